@@ -1,0 +1,34 @@
+#pragma once
+// The application life cycle. The game derives from Application; the
+// desktop main (or a phone's native entry) creates it and calls run().
+#include "engine/backend.h"
+
+namespace engine {
+
+struct GLContextAttrs {
+  int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8;
+  int depthBits = 24, stencilBits = 8, multisamplingCount = 0;
+};
+
+class Application {
+ public:
+  Application();
+  virtual ~Application();
+  static Application* getInstance();
+
+  virtual void initGLContextAttrs() {}
+  virtual bool applicationDidFinishLaunching() = 0;
+  virtual void applicationDidEnterBackground() = 0;
+  virtual void applicationWillEnterForeground() = 0;
+
+  static void setGLContextAttrs(const GLContextAttrs& a);
+  static GLContextAttrs getGLContextAttrs();
+
+  // Runs the frame loop on the director's backend until the window closes
+  // or Director::end(); maxFrames > 0 stops after that many frames.
+  int run(unsigned long maxFrames = 0);
+  // Launch only (tests drive frames themselves).
+  bool launch();
+};
+
+}  // namespace engine

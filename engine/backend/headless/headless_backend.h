@@ -1,0 +1,72 @@
+#pragma once
+// The headless backend: a virtual clock, scripted input, recorded draw lists
+// and sounds, and software rasterisation of a frame to PNG. Every test and
+// simulation runs on it.
+#include <string>
+#include <vector>
+
+#include "engine/backend.h"
+
+namespace engine {
+
+class HeadlessBackend : public Backend {
+ public:
+  // writableDir: where the game saves (tests pass a fresh temp dir).
+  explicit HeadlessBackend(std::string writableDir, LanguageType lang = LanguageType::ENGLISH);
+  ~HeadlessBackend() override;
+
+  bool createWindow(const std::string& title, int widthPx, int heightPx) override;
+  void setWindowIcon(const std::string& path) override;
+  Size frameSizePx() const override { return frame_; }
+  bool windowOpen() const override { return open_; }
+  double now() const override { return clock_; }
+  void waitUntil(double t) override { if (t > clock_) clock_ = t; }
+  void pollEvents(std::vector<InputEvent>& out) override;
+  TextureRef loadTexture(const std::string& path) override;
+  TextureRef makeTextTexture(const std::string& text, const std::string& fontPath, float pointSize,
+                             float pixelScale) override;
+  Size measureText(const std::string& text, const std::string& fontPath, float pointSize) override;
+  void releaseTexture(int id) override;
+  void render(const DrawList& list, float pointsToPixels, Size viewSizePts) override;
+  void preloadEffect(const std::string& path) override;
+  int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+  void stopAllEffects() override {}
+  void setEffectsVolume(float v) override { effectsVolume = v; }
+  void playMusic(const std::string& path, bool loop) override;
+  void stopMusic() override;
+  void pauseMusic() override { musicPaused = true; }
+  void resumeMusic() override { musicPaused = false; }
+  void setMusicVolume(float v) override { musicVolume = v; }
+  bool isMusicPlaying() const override { return !music.empty() && !musicPaused; }
+  std::string writableDir() const override { return writableDir_; }
+  LanguageType language() const override { return language_; }
+
+  // --- test controls -----------------------------------------------------
+  void setFrameSize(int w, int h) { frame_ = Size(float(w), float(h)); }
+  void setLanguage(LanguageType l) { language_ = l; }
+  void setWritableDir(const std::string& d) { writableDir_ = d; }
+  void advanceClock(double seconds) { clock_ += seconds; }
+  void queueEvent(const InputEvent& e) { pending_.push_back(e); }
+  // Software rasterisation of the last rendered draw list.
+  bool savePNG(const std::string& path) const;
+
+  // --- what was played ---------------------------------------------------
+  std::vector<std::string> effectsPlayed;  // full paths, in order
+  std::vector<std::string> effectsPreloaded;
+  std::string music;                       // current track, "" if none
+  bool musicLooping = false, musicPaused = false;
+  float effectsVolume = 1, musicVolume = 1;
+  unsigned long framesRendered = 0;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+  Size frame_{960, 640};
+  bool open_ = false;
+  double clock_ = 0;
+  std::vector<InputEvent> pending_;
+  std::string writableDir_;
+  LanguageType language_;
+};
+
+}  // namespace engine

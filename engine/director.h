@@ -1,0 +1,102 @@
+#pragma once
+// The director: the running scene, scene replacement through a fade, the
+// frame loop, the event dispatcher, the view and the backend.
+//
+// Scene replacement through a fade of d seconds: the old scene fades to
+// black over d/2, the new one fades in over d/2, input is ignored meanwhile,
+// and the old scene is released at the end (its destructors run then).
+#include <memory>
+#include <vector>
+
+#include "engine/backend.h"
+#include "engine/event.h"
+#include "engine/render.h"
+#include "engine/view.h"
+
+namespace engine {
+
+class Scene;
+
+class Director {
+ public:
+  static Director* getInstance();
+
+  // The backend the engine draws and plays through; the director owns it.
+  void setBackend(std::unique_ptr<Backend> backend);
+  Backend* getBackend() const { return backend_.get(); }
+
+  void setOpenGLView(View* view);  // retains
+  View* getOpenGLView() const { return view_; }
+  Size getWinSize() const;      // visible size in points
+  Size getVisibleSize() const { return getWinSize(); }
+  float getContentScaleFactor() const { return contentScale_; }
+  void setContentScaleFactor(float f) { contentScale_ = f; }
+
+  void runWithScene(Scene* scene);
+  void replaceScene(Scene* scene);                 // at once
+  void replaceScene(Scene* scene, float fadeDuration);  // through black
+  Scene* getRunningScene() const { return running_; }
+  bool isInTransition() const { return transition_.active; }
+  void end();  // the application ends after this frame
+  bool isEnding() const { return ending_; }
+
+  void setAnimationInterval(double seconds) { interval_ = seconds; }
+  double getAnimationInterval() const { return interval_; }
+  void stopAnimation() { animating_ = false; }
+  void startAnimation() { animating_ = true; }
+  bool isAnimating() const { return animating_; }
+  void setDisplayStats(bool on) { displayStats_ = on; }
+  bool isDisplayStats() const { return displayStats_; }
+
+  // One frame: input already dispatched; timers, actions, transition, draw
+  // list, backend render, then the release pool is drained. Does nothing
+  // but drain the pool while the animation is stopped.
+  void mainLoop(float dt);
+  // Feeds backend input events (pixels) to the dispatcher and life cycle.
+  void handleInput(const std::vector<InputEvent>& events);
+  // Convenience for tests: touches and keys in points.
+  void injectTouchBegan(int id, Vec2 pts);
+  void injectTouchMoved(int id, Vec2 pts);
+  void injectTouchEnded(int id, Vec2 pts);
+  void injectKey(KeyCode key, bool pressed);
+
+  EventDispatcher* getEventDispatcher() { return &dispatcher_; }
+  const DrawList& lastDrawList() const { return drawList_; }
+  unsigned long getFrameCount() const { return frames_; }
+  double getTotalTime() const { return totalTime_; }  // seconds of frames run
+  float getDeltaTime() const { return lastDt_; }
+
+  // Drops the scene, listeners and caches; used between tests.
+  void reset();
+
+  // Engine internals: nodes with timers/actions register here.
+  struct SchedulerImpl;
+  SchedulerImpl& scheduler();
+
+ private:
+  Director();
+  void drawStats(Renderer& r);
+  std::unique_ptr<Backend> backend_;
+  View* view_ = nullptr;
+  float contentScale_ = 1;
+  Scene* running_ = nullptr;
+  struct Transition {
+    bool active = false;
+    Scene* next = nullptr;
+    float duration = 0, elapsed = 0;
+    bool swapped = false;
+  } transition_;
+  bool ending_ = false;
+  bool animating_ = true;
+  bool displayStats_ = false;
+  double interval_ = 1.0 / 60;
+  DrawList drawList_;
+  EventDispatcher dispatcher_;
+  unsigned long frames_ = 0;
+  double totalTime_ = 0;
+  float lastDt_ = 0;
+  std::vector<Touch> touches_;
+  std::unique_ptr<SchedulerImpl> scheduler_;
+};
+
+}  // namespace engine

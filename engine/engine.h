@@ -1,0 +1,17 @@
+#pragma once
+// Everything the game may use of the engine.
+#include "engine/action.h"
+#include "engine/application.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/event.h"
+#include "engine/file_utils.h"
+#include "engine/label.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "engine/menu.h"
+#include "engine/node.h"
+#include "engine/parallax.h"
+#include "engine/particle.h"
+#include "engine/sprite.h"
+#include "engine/view.h"

@@ -1,0 +1,37 @@
+#pragma once
+// TrueType text labels. The text is rasterised by the backend at points x
+// the view's pixel scale, and again only when the text, font or size change.
+#include <string>
+
+#include "engine/node.h"
+#include "engine/render.h"
+
+namespace engine {
+
+class Label : public Node {
+ public:
+  // fontFile is a resource name such as "fonts/space.ttf".
+  static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
+  bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
+  ~Label() override;
+
+  void setString(const std::string& text);
+  const std::string& getString() const { return text_; }
+  float getFontSize() const { return fontSize_; }
+  const std::string& getFontFile() const { return fontFile_; }
+  // Same as setColor; labels are white by default.
+  void setTextColor(const Color4B& c);
+
+  void draw(Renderer& renderer, const Affine& transform) override;
+
+ protected:
+  Label();
+  void refresh();
+  std::string text_, fontFile_, fontPath_;
+  float fontSize_ = 12;
+  TextureRef texture_;
+  float textureScale_ = 0;  // pixel scale the texture was made for
+  bool textureDirty_ = true;
+};
+
+}  // namespace engine

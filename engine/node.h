@@ -1,0 +1,203 @@
+#pragma once
+// The scene-graph node. Position, anchor, scale, rotation (degrees,
+// clockwise positive), opacity, colour, visibility, z-order with stable
+// arrival order, tag, user data, content size, children; timers and actions.
+//
+// Ownership: a parent retains its children. Timers and actions run only
+// while the node is part of the running scene (between onEnter and onExit)
+// and is not paused. Pausing a node stops its own timers and actions, not
+// its children's. Unscheduling (itself or another timer) and removing nodes
+// inside a timer, action or touch callback are safe.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/ref.h"
+#include "engine/types.h"
+
+namespace engine {
+
+class Action;
+class Renderer;
+class Scene;
+
+using TimerCallback = std::function<void(float dt)>;
+
+class Node : public Ref {
+ public:
+  static constexpr int INVALID_TAG = -1;
+
+  static Node* create();
+  virtual bool init();
+  ~Node() override;
+
+  // --- transform -------------------------------------------------------
+  virtual void setPosition(Vec2 p);
+  void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+  const Vec2& getPosition() const { return position_; }
+  float getPositionX() const { return position_.x; }
+  float getPositionY() const { return position_.y; }
+  void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
+  void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
+
+  // Anchor in fractions of the content size; (0.5, 0.5) by default for
+  // sprites and labels, (0, 0) for plain nodes, layers and scenes.
+  virtual void setAnchorPoint(Vec2 a);
+  const Vec2& getAnchorPoint() const { return anchor_; }
+  // When set (layers, scenes), the anchor does not move the content.
+  void setIgnoreAnchorPointForPosition(bool v) { ignoreAnchor_ = v; dirty_ = true; }
+
+  void setScale(float s) { scaleX_ = scaleY_ = s; dirty_ = true; }
+  void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; dirty_ = true; }
+  void setScaleX(float s) { scaleX_ = s; dirty_ = true; }
+  void setScaleY(float s) { scaleY_ = s; dirty_ = true; }
+  float getScale() const { return scaleX_; }  // meaningful when uniform
+  float getScaleX() const { return scaleX_; }
+  float getScaleY() const { return scaleY_; }
+
+  void setRotation(float degreesClockwise) { rotation_ = degreesClockwise; dirty_ = true; }
+  float getRotation() const { return rotation_; }
+
+  virtual void setContentSize(const Size& s);
+  const Size& getContentSize() const { return contentSize_; }
+  // Axis-aligned box of the node in its parent's space.
+  Rect getBoundingBox() const;
+
+  // Local (this node's space, origin at the bottom-left of the content box)
+  // to world (the scene's space) and back.
+  Affine getNodeToParentTransform() const;
+  Affine getNodeToWorldTransform() const;
+  Vec2 convertToWorldSpace(Vec2 local) const;
+  Vec2 convertToNodeSpace(Vec2 world) const;
+  // Same, relative to the anchor point.
+  Vec2 convertToWorldSpaceAR(Vec2 local) const;
+  Vec2 convertToNodeSpaceAR(Vec2 world) const;
+
+  // --- look --------------------------------------------------------------
+  virtual void setVisible(bool v) { visible_ = v; }
+  bool isVisible() const { return visible_; }
+  virtual void setOpacity(uint8_t o);
+  uint8_t getOpacity() const { return opacity_; }
+  uint8_t getDisplayedOpacity() const { return displayedOpacity_; }
+  virtual void setColor(const Color3B& c);
+  const Color3B& getColor() const { return color_; }
+  const Color3B& getDisplayedColor() const { return displayedColor_; }
+  // Cascading multiplies the children's displayed colour/opacity by this
+  // node's. Off by default; menus and menu items switch it on.
+  void setCascadeOpacityEnabled(bool v);
+  void setCascadeColorEnabled(bool v);
+  bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
+  bool isCascadeColorEnabled() const { return cascadeColor_; }
+  void updateDisplayedOpacity(uint8_t parentOpacity);
+  void updateDisplayedColor(const Color3B& parentColor);
+
+  // --- identity ----------------------------------------------------------
+  void setTag(int t) { tag_ = t; }
+  int getTag() const { return tag_; }
+  void setName(const std::string& n) { name_ = n; }
+  const std::string& getName() const { return name_; }
+  void setUserData(void* p) { userData_ = p; }
+  void* getUserData() const { return userData_; }
+
+  // --- tree --------------------------------------------------------------
+  virtual void addChild(Node* child);
+  virtual void addChild(Node* child, int localZOrder);
+  virtual void addChild(Node* child, int localZOrder, int tag);
+  // cleanup = stop the child's timers and actions as well.
+  virtual void removeChild(Node* child, bool cleanup = true);
+  void removeChildByTag(int tag, bool cleanup = true);
+  void removeAllChildren();
+  void removeAllChildrenWithCleanup(bool cleanup);
+  void removeFromParent();
+  void removeFromParentAndCleanup(bool cleanup);
+  Node* getChildByTag(int tag) const;
+  Node* getChildByName(const std::string& name) const;
+  const std::vector<Node*>& getChildren() const { return children_; }
+  size_t getChildrenCount() const { return children_.size(); }
+  Node* getParent() const { return parent_; }
+  void setLocalZOrder(int z);
+  int getLocalZOrder() const { return localZOrder_; }
+  // Children in drawing order: by z-order, equal z-orders by arrival.
+  void sortAllChildren();
+
+  // --- life in the running scene -----------------------------------------
+  virtual void onEnter();
+  virtual void onEnterTransitionDidFinish();
+  virtual void onExitTransitionDidStart();
+  virtual void onExit();
+  bool isRunning() const { return running_; }
+  // Stops timers and actions of this node (not children) for good.
+  virtual void cleanup();
+
+  // --- timers ------------------------------------------------------------
+  // An interval timer fires when its accumulated time reaches the interval
+  // and keeps the remainder; it may fire more than once in a long frame.
+  // interval 0 = every frame. repeat = how many extra times after the first
+  // (REPEAT_FOREVER for no end); delay = time before the first firing.
+  static constexpr unsigned REPEAT_FOREVER = 0xFFFFFFFEu;
+  void schedule(TimerCallback cb, float interval, const std::string& key);
+  void schedule(TimerCallback cb, float interval, unsigned repeat, float delay, const std::string& key);
+  void scheduleOnce(TimerCallback cb, float delay, const std::string& key);
+  void unschedule(const std::string& key);
+  bool isScheduled(const std::string& key) const;
+  // Per-frame virtual update(dt).
+  void scheduleUpdate();
+  void unscheduleUpdate();
+  void unscheduleAllCallbacks();
+  virtual void update(float dt);
+
+  // Pause/resume this node's timers and actions (not its children's).
+  virtual void pause();
+  virtual void resume();
+  bool isPaused() const { return paused_; }
+
+  // --- actions -----------------------------------------------------------
+  Action* runAction(Action* action);
+  void stopAction(Action* action);
+  void stopActionByTag(int tag);
+  void stopAllActions();
+  Action* getActionByTag(int tag) const;
+  size_t getNumberOfRunningActions() const;
+
+  // --- drawing -----------------------------------------------------------
+  // visit() sorts, culls invisible subtrees, draws children with negative
+  // z-order, then this node (draw), then the rest.
+  virtual void visit(Renderer& renderer, const Affine& parentTransform);
+  virtual void draw(Renderer& renderer, const Affine& transform);
+
+  Scene* getScene() const;
+
+  // Engine internals (scheduler bookkeeping).
+  struct TimerEntry;
+  struct Internals;
+
+ protected:
+  Node();
+  void markTransformDirty() { dirty_ = true; }
+
+  Vec2 position_;
+  Vec2 anchor_;
+  bool ignoreAnchor_ = false;
+  float scaleX_ = 1, scaleY_ = 1;
+  float rotation_ = 0;
+  Size contentSize_;
+  bool visible_ = true;
+  uint8_t opacity_ = 255, displayedOpacity_ = 255;
+  Color3B color_, displayedColor_;
+  bool cascadeOpacity_ = false, cascadeColor_ = false;
+  int tag_ = INVALID_TAG;
+  std::string name_;
+  void* userData_ = nullptr;
+  int localZOrder_ = 0;
+  unsigned orderOfArrival_ = 0;
+  bool reorderDirty_ = false;
+  Node* parent_ = nullptr;
+  std::vector<Node*> children_;
+  bool running_ = false;
+  bool paused_ = false;
+  mutable bool dirty_ = true;
+  mutable Affine transform_;
+  Internals* internals_ = nullptr;  // timers and actions, owned
+};
+
+}  // namespace engine

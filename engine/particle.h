@@ -1,0 +1,141 @@
+#pragma once
+// The quad particle system, gravity and radius emitter modes. A value with a
+// variance is spread uniformly over base +- variance (rand()-driven, so a
+// seeded run repeats). Particles are pooled: initWithTotalParticles
+// allocates once and nothing is allocated per frame afterwards.
+#include <string>
+#include <vector>
+
+#include "engine/node.h"
+#include "engine/render.h"
+
+namespace engine {
+
+class ParticleSystem : public Node {
+ public:
+  enum class Mode { GRAVITY, RADIUS };
+  enum class PositionType { FREE, RELATIVE, GROUPED };
+  static constexpr float DURATION_INFINITY = -1.0f;
+
+  struct Particle {
+    Vec2 pos, startPos;
+    Color4F color, deltaColor;
+    float size = 0, deltaSize = 0;
+    float rotation = 0, deltaRotation = 0;
+    float timeToLive = 0;
+    Vec2 dir;
+    float radialAccel = 0, tangentialAccel = 0;
+  };
+
+  static ParticleSystem* createWithTotalParticles(int n);
+  // Allocates the pool and starts the system; subclasses load their
+  // parameters after calling this.
+  virtual bool initWithTotalParticles(int numberOfParticles);
+
+  void resetSystem();  // restart emission from zero
+  void stopSystem();   // stop emitting; live particles run out
+  bool isActive() const { return active_; }
+  int getParticleCount() const { return particleCount_; }
+  int getTotalParticles() const { return totalParticles_; }
+  const std::vector<Particle>& particles() const { return particles_; }
+
+  void update(float dt) override;
+  void onEnter() override;
+
+  // Parameters (angles in degrees, 0 = +x, 90 = up; speeds pt/s).
+  void setDuration(float d) { duration_ = d; }
+  float getDuration() const { return duration_; }
+  void setEmitterMode(Mode m) { mode_ = m; }
+  Mode getEmitterMode() const { return mode_; }
+  void setGravity(Vec2 g) { gravity_ = g; }
+  Vec2 getGravity() const { return gravity_; }
+  void setSpeed(float s) { speed_ = s; }
+  float getSpeed() const { return speed_; }
+  void setSpeedVar(float s) { speedVar_ = s; }
+  float getSpeedVar() const { return speedVar_; }
+  void setTangentialAccel(float a) { tangentialAccel_ = a; }
+  void setTangentialAccelVar(float a) { tangentialAccelVar_ = a; }
+  void setRadialAccel(float a) { radialAccel_ = a; }
+  float getRadialAccel() const { return radialAccel_; }
+  void setRadialAccelVar(float a) { radialAccelVar_ = a; }
+  void setAngle(float a) { angle_ = a; }
+  float getAngle() const { return angle_; }
+  void setAngleVar(float a) { angleVar_ = a; }
+  float getAngleVar() const { return angleVar_; }
+  void setPosVar(Vec2 v) { posVar_ = v; }
+  Vec2 getPosVar() const { return posVar_; }
+  void setSourcePosition(Vec2 p) { sourcePosition_ = p; }
+  void setLife(float l) { life_ = l; }
+  float getLife() const { return life_; }
+  void setLifeVar(float l) { lifeVar_ = l; }
+  float getLifeVar() const { return lifeVar_; }
+  void setStartSize(float s) { startSize_ = s; }
+  float getStartSize() const { return startSize_; }
+  void setStartSizeVar(float s) { startSizeVar_ = s; }
+  float getStartSizeVar() const { return startSizeVar_; }
+  void setEndSize(float s) { endSize_ = s; }
+  float getEndSize() const { return endSize_; }
+  void setEndSizeVar(float s) { endSizeVar_ = s; }
+  float getEndSizeVar() const { return endSizeVar_; }
+  void setStartSpin(float s) { startSpin_ = s; }
+  void setStartSpinVar(float s) { startSpinVar_ = s; }
+  void setEndSpin(float s) { endSpin_ = s; }
+  void setEndSpinVar(float s) { endSpinVar_ = s; }
+  void setStartColor(Color4F c) { startColor_ = c; }
+  Color4F getStartColor() const { return startColor_; }
+  void setStartColorVar(Color4F c) { startColorVar_ = c; }
+  Color4F getStartColorVar() const { return startColorVar_; }
+  void setEndColor(Color4F c) { endColor_ = c; }
+  Color4F getEndColor() const { return endColor_; }
+  void setEndColorVar(Color4F c) { endColorVar_ = c; }
+  Color4F getEndColorVar() const { return endColorVar_; }
+  void setEmissionRate(float r) { emissionRate_ = r; }
+  float getEmissionRate() const { return emissionRate_; }
+  void setPositionType(PositionType t) { positionType_ = t; }
+  PositionType getPositionType() const { return positionType_; }
+  void setAutoRemoveOnFinish(bool v) { autoRemoveOnFinish_ = v; }
+  void setBlendFunc(const BlendFunc& b) { blend_ = b; }
+  const BlendFunc& getBlendFunc() const { return blend_; }
+  // On: (source alpha, one). Off: (one, one minus source alpha) for a
+  // premultiplied texture, else (source alpha, one minus source alpha).
+  void setBlendAdditive(bool additive);
+  bool isBlendAdditive() const;
+  void setTexture(const std::string& fileName);
+  const TextureRef& getTexture() const { return texture_; }
+
+ protected:
+  ParticleSystem();
+  void addParticle();
+  void initParticle(Particle& p);
+
+  std::vector<Particle> particles_;
+  int particleCount_ = 0, totalParticles_ = 0;
+  bool active_ = true;
+  float elapsed_ = 0, emitCounter_ = 0;
+  float duration_ = DURATION_INFINITY;
+  Mode mode_ = Mode::GRAVITY;
+  Vec2 gravity_;
+  float speed_ = 0, speedVar_ = 0;
+  float tangentialAccel_ = 0, tangentialAccelVar_ = 0;
+  float radialAccel_ = 0, radialAccelVar_ = 0;
+  float angle_ = 0, angleVar_ = 0;
+  Vec2 posVar_, sourcePosition_;
+  float life_ = 0, lifeVar_ = 0;
+  float startSize_ = 0, startSizeVar_ = 0, endSize_ = 0, endSizeVar_ = 0;
+  float startSpin_ = 0, startSpinVar_ = 0, endSpin_ = 0, endSpinVar_ = 0;
+  Color4F startColor_, startColorVar_{0, 0, 0, 0}, endColor_, endColorVar_{0, 0, 0, 0};
+  float emissionRate_ = 0;
+  PositionType positionType_ = PositionType::FREE;
+  bool autoRemoveOnFinish_ = false;
+  BlendFunc blend_;
+  TextureRef texture_;
+};
+
+// Draws every particle as a textured quad.
+class ParticleSystemQuad : public ParticleSystem {
+ public:
+  static ParticleSystemQuad* createWithTotalParticles(int n);
+  void draw(Renderer& renderer, const Affine& transform) override;
+};
+
+}  // namespace engine

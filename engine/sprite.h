@@ -1,0 +1,82 @@
+#pragma once
+// Sprites from a picture file (looked up on the resource search path) or from
+// a named frame of the sprite-frame cache. Content size in points = texture
+// pixels / content scale factor.
+#include <string>
+#include <unordered_map>
+
+#include "engine/node.h"
+#include "engine/render.h"
+
+namespace engine {
+
+struct SpriteFrame {
+  TextureRef texture;
+  Rect rectPx;  // region of the texture, pixels, origin top-left
+};
+
+class SpriteFrameCache {
+ public:
+  static SpriteFrameCache& instance();
+  // Registers a frame under a name. A picture file added by name makes its
+  // whole texture one frame.
+  void addSpriteFrame(const std::string& name, const SpriteFrame& frame);
+  bool addSpriteFrameFromFile(const std::string& name, const std::string& fileName);
+  const SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+  void removeAll();
+
+ private:
+  std::unordered_map<std::string, SpriteFrame> frames_;
+};
+
+// Loaded textures by full path (one load per picture, shared by sprites).
+class TextureCache {
+ public:
+  static TextureCache& instance();
+  // fileName is resolved through FileUtils; empty ref (and one log line) if
+  // missing.
+  TextureRef addImage(const std::string& fileName);
+  void removeAll();  // backend change / tests
+
+ private:
+  std::unordered_map<std::string, TextureRef> textures_;
+};
+
+class Sprite : public Node {
+ public:
+  // A missing picture logs one line and gives an empty sprite (size 0).
+  static Sprite* create(const std::string& fileName);
+  static Sprite* create();
+  // nullptr when the frame is unknown.
+  static Sprite* createWithSpriteFrameName(const std::string& frameName);
+
+  bool init() override;
+  // false when the picture cannot be loaded (the sprite stays empty).
+  virtual bool initWithFile(const std::string& fileName);
+  virtual bool initWithSpriteFrameName(const std::string& frameName);
+  virtual bool initWithSpriteFrame(const SpriteFrame& frame);
+
+  void setTexture(const std::string& fileName);
+  void setSpriteFrame(const SpriteFrame& frame);
+  const TextureRef& getTexture() const { return frame_.texture; }
+  bool hasTexture() const { return frame_.texture.id != 0; }
+  void setFlippedX(bool f) { flipX_ = f; }
+  void setFlippedY(bool f) { flipY_ = f; }
+  bool isFlippedX() const { return flipX_; }
+  bool isFlippedY() const { return flipY_; }
+  void setBlendFunc(const BlendFunc& b) { blend_ = b; }
+  const BlendFunc& getBlendFunc() const { return blend_; }
+  // The file the sprite was made from (empty for frames); handy in tests.
+  const std::string& getFileName() const { return fileName_; }
+
+  void draw(Renderer& renderer, const Affine& transform) override;
+
+ protected:
+  Sprite();
+  SpriteFrame frame_;
+  std::string fileName_;
+  bool flipX_ = false, flipY_ = false;
+  BlendFunc blend_;
+};
+
+}  // namespace engine
