@@ -1,0 +1,89 @@
+#pragma once
+// GameState: everything the game remembers between launches. One object for
+// the whole process, created on first use and loaded from "profiledata" in
+// the writable directory; every screen reads and writes the fields directly
+// and the operations below rewrite the whole file after each change.
+//
+// The field order is the file order. The file is 188 bytes, little-endian,
+// no header: five int32, four single flag bytes, nine int32, 32 int32
+// settings slots. Fields are read and written one at a time (the ints after
+// the flags are not 4-byte aligned in the file).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class GameState {
+ public:
+  static constexpr int kSettingsSlots = 32;
+  static constexpr std::size_t kFileSize = 188;
+  static constexpr const char* kFileName = "profiledata";
+
+  // Creates the singleton on the first call (defaults, then readData()).
+  static GameState* sharedGameState();
+  // For tests and the soak runner only: deletes the singleton so that the
+  // next sharedGameState() creates it again and re-reads the file. Pointers
+  // to the old object dangle afterwards.
+  static void purge();
+
+  virtual ~GameState() = default;
+
+  // Writable directory + "/profiledata".
+  static std::string profilePath();
+
+  // Loads the file into the fields. A missing file logs
+  // "can not open file %s" and keeps the defaults; a short file fills only
+  // the fields whose bytes are all present. Values are taken as stored.
+  void readData();
+  // Writes all fields (188 bytes) to a temporary file beside the profile
+  // and renames it over the old one, so a failed or interrupted save leaves
+  // the previous file intact. On failure logs "can not create file %s" and
+  // returns false; the fields keep their values either way.
+  bool saveData();
+  bool save() { return saveData(); }
+
+  int getCoins() const { return coins; }
+  // coins += n, save; returns the new balance. No limits, no sign check.
+  int incCoins(int n);
+  // Returns -1 and changes and saves nothing when coins < n; otherwise
+  // coins -= n, save, and returns the new balance.
+  int decCoins(int n);
+  // Products are consumables: always false, so anything can be bought again.
+  bool havingProduct(int index) const;
+  // Adds product `index`'s props (1..8) to the bought counts, then saves.
+  // Any other index adds nothing but still saves. Does not take payment.
+  void buyProduct(int index);
+
+  // --- saved fields, in file order -------------------------------------
+  int32_t level = 1;         // current main-mode wave 1..8; 9 = run cleared
+  int32_t score = 0;         // sum of completed waves' scores this run
+  int32_t dollars = 0;       // deal money of this run (shown x1000)
+  int32_t life = 100;        // cannon life carried between waves
+  int32_t maxLifeLevel = 1;  // row of the max-life table, 1..9
+  // Deal flags: one byte each in the file, kept exactly as stored (treat
+  // any non-zero as bought).
+  uint8_t fastCannon = 0;
+  uint8_t doubleCannon = 0;
+  uint8_t rocketLauncher = 0;
+  uint8_t fastRocket = 0;
+  // Props granted for this run: stones, storms, shields, restores.
+  int32_t stones = 0;
+  int32_t storms = 0;
+  int32_t shields = 0;
+  int32_t restores = 0;
+  // Props bought in the shop; they survive a new run.
+  int32_t boughtStones = 0;
+  int32_t boughtStorms = 0;
+  int32_t boughtShields = 0;
+  int32_t boughtRestores = 0;
+  int32_t coins = 0;
+  // Slot 0: sound, 1 on / 0 off / -1 not chosen yet (taken as on).
+  // Slots 1..31 are unused and kept as stored.
+  int32_t settings[kSettingsSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+ protected:
+  GameState() = default;
+  GameState(const GameState&) = delete;
+  GameState& operator=(const GameState&) = delete;
+};
