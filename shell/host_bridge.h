@@ -1,0 +1,113 @@
+#pragma once
+// The game's calls into the host application's Java layer, over JNI.
+//
+// Every call is synchronous on the engine's thread. The bridge needs a JNI
+// environment: on a phone the native entry point hands it over with
+// setJNIEnv(); on the desktop shell/desktop_jvm starts our own Java host and
+// does the same. With no environment (or when a class or method cannot be
+// found) a call does nothing, and the two queries answer 1 so that a host
+// without an ad manager behaves as if everything were available.
+//
+// Class paths: the game's Java classes live in the application's own
+// package, which the engine's activity reports at run time
+// ("a.b.c" -> "a/b/c/AppActivity", "a/b/c/ADManager").
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Same declaration as <jni.h> makes, so game code need not include it.
+struct JNIEnv_;
+typedef JNIEnv_ JNIEnv;
+
+// --- the environment -------------------------------------------------------
+
+// Hands the bridge its JNI environment (nullptr: no host; every lookup is
+// "not found"). Not owned.
+void setJNIEnv(JNIEnv* env);
+JNIEnv* getJNIEnv();
+
+// --- the calls -------------------------------------------------------------
+
+// The engine activity's package name ("" when it cannot be asked).
+std::string findPackageNameJNI();
+
+// "<package>/AppActivity" and "<package>/ADManager" with every '.' as '/'.
+std::string makeUpJNIPath();
+std::string makeUpADPath();
+// The same into a caller's buffer of `size` bytes, always zero-terminated and
+// never written past. Returns false (and writes what fits, or "" when size is
+// 0 or buffer is null) when the whole path does not fit.
+bool makeUpJNIPath(char* buffer, std::size_t size);
+bool makeUpADPath(char* buffer, std::size_t size);
+
+void openURLJNI(const std::string& url);
+void shareMEJNI();
+// Host queries (51 splash may go on, 52 back key, 91 splash done). 1 when the
+// host cannot be asked.
+int hasGSJNI(int code);
+// Advertisement requests, codes 1..8. 1 when the host cannot be asked.
+int geneADJNI(int code);
+
+// --- the test seam ---------------------------------------------------------
+
+// Tests and the soak runner script the host's answers through this: while an
+// override is set, the four calls above go to it instead of JNI (the package
+// name and class paths still come from JNI). Not owned; the caller keeps it
+// alive while it is set and clears it (nullptr) afterwards.
+struct HostOverride {
+  virtual ~HostOverride() = default;
+  virtual int hasGS(int code);                    // default: 1
+  virtual int geneAD(int code);                   // default: 1
+  virtual void openURL(const std::string& url);   // default: nothing
+  virtual void shareME();                         // default: nothing
+};
+// Returns the override that was set before.
+HostOverride* setHostOverride(HostOverride* host);
+HostOverride* getHostOverride();
+
+// One call that reached the host: method is "hasGS", "geneAD", "openURL" or
+// "shareME"; code is the int argument (0 for the others), text the URL.
+struct HostCall {
+  std::string method;
+  int code = 0;
+  std::string text;
+  int answer = 0;
+};
+
+// A scriptable host that records every call. Answers come from the per-code
+// tables, else the defaults.
+class ScriptedHost : public HostOverride {
+ public:
+  int hasGS(int code) override;
+  int geneAD(int code) override;
+  void openURL(const std::string& url) override;
+  void shareME() override;
+
+  void answerHasGS(int code, int answer);
+  void answerGeneAD(int code, int answer);
+  int defaultHasGS = 1;
+  int defaultGeneAD = 1;
+
+  // How often `method` was called with `code` (code ignored for openURL and
+  // shareME when -1).
+  int count(const std::string& method, int code = -1) const;
+  // The codes sent to `method`, in order.
+  std::vector<int> codes(const std::string& method) const;
+  std::vector<HostCall> calls;
+
+ private:
+  std::vector<std::pair<int, int>> hasGSAnswers_;
+  std::vector<std::pair<int, int>> geneADAnswers_;
+};
+
+// Sets an override for the lifetime of the object and restores the previous.
+class ScopedHostOverride {
+ public:
+  explicit ScopedHostOverride(HostOverride* host) : previous_(setHostOverride(host)) {}
+  ~ScopedHostOverride() { setHostOverride(previous_); }
+  ScopedHostOverride(const ScopedHostOverride&) = delete;
+  ScopedHostOverride& operator=(const ScopedHostOverride&) = delete;
+
+ private:
+  HostOverride* previous_;
+};
