@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what Flak builds, runs and tests with, from Debian's packages,
+# when something is missing. Sourced by ./play and ./check.
+flak_packages_build=(cmake make g++ pkg-config libbox2d-dev libsdl2-dev libsdl2-image-dev
+  libsdl2-ttf-dev libsdl2-mixer-dev openjdk-17-jdk-headless)
+flak_packages_test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth valgrind)
+
+flak_install_missing() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "flak: installing ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then sudo="sudo"; else
+      echo "flak: please install as root: apt-get install -y ${missing[*]}" >&2; return 1
+    fi
+  fi
+  $sudo apt-get update -q || return 1
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+flak_jobs() {
+  local n
+  n=$(nproc 2>/dev/null || echo 2)
+  [ "$n" -gt 16 ] && n=16
+  echo "$n"
+}
+
+if [ -z "${JAVA_HOME:-}" ] && [ -d /usr/lib/jvm/java-17-openjdk-amd64 ]; then
+  export JAVA_HOME=/usr/lib/jvm/java-17-openjdk-amd64
+fi
