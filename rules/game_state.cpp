@@ -1,0 +1,166 @@
+#include "rules/game_state.h"
+
+#include <cstdio>
+#include <memory>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#endif
+
+#include "engine/file_utils.h"
+#include "engine/log.h"
+
+namespace {
+
+std::unique_ptr<GameState>& instance() {
+  static std::unique_ptr<GameState> state;
+  return state;
+}
+
+// One field of the file: where it lives and how wide it is (4 for the
+// ints, 1 for the flags). Reading and writing walk the same list, so the
+// two directions cannot drift apart.
+struct FieldRef {
+  void* field;
+  std::size_t width;
+};
+
+template <typename F>
+void forEachField(GameState& s, F&& visit) {
+  const FieldRef fields[] = {
+      {&s.level, 4},          {&s.score, 4},          {&s.dollars, 4},
+      {&s.life, 4},           {&s.maxLifeLevel, 4},   {&s.fastCannon, 1},
+      {&s.doubleCannon, 1},   {&s.rocketLauncher, 1}, {&s.fastRocket, 1},
+      {&s.stones, 4},         {&s.storms, 4},         {&s.shields, 4},
+      {&s.restores, 4},       {&s.boughtStones, 4},   {&s.boughtStorms, 4},
+      {&s.boughtShields, 4},  {&s.boughtRestores, 4}, {&s.coins, 4},
+  };
+  for (const FieldRef& f : fields) visit(f);
+  for (int32_t& slot : s.settings) visit(FieldRef{&slot, 4});
+}
+
+// Little-endian whatever the machine is.
+void putField(const FieldRef& f, unsigned char* out) {
+  if (f.width == 1) {
+    out[0] = *static_cast<const uint8_t*>(f.field);
+    return;
+  }
+  const uint32_t v = static_cast<uint32_t>(*static_cast<const int32_t*>(f.field));
+  out[0] = static_cast<unsigned char>(v);
+  out[1] = static_cast<unsigned char>(v >> 8);
+  out[2] = static_cast<unsigned char>(v >> 16);
+  out[3] = static_cast<unsigned char>(v >> 24);
+}
+
+void getField(const FieldRef& f, const unsigned char* in) {
+  if (f.width == 1) {
+    *static_cast<uint8_t*>(f.field) = in[0];
+    return;
+  }
+  const uint32_t v = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 |
+                     uint32_t(in[3]) << 24;
+  *static_cast<int32_t*>(f.field) = static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+GameState* GameState::sharedGameState() {
+  auto& s = instance();
+  if (!s) {
+    s.reset(new GameState());
+    s->readData();
+  }
+  return s.get();
+}
+
+void GameState::purge() { instance().reset(); }
+
+std::string GameState::profilePath() {
+  return engine::FileUtils::getInstance()->getWritablePath() + "/" + kFileName;
+}
+
+void GameState::readData() {
+  const std::string path = profilePath();
+  FILE* fp = std::fopen(path.c_str(), "rb");
+  if (!fp) {
+    engine::log("can not open file %s", path.c_str());
+    return;
+  }
+  // Take what the file has; a field is only filled when all of its bytes
+  // are there, so a file cut short mid-field leaves that field (and every
+  // later one) at its default. Bytes past the layout are ignored.
+  unsigned char bytes[kFileSize];
+  const std::size_t got = std::fread(bytes, 1, sizeof bytes, fp);
+  std::fclose(fp);
+
+  std::size_t offset = 0;
+  forEachField(*this, [&](const FieldRef& f) {
+    if (offset + f.width <= got) getField(f, bytes + offset);
+    offset += f.width;
+  });
+  if (got < kFileSize) engine::log("profile %s is short: %zu of %zu bytes", path.c_str(), got, kFileSize);
+  engine::log("read data");
+}
+
+bool GameState::saveData() {
+  unsigned char bytes[kFileSize];
+  std::size_t offset = 0;
+  forEachField(*this, [&](const FieldRef& f) {
+    putField(f, bytes + offset);
+    offset += f.width;
+  });
+
+  // Write beside the profile and swap it in, so that a crash or a full
+  // disk half-way leaves the previous profile whole.
+  const std::string path = profilePath();
+  const std::string tmp = path + ".tmp";
+  FILE* fp = std::fopen(tmp.c_str(), "wb");
+  if (!fp) {
+    engine::log("can not create file %s", path.c_str());
+    return false;
+  }
+  bool ok = std::fwrite(bytes, 1, sizeof bytes, fp) == sizeof bytes;
+  ok = std::fflush(fp) == 0 && ok;
+#if defined(__unix__) || defined(__APPLE__)
+  ok = ok && ::fsync(fileno(fp)) == 0;
+#endif
+  ok = std::fclose(fp) == 0 && ok;
+  ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    std::remove(tmp.c_str());
+    engine::log("can not create file %s", path.c_str());
+    return false;
+  }
+  engine::log("write data done");
+  return true;
+}
+
+int GameState::incCoins(int n) {
+  coins += n;
+  saveData();
+  return coins;
+}
+
+int GameState::decCoins(int n) {
+  if (coins < n) return -1;
+  coins -= n;
+  saveData();
+  return coins;
+}
+
+bool GameState::havingProduct(int /*index*/) const { return false; }
+
+void GameState::buyProduct(int index) {
+  // Bought props per product: stones, storms, shields, restores.
+  static constexpr int32_t kAdds[9][4] = {
+      {0, 0, 0, 0},    {10, 0, 0, 0}, {0, 10, 0, 0}, {0, 0, 10, 0},    {0, 0, 0, 10},
+      {5, 5, 0, 0},    {0, 0, 5, 5},  {5, 5, 5, 5},  {10, 10, 10, 10},
+  };
+  if (index >= 1 && index <= 8) {
+    boughtStones += kAdds[index][0];
+    boughtStorms += kAdds[index][1];
+    boughtShields += kAdds[index][2];
+    boughtRestores += kAdds[index][3];
+  }
+  saveData();
+}
