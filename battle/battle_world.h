@@ -1,0 +1,57 @@
+#pragma once
+// The physics of one battle: the world, its ground and its contact record,
+// owned together so the world always dies before the listener it calls.
+// Both battle layers hold one of these; their initBox2dWorld,
+// addCannonInBox2d, addCannonShieldInBox2d and addTargetInBox2d are thin
+// calls into it.
+#include <box2d/box2d.h>
+
+#include <memory>
+
+#include "battle/contact_listener.h"
+#include "engine/types.h"
+
+namespace engine {
+class Node;
+}
+class Helicopter;
+
+class BattleWorld {
+ public:
+  BattleWorld() = default;
+  ~BattleWorld();  // world first (frees every body and joint), then the record
+  BattleWorld(const BattleWorld&) = delete;
+  BattleWorld& operator=(const BattleWorld&) = delete;
+
+  // initBox2dWorld: world with gravity, sleeping, continuous collision, the
+  // ground along the window (winSize in points) and the contact record.
+  // Calling it again replaces the old world (every body in it is freed).
+  bool init(const engine::Size& winSize);
+
+  b2World* world() const { return world_.get(); }
+  ContactListener& contacts() { return contacts_; }
+  b2Body* ground() const { return ground_; }
+  const engine::Size& winSize() const { return winSize_; }
+
+  // addCannonInBox2d / addCannonShieldInBox2d.
+  b2Body* addCannonBody(engine::Node* cannonSprite);
+  b2Body* addShieldBody(engine::Node* shieldSprite);
+
+  // addTargetInBox2d, shared by both modes: a helicopter (tag 1, anchor
+  // centre, at positionPt) added to `layer`, with its body moving at
+  // `speed` m/s along +x and fixture density `density`. Null when the
+  // helicopter cannot be built.
+  Helicopter* addHelicopter(engine::Node* layer, engine::Vec2 positionPt, float speed, float density);
+
+  // One physics step: Step(dt, 8, 1). Not for use inside a contact callback.
+  void step(float dt);
+
+  // Sprite/body synchronisation for one body (see physics::syncBodyAndSprite).
+  void sync(b2Body* body, engine::Node* sprite) const;
+
+ private:
+  ContactListener contacts_;
+  std::unique_ptr<b2World> world_;
+  b2Body* ground_ = nullptr;
+  engine::Size winSize_;
+};
