@@ -1,0 +1,65 @@
+#include "battle/battle_world.h"
+
+#include "battle/helicopter.h"
+#include "battle/physics.h"
+#include "engine/log.h"
+#include "rules/game_manager.h"
+
+BattleWorld::~BattleWorld() {
+  // The world goes first: it frees every body and joint and may still call
+  // the listener while doing so.
+  world_.reset();
+}
+
+bool BattleWorld::init(const engine::Size& winSize) {
+  world_.reset();
+  contacts_.clear();
+  winSize_ = winSize;
+  world_ = physics::createBattleWorld(&contacts_, winSize.width, GameManager::groundHeight());
+  ground_ = world_->GetBodyList();  // the only body so far
+  return true;
+}
+
+b2Body* BattleWorld::addCannonBody(engine::Node* cannonSprite) {
+  if (!world_) {
+    engine::log("BattleWorld: cannon body before initBox2dWorld");
+    return nullptr;
+  }
+  return physics::createCannonBody(*world_, cannonSprite);
+}
+
+b2Body* BattleWorld::addShieldBody(engine::Node* shieldSprite) {
+  if (!world_) {
+    engine::log("BattleWorld: shield body before initBox2dWorld");
+    return nullptr;
+  }
+  return physics::createShieldBody(*world_, shieldSprite);
+}
+
+Helicopter* BattleWorld::addHelicopter(engine::Node* layer, engine::Vec2 positionPt, float speed, float density) {
+  if (!world_ || !layer) {
+    engine::log("BattleWorld: helicopter without a world or a layer");
+    return nullptr;
+  }
+  Helicopter* heli = Helicopter::create();
+  if (!heli) return nullptr;
+  heli->setTag(tagHelicopter);
+  heli->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  heli->setPosition(positionPt);
+  layer->addChild(heli);
+  physics::createHelicopterBody(*world_, heli, speed, density, winSize_);
+  return heli;
+}
+
+void BattleWorld::step(float dt) {
+  if (!world_) return;
+  // A step's record must never hold fixtures of an earlier frame (a lost
+  // battle stops its frame before the end-of-frame clear, and those bodies
+  // are gone by the time it runs again).
+  contacts_.clear();
+  world_->Step(dt, 8, 1);
+}
+
+void BattleWorld::sync(b2Body* body, engine::Node* sprite) const {
+  physics::syncBodyAndSprite(body, sprite, winSize_.width);
+}

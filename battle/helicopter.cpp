@@ -1,0 +1,149 @@
+#include "battle/helicopter.h"
+
+#include <cmath>
+#include <memory>
+
+#include "rules/game_manager.h"
+#include "rules/game_state.h"
+
+namespace {
+
+// Rank-star slots, fractions of the reference size.
+constexpr float kStarY = 0.023f;
+constexpr float kStarX[3] = {0.0245f, 0.0333f, 0.0421f};
+
+// Which picture each slot shows for a wave (null = empty slot).
+struct StarRow {
+  const char* slot[3];
+};
+constexpr const char* kStar = "star.png";
+constexpr const char* kRedStar = "redStar.png";
+constexpr StarRow kStarRows[9] = {
+    {{nullptr, nullptr, nullptr}},  // no wave 0
+    {{nullptr, kStar, nullptr}},    // 1
+    {{kStar, kStar, nullptr}},      // 2
+    {{kStar, kStar, nullptr}},      // 3
+    {{kStar, kStar, kStar}},        // 4
+    {{kStar, kStar, kStar}},        // 5
+    {{kRedStar, kStar, nullptr}},   // 6
+    {{kRedStar, kStar, nullptr}},   // 7
+    {{kRedStar, kStar, kStar}},     // 8
+};
+
+template <class F>
+Helicopter* build(std::unique_ptr<Helicopter> heli, F&& initialise) {
+  if (!initialise(*heli)) return nullptr;
+  heli->autorelease();
+  return heli.release();
+}
+
+}  // namespace
+
+Helicopter::Helicopter() = default;
+Helicopter::~Helicopter() = default;
+
+Helicopter* Helicopter::create() {
+  return build(std::unique_ptr<Helicopter>(new Helicopter()), [](Helicopter& h) { return h.init(); });
+}
+
+Helicopter* Helicopter::createForWave(int wave) {
+  return build(std::unique_ptr<Helicopter>(new Helicopter()), [wave](Helicopter& h) { return h.initWithWave(wave); });
+}
+
+bool Helicopter::init() { return initWithWave(GameState::sharedGameState()->level); }
+
+bool Helicopter::initWithWave(int wave) {
+  if (!Node::init()) return false;
+  wave_ = wave;
+  lastFireTick = 0;
+  fireTick = 0;
+  const engine::Size R = GameManager::adjustWinSize();
+  setContentSize(engine::Size(0.157f * R.width, 0.078f * R.height));
+
+  body = engine::Sprite::create("helibody.png");
+  heliType = 0;
+  body->setAnchorPoint(engine::Vec2(0, 0));
+  body->setPosition(engine::Vec2(0, 0));
+  const float bladeY = body->getContentSize().height - 0.008f * R.height;
+  const engine::Vec2 leftHub(0.1f * R.width, bladeY);
+  const engine::Vec2 rightHub(0.102f * R.width, bladeY);
+
+  // Left blades hang from their bottom-right corner, right blades from
+  // their bottom-left, so both meet at the hub.
+  auto blade = [](const char* picture, engine::Vec2 anchor, engine::Vec2 at, uint8_t opacity) {
+    engine::Sprite* s = engine::Sprite::create(picture);
+    s->setAnchorPoint(anchor);
+    s->setPosition(at);
+    s->setOpacity(opacity);
+    return s;
+  };
+  bladeLeft = blade("helibladel.png", engine::Vec2(1, 0), leftHub, 255);
+  bladeRight = blade("heliblader.png", engine::Vec2(0, 0), rightHub, 255);
+  bladeLeftGhost = blade("helibladel.png", engine::Vec2(1, 0), leftHub, 100);
+  bladeRightGhost = blade("heliblader.png", engine::Vec2(0, 0), rightHub, 64);
+
+  propeller = engine::Sprite::create("helipropeller.png");
+  propeller->setPosition(engine::Vec2(0.009f * R.width, 0.06f * R.height));
+
+  gun = engine::Sprite::create("heligun.png");
+  gun->setAnchorPoint(engine::Vec2(0, 1));
+  gun->setPosition(getGunPosition());
+  gun->setRotation(0);
+
+  // Drawing order: gun and tail rotor behind the fuselage, ghosts under
+  // the solid blades.
+  addChild(gun);
+  addChild(propeller);
+  addChild(body);
+  addChild(bladeLeftGhost);
+  addChild(bladeRightGhost);
+  addChild(bladeLeft);
+  addChild(bladeRight);
+
+  addStars();
+  return true;
+}
+
+void Helicopter::addStars() {
+  if (wave_ < 1 || wave_ > 8) return;
+  const engine::Size R = GameManager::adjustWinSize();
+  const StarRow& row = kStarRows[wave_];
+  for (int i = 0; i < 3; ++i) {
+    if (!row.slot[i]) continue;
+    engine::Sprite* star = engine::Sprite::create(row.slot[i]);
+    star->setPosition(engine::Vec2(kStarX[i] * R.width, kStarY * R.height));
+    addChild(star);
+  }
+}
+
+void Helicopter::updateHelicopter() {
+  propeller->setRotation(propeller->getRotation() + 30.0f);
+  bladeLeft->setOpacity(static_cast<uint8_t>((bladeLeft->getOpacity() + 60) % 256));
+  bladeRight->setOpacity(static_cast<uint8_t>((bladeRight->getOpacity() + 60) % 256));
+}
+
+engine::Vec2 Helicopter::getGunPosition() const {
+  const engine::Size R = GameManager::adjustWinSize();
+  return engine::Vec2(0.12f * R.width, 0.016f * R.height);
+}
+
+float Helicopter::getGunRotation() const { return gun->getRotation(); }
+
+void Helicopter::setGunRotation(float degrees) {
+  // Written so that NaN fails the test and leaves the gun alone.
+  if (degrees > 0.0f && degrees < 90.0f) gun->setRotation(degrees);
+}
+
+float Helicopter::getGunRelatedAlpha() { return std::atan(7.0f / 12.0f); }
+
+bool Helicopter::canFire() { return canFire(GameManager::sharedGameManager()->fireInterval); }
+
+bool Helicopter::canFire(int interval) {
+  ++fireTick;
+  // 64-bit difference: a huge or very negative interval must not overflow.
+  if (static_cast<int64_t>(fireTick) - lastFireTick > interval) {
+    lastFireTick = fireTick;
+    return true;
+  }
+  return false;
+}
