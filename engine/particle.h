@@ -16,6 +16,10 @@ class ParticleSystem : public Node {
   enum class Mode { GRAVITY, RADIUS };
   enum class PositionType { FREE, RELATIVE, GROUPED };
   static constexpr float DURATION_INFINITY = -1.0f;
+  // As an end size: the particle keeps its start size. As an end radius:
+  // the radius stays at its start value.
+  static constexpr float START_SIZE_EQUAL_TO_END_SIZE = -1.0f;
+  static constexpr float START_RADIUS_EQUAL_TO_END_RADIUS = -1.0f;
 
   struct Particle {
     Vec2 pos, startPos;
@@ -25,6 +29,8 @@ class ParticleSystem : public Node {
     float timeToLive = 0;
     Vec2 dir;
     float radialAccel = 0, tangentialAccel = 0;
+    // Radius mode: angle in radians, degreesPerSecond, radius in points.
+    float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;
   };
 
   static ParticleSystem* createWithTotalParticles(int n);
@@ -37,6 +43,8 @@ class ParticleSystem : public Node {
   bool isActive() const { return active_; }
   int getParticleCount() const { return particleCount_; }
   int getTotalParticles() const { return totalParticles_; }
+  // Particles emitted since the last reset (live or already dead).
+  unsigned long getEmittedCount() const { return emitted_; }
   const std::vector<Particle>& particles() const { return particles_; }
 
   void update(float dt) override;
@@ -89,6 +97,17 @@ class ParticleSystem : public Node {
   Color4F getEndColor() const { return endColor_; }
   void setEndColorVar(Color4F c) { endColorVar_ = c; }
   Color4F getEndColorVar() const { return endColorVar_; }
+  // Radius mode (angles in degrees, radii in points).
+  void setStartRadius(float r) { startRadius_ = r; }
+  float getStartRadius() const { return startRadius_; }
+  void setStartRadiusVar(float r) { startRadiusVar_ = r; }
+  void setEndRadius(float r) { endRadius_ = r; }
+  float getEndRadius() const { return endRadius_; }
+  void setEndRadiusVar(float r) { endRadiusVar_ = r; }
+  void setRotatePerSecond(float d) { rotatePerSecond_ = d; }
+  float getRotatePerSecond() const { return rotatePerSecond_; }
+  void setRotatePerSecondVar(float d) { rotatePerSecondVar_ = d; }
+  // Particles per second; infinity emits the whole pool in one update.
   void setEmissionRate(float r) { emissionRate_ = r; }
   float getEmissionRate() const { return emissionRate_; }
   void setPositionType(PositionType t) { positionType_ = t; }
@@ -112,6 +131,7 @@ class ParticleSystem : public Node {
   int particleCount_ = 0, totalParticles_ = 0;
   bool active_ = true;
   float elapsed_ = 0, emitCounter_ = 0;
+  unsigned long emitted_ = 0;
   float duration_ = DURATION_INFINITY;
   Mode mode_ = Mode::GRAVITY;
   Vec2 gravity_;
@@ -124,6 +144,8 @@ class ParticleSystem : public Node {
   float startSize_ = 0, startSizeVar_ = 0, endSize_ = 0, endSizeVar_ = 0;
   float startSpin_ = 0, startSpinVar_ = 0, endSpin_ = 0, endSpinVar_ = 0;
   Color4F startColor_, startColorVar_{0, 0, 0, 0}, endColor_, endColorVar_{0, 0, 0, 0};
+  float startRadius_ = 0, startRadiusVar_ = 0, endRadius_ = 0, endRadiusVar_ = 0;
+  float rotatePerSecond_ = 0, rotatePerSecondVar_ = 0;
   float emissionRate_ = 0;
   PositionType positionType_ = PositionType::FREE;
   bool autoRemoveOnFinish_ = false;

@@ -1,0 +1,333 @@
+#include "engine/backend/headless/headless_backend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+// Ids are unique across every headless backend of the process, so an id
+// that outlives its backend (a test tearing down) can never free a texture
+// of the next one.
+int g_nextTextureId = 1;
+
+// Width and height from a PNG's IHDR chunk; false when the file is not a
+// PNG we can read.
+bool readPngSize(const std::string& path, int& w, int& h) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  unsigned char b[24];
+  const size_t n = std::fread(b, 1, sizeof b, f);
+  std::fclose(f);
+  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (n != sizeof b || std::memcmp(b, sig, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) return false;
+  auto be32 = [](const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+  };
+  const uint32_t pw = be32(b + 16), ph = be32(b + 20);
+  if (pw == 0 || ph == 0 || pw > 16384 || ph > 16384) return false;
+  w = int(pw);
+  h = int(ph);
+  return true;
+}
+
+SDL_BlendMode toSdlBlend(const BlendFunc& b) {
+  using F = BlendFactor;
+  if (b.src == F::One && b.dst == F::Zero) return SDL_BLENDMODE_NONE;
+  if (b.dst == F::One) return SDL_BLENDMODE_ADD;
+  // The software renderer has no custom modes; premultiplied pictures are
+  // not made here, so plain alpha blending stands in for the rest.
+  return SDL_BLENDMODE_BLEND;
+}
+
+}  // namespace
+
+struct HeadlessBackend::Impl {
+  struct Texture {
+    int w = 0, h = 0;
+    // A picture file, or text in a font: decoded / rendered only when a
+    // frame is rasterised, so tests that never save a PNG pay nothing.
+    std::string path;
+    bool isText = false;
+    std::string text;
+    std::string fontPath;
+    int fontPx = 0;
+    SDL_Surface* surface = nullptr;
+    bool failed = false;
+  };
+
+  std::unordered_map<int, Texture> textures;
+  std::unordered_map<std::string, TTF_Font*> fonts;  // "path#px"; nullptr = cannot open
+  bool ttfOk = false;
+  std::vector<DrawCommand> last;
+  float lastScale = 1;
+  Size lastViewPts{960, 640};
+  int nextEffectId = 1;
+
+  Impl() {
+    SDL_Init(0);
+    ttfOk = TTF_Init() == 0;
+    if (!ttfOk) log("headless: TTF_Init failed: %s", TTF_GetError());
+  }
+
+  ~Impl() {
+    for (auto& [id, t] : textures)
+      if (t.surface) SDL_FreeSurface(t.surface);
+    for (auto& [key, f] : fonts)
+      if (f) TTF_CloseFont(f);
+    if (ttfOk) TTF_Quit();
+  }
+
+  TTF_Font* font(const std::string& path, int px) {
+    if (!ttfOk) return nullptr;
+    if (px < 1) px = 1;
+    std::string key = path;
+    key += '#';
+    key += std::to_string(px);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
+    TTF_Font* f = TTF_OpenFontIndex(path.c_str(), px, 0);
+    if (!f) log("cannot open font %s: %s", path.c_str(), TTF_GetError());
+    fonts.emplace(std::move(key), f);
+    return f;
+  }
+
+  // Pixel size of (possibly multi-line) text.
+  static bool textSize(TTF_Font* f, const std::string& text, int& w, int& h) {
+    w = 0;
+    int lines = 0;
+    size_t start = 0;
+    std::string line;
+    while (true) {
+      size_t nl = text.find('\n', start);
+      line.assign(text, start, nl == std::string::npos ? std::string::npos : nl - start);
+      int lw = 0, lh = 0;
+      if (!line.empty() && TTF_SizeUTF8(f, line.c_str(), &lw, &lh) != 0) return false;
+      w = std::max(w, lw);
+      ++lines;
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
+    h = (lines - 1) * TTF_FontLineSkip(f) + TTF_FontHeight(f);
+    return true;
+  }
+
+  SDL_Surface* surfaceOf(Texture& t) {
+    if (t.surface || t.failed) return t.surface;
+    SDL_Surface* raw = nullptr;
+    if (t.isText) {
+      TTF_Font* f = font(t.fontPath, t.fontPx);
+      if (f) {
+        const SDL_Color white{255, 255, 255, 255};
+        raw = t.text.find('\n') != std::string::npos ? TTF_RenderUTF8_Blended_Wrapped(f, t.text.c_str(), white, 0)
+                                                     : TTF_RenderUTF8_Blended(f, t.text.c_str(), white);
+      }
+      if (!raw) log("cannot render text \"%s\": %s", t.text.c_str(), TTF_GetError());
+    } else {
+      raw = IMG_Load(t.path.c_str());
+      if (!raw) log("cannot decode picture %s: %s", t.path.c_str(), IMG_GetError());
+    }
+    if (raw) {
+      t.surface = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(raw);
+    }
+    if (!t.surface) t.failed = true;
+    return t.surface;
+  }
+};
+
+HeadlessBackend::HeadlessBackend(std::string writableDir, LanguageType lang)
+    : impl_(new Impl()), writableDir_(std::move(writableDir)), language_(lang) {}
+
+HeadlessBackend::~HeadlessBackend() { delete impl_; }
+
+bool HeadlessBackend::createWindow(const std::string& /*title*/, int widthPx, int heightPx) {
+  if (widthPx <= 0 || heightPx <= 0) {
+    log("headless: odd window size %dx%d, using 960x640", widthPx, heightPx);
+    widthPx = 960;
+    heightPx = 640;
+  }
+  frame_ = Size(float(widthPx), float(heightPx));
+  open_ = true;
+  return true;
+}
+
+void HeadlessBackend::setWindowIcon(const std::string& /*path*/) {}
+
+void HeadlessBackend::pollEvents(std::vector<InputEvent>& out) {
+  out.insert(out.end(), pending_.begin(), pending_.end());
+  pending_.clear();
+}
+
+TextureRef HeadlessBackend::loadTexture(const std::string& path) {
+  Impl::Texture t;
+  t.path = path;
+  if (!readPngSize(path, t.w, t.h)) {
+    // Not a PNG header we know: let SDL_image decide, now.
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) {
+      log("cannot load picture %s: %s", path.c_str(), IMG_GetError());
+      return {};
+    }
+    t.surface = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    if (!t.surface) {
+      log("cannot convert picture %s: %s", path.c_str(), SDL_GetError());
+      return {};
+    }
+    t.w = t.surface->w;
+    t.h = t.surface->h;
+  }
+  TextureRef ref;
+  ref.id = g_nextTextureId++;
+  ref.pixelWidth = t.w;
+  ref.pixelHeight = t.h;
+  impl_->textures.emplace(ref.id, std::move(t));
+  return ref;
+}
+
+TextureRef HeadlessBackend::makeTextTexture(const std::string& text, const std::string& fontPath,
+                                            float pointSize, float pixelScale) {
+  if (text.empty()) return {};
+  const int px = std::max(1, int(std::lround(pointSize * pixelScale)));
+  TTF_Font* f = impl_->font(fontPath, px);
+  if (!f) return {};
+  Impl::Texture t;
+  t.isText = true;
+  t.text = text;
+  t.fontPath = fontPath;
+  t.fontPx = px;
+  if (!Impl::textSize(f, text, t.w, t.h) || t.w <= 0 || t.h <= 0) return {};
+  TextureRef ref;
+  ref.id = g_nextTextureId++;
+  ref.pixelWidth = t.w;
+  ref.pixelHeight = t.h;
+  impl_->textures.emplace(ref.id, std::move(t));
+  return ref;
+}
+
+Size HeadlessBackend::measureText(const std::string& text, const std::string& fontPath, float pointSize) {
+  const int px = std::max(1, int(std::lround(pointSize)));
+  TTF_Font* f = impl_->font(fontPath, px);
+  if (!f) return Size();
+  int w = 0, h = 0;
+  if (!Impl::textSize(f, text, w, h)) return Size();
+  const float k = pointSize / float(px);
+  return Size(float(w) * k, float(h) * k);
+}
+
+void HeadlessBackend::releaseTexture(int id) {
+  auto it = impl_->textures.find(id);
+  if (it == impl_->textures.end()) return;
+  if (it->second.surface) SDL_FreeSurface(it->second.surface);
+  impl_->textures.erase(it);
+}
+
+void HeadlessBackend::render(const DrawList& list, float pointsToPixels, Size viewSizePts) {
+  // assign() into a warm vector: no allocation once the frames are alike.
+  impl_->last.assign(list.commands.begin(), list.commands.end());
+  impl_->lastScale = pointsToPixels > 0 ? pointsToPixels : 1.0f;
+  impl_->lastViewPts = viewSizePts;
+  for (const auto& fn : list.customs)
+    if (fn) fn();
+  ++framesRendered;
+}
+
+void HeadlessBackend::preloadEffect(const std::string& path) { effectsPreloaded.push_back(path); }
+
+int HeadlessBackend::playEffect(const std::string& path, bool /*loop*/, float /*pitch*/, float /*pan*/,
+                                float /*gain*/) {
+  effectsPlayed.push_back(path);
+  return impl_->nextEffectId++;
+}
+
+void HeadlessBackend::playMusic(const std::string& path, bool loop) {
+  music = path;
+  musicLooping = loop;
+  musicPaused = false;
+}
+
+void HeadlessBackend::stopMusic() {
+  music.clear();
+  musicLooping = false;
+  musicPaused = false;
+}
+
+bool HeadlessBackend::savePNG(const std::string& path) const {
+  const int W = std::max(1, int(frame_.width)), H = std::max(1, int(frame_.height));
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!target) {
+    log("savePNG: cannot make a %dx%d surface: %s", W, H, SDL_GetError());
+    return false;
+  }
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+  if (!r) {
+    log("savePNG: no software renderer: %s", SDL_GetError());
+    SDL_FreeSurface(target);
+    return false;
+  }
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+
+  std::unordered_map<int, SDL_Texture*> uploaded;
+  auto textureFor = [&](int id) -> SDL_Texture* {
+    if (auto it = uploaded.find(id); it != uploaded.end()) return it->second;
+    SDL_Texture* tex = nullptr;
+    if (auto it = impl_->textures.find(id); it != impl_->textures.end()) {
+      if (SDL_Surface* s = impl_->surfaceOf(it->second)) tex = SDL_CreateTextureFromSurface(r, s);
+    }
+    uploaded.emplace(id, tex);
+    return tex;
+  };
+
+  const float k = impl_->lastScale;
+  const float viewH = impl_->lastViewPts.height;
+  static const int indices[6] = {0, 1, 2, 0, 2, 3};
+  for (const DrawCommand& c : impl_->last) {
+    if (c.kind == DrawCommand::Kind::Custom) continue;
+    SDL_Vertex v[4];
+    // bl, br, tr, tl; texture v runs down from the top of the picture.
+    const float us[4] = {c.u0, c.u1, c.u1, c.u0};
+    const float vs[4] = {c.v1, c.v1, c.v0, c.v0};
+    for (int i = 0; i < 4; ++i) {
+      v[i].position.x = c.verts[i].x * k;
+      v[i].position.y = (viewH - c.verts[i].y) * k;
+      v[i].color = SDL_Color{c.color.r, c.color.g, c.color.b, c.color.a};
+      v[i].tex_coord.x = us[i];
+      v[i].tex_coord.y = vs[i];
+    }
+    bool finite = true;
+    for (const SDL_Vertex& x : v) finite = finite && std::isfinite(x.position.x) && std::isfinite(x.position.y);
+    if (!finite) continue;
+    SDL_Texture* tex = nullptr;
+    if (c.kind == DrawCommand::Kind::Quad && c.textureId != 0) {
+      tex = textureFor(c.textureId);
+      if (!tex) continue;  // released or undecodable: nothing to show
+      SDL_SetTextureBlendMode(tex, toSdlBlend(c.blend));
+    } else {
+      SDL_SetRenderDrawBlendMode(r, c.kind == DrawCommand::Kind::Fill ? SDL_BLENDMODE_BLEND : toSdlBlend(c.blend));
+    }
+    SDL_RenderGeometry(r, tex, v, 4, indices, 6);
+  }
+  SDL_RenderPresent(r);
+
+  for (auto& [id, tex] : uploaded)
+    if (tex) SDL_DestroyTexture(tex);
+  SDL_DestroyRenderer(r);
+  const bool ok = IMG_SavePNG(target, path.c_str()) == 0;
+  if (!ok) log("savePNG: cannot write %s: %s", path.c_str(), IMG_GetError());
+  SDL_FreeSurface(target);
+  return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,259 @@
+#include "engine/particle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/log.h"
+#include "engine/sprite.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// Uniform in [-1, 1]; rand() so that a seeded run repeats.
+float randMinus1To1() { return -1.0f + 2.0f * (float(std::rand()) / float(RAND_MAX)); }
+
+float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+uint8_t toByte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
+
+}  // namespace
+
+ParticleSystem::ParticleSystem() = default;
+
+ParticleSystem* ParticleSystem::createWithTotalParticles(int n) {
+  std::unique_ptr<ParticleSystem> p(new ParticleSystem());
+  if (!p->initWithTotalParticles(n)) return nullptr;
+  p->autorelease();
+  return p.release();
+}
+
+bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
+  if (!Node::init()) return false;
+  if (numberOfParticles <= 0) {
+    log("particle system: bad particle count %d", numberOfParticles);
+    return false;
+  }
+  // The only allocation of the system's life: the pool.
+  particles_.assign(size_t(numberOfParticles), Particle{});
+  totalParticles_ = numberOfParticles;
+  particleCount_ = 0;
+  emitted_ = 0;
+  active_ = true;
+  elapsed_ = 0;
+  emitCounter_ = 0;
+  duration_ = DURATION_INFINITY;
+  positionType_ = PositionType::FREE;
+  blend_ = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+  autoRemoveOnFinish_ = false;
+  return true;
+}
+
+void ParticleSystem::onEnter() {
+  Node::onEnter();
+  scheduleUpdate();
+}
+
+void ParticleSystem::resetSystem() {
+  // Old particles go at once so that a restarted burst has the whole pool
+  // for its first update.
+  active_ = true;
+  elapsed_ = 0;
+  emitCounter_ = 0;
+  particleCount_ = 0;
+  emitted_ = 0;
+}
+
+void ParticleSystem::stopSystem() {
+  active_ = false;
+  elapsed_ = duration_;
+  emitCounter_ = 0;
+}
+
+void ParticleSystem::setBlendAdditive(bool additive) {
+  if (additive)
+    blend_ = BlendFunc::ADDITIVE;
+  else if (texture_.premultipliedAlpha)
+    blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
+  else
+    blend_ = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+}
+
+bool ParticleSystem::isBlendAdditive() const {
+  return blend_.src == BlendFactor::SrcAlpha && blend_.dst == BlendFactor::One;
+}
+
+void ParticleSystem::setTexture(const std::string& fileName) {
+  texture_ = TextureCache::instance().addImage(fileName);
+}
+
+void ParticleSystem::addParticle() {
+  if (particleCount_ >= totalParticles_) return;
+  initParticle(particles_[size_t(particleCount_)]);
+  ++particleCount_;
+  ++emitted_;
+}
+
+void ParticleSystem::initParticle(Particle& p) {
+  p.pos = Vec2(sourcePosition_.x + posVar_.x * randMinus1To1(), sourcePosition_.y + posVar_.y * randMinus1To1());
+
+  // A negative life counts as 0: the particle dies in its first update.
+  p.timeToLive = std::max(0.0f, life_ + lifeVar_ * randMinus1To1());
+  const float ttl = p.timeToLive;
+  auto perSecond = [ttl](float delta) { return ttl > 0 ? delta / ttl : 0.0f; };
+
+  Color4F start(clamp01(startColor_.r + startColorVar_.r * randMinus1To1()),
+                clamp01(startColor_.g + startColorVar_.g * randMinus1To1()),
+                clamp01(startColor_.b + startColorVar_.b * randMinus1To1()),
+                clamp01(startColor_.a + startColorVar_.a * randMinus1To1()));
+  Color4F end(clamp01(endColor_.r + endColorVar_.r * randMinus1To1()),
+              clamp01(endColor_.g + endColorVar_.g * randMinus1To1()),
+              clamp01(endColor_.b + endColorVar_.b * randMinus1To1()),
+              clamp01(endColor_.a + endColorVar_.a * randMinus1To1()));
+  p.color = start;
+  p.deltaColor = Color4F(perSecond(end.r - start.r), perSecond(end.g - start.g), perSecond(end.b - start.b),
+                         perSecond(end.a - start.a));
+
+  const float startS = std::max(0.0f, startSize_ + startSizeVar_ * randMinus1To1());
+  p.size = startS;
+  if (endSize_ == START_SIZE_EQUAL_TO_END_SIZE) {
+    p.deltaSize = 0;
+  } else {
+    const float endS = std::max(0.0f, endSize_ + endSizeVar_ * randMinus1To1());
+    p.deltaSize = perSecond(endS - startS);
+  }
+
+  const float startA = startSpin_ + startSpinVar_ * randMinus1To1();
+  const float endA = endSpin_ + endSpinVar_ * randMinus1To1();
+  p.rotation = startA;
+  p.deltaRotation = perSecond(endA - startA);
+
+  switch (positionType_) {
+    case PositionType::FREE: p.startPos = getNodeToWorldTransform().apply(Vec2(0, 0)); break;
+    case PositionType::RELATIVE: p.startPos = position_; break;
+    case PositionType::GROUPED: p.startPos = Vec2(); break;
+  }
+
+  const float a = (angle_ + angleVar_ * randMinus1To1()) * kPi / 180.0f;
+  if (mode_ == Mode::GRAVITY) {
+    const float s = speed_ + speedVar_ * randMinus1To1();
+    p.dir = Vec2(std::cos(a), std::sin(a)) * s;
+    p.radialAccel = radialAccel_ + radialAccelVar_ * randMinus1To1();
+    p.tangentialAccel = tangentialAccel_ + tangentialAccelVar_ * randMinus1To1();
+  } else {
+    const float startR = startRadius_ + startRadiusVar_ * randMinus1To1();
+    const float endR = endRadius_ + endRadiusVar_ * randMinus1To1();
+    p.radius = startR;
+    p.deltaRadius = endRadius_ == START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : perSecond(endR - startR);
+    p.angle = a;
+    p.degreesPerSecond = (rotatePerSecond_ + rotatePerSecondVar_ * randMinus1To1()) * kPi / 180.0f;
+  }
+}
+
+void ParticleSystem::update(float dt) {
+  if (dt < 0) dt = 0;
+  if (active_ && emissionRate_ > 0) {
+    if (std::isinf(emissionRate_)) {
+      // No time between two particles: fill the pool now, whatever dt is.
+      while (particleCount_ < totalParticles_) addParticle();
+    } else {
+      const float interval = 1.0f / emissionRate_;
+      if (particleCount_ < totalParticles_) emitCounter_ += dt;
+      while (particleCount_ < totalParticles_ && emitCounter_ > interval) {
+        addParticle();
+        emitCounter_ -= interval;
+      }
+      // A full pool does not bank time for a flood later.
+      if (particleCount_ >= totalParticles_) emitCounter_ = std::min(emitCounter_, interval);
+    }
+    elapsed_ += dt;
+    if (duration_ != DURATION_INFINITY && duration_ < elapsed_) stopSystem();
+  }
+
+  int i = 0;
+  while (i < particleCount_) {
+    Particle& p = particles_[size_t(i)];
+    p.timeToLive -= dt;
+    if (p.timeToLive > 0) {
+      if (mode_ == Mode::GRAVITY) {
+        Vec2 radial;
+        const float len = p.pos.length();
+        if (len > 0) radial = p.pos / len;
+        const Vec2 tangential(-radial.y * p.tangentialAccel, radial.x * p.tangentialAccel);
+        const Vec2 accel = radial * p.radialAccel + tangential + gravity_;
+        p.dir = p.dir + accel * dt;
+        p.pos = p.pos + p.dir * dt;
+      } else {
+        p.angle += p.degreesPerSecond * dt;
+        p.radius += p.deltaRadius * dt;
+        p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+      }
+      p.color.r += p.deltaColor.r * dt;
+      p.color.g += p.deltaColor.g * dt;
+      p.color.b += p.deltaColor.b * dt;
+      p.color.a += p.deltaColor.a * dt;
+      p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+      p.rotation += p.deltaRotation * dt;
+      ++i;
+    } else {
+      // Keep the live particles packed at the front of the pool.
+      if (i != particleCount_ - 1) p = particles_[size_t(particleCount_ - 1)];
+      --particleCount_;
+    }
+  }
+
+  if (!active_ && particleCount_ == 0 && autoRemoveOnFinish_ && getParent()) {
+    unscheduleUpdate();
+    // Stay alive until the end of the frame: we are inside our own update.
+    retain();
+    autorelease();
+    removeFromParent();
+  }
+}
+
+ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int n) {
+  std::unique_ptr<ParticleSystemQuad> p(new ParticleSystemQuad());
+  if (!p->initWithTotalParticles(n)) return nullptr;
+  p->autorelease();
+  return p.release();
+}
+
+void ParticleSystemQuad::draw(Renderer& renderer, const Affine& transform) {
+  if (!texture_ || particleCount_ == 0) return;
+  const float det = transform.a * transform.d - transform.b * transform.c;
+  if (std::fabs(det) < 1e-12f) return;  // scaled to nothing
+  // FREE particles stay where they were emitted in the world: bring their
+  // emission point back into the node's current space.
+  const Affine toLocal = transform.inverse();
+  const Vec2 nodeNow = position_;
+  const float opacity = getDisplayedOpacity() / 255.0f;
+  for (int i = 0; i < particleCount_; ++i) {
+    const Particle& p = particles_[size_t(i)];
+    Vec2 c = p.pos;
+    if (positionType_ == PositionType::FREE)
+      c = c + toLocal.apply(p.startPos);
+    else if (positionType_ == PositionType::RELATIVE)
+      c = c - (nodeNow - p.startPos);
+    const float h = p.size * 0.5f;
+    // Clockwise spin in a y-up space.
+    const float r = -p.rotation * kPi / 180.0f;
+    const float cr = std::cos(r), sr = std::sin(r);
+    auto corner = [&](float x, float y) {
+      return transform.apply(Vec2(c.x + x * cr - y * sr, c.y + x * sr + y * cr));
+    };
+    const Vec2 verts[4] = {corner(-h, -h), corner(h, -h), corner(h, h), corner(-h, h)};
+    float alpha = p.color.a * opacity;
+    Color4B color;
+    if (texture_.premultipliedAlpha)
+      color = Color4B(toByte(p.color.r * alpha), toByte(p.color.g * alpha), toByte(p.color.b * alpha), toByte(alpha));
+    else
+      color = Color4B(toByte(p.color.r), toByte(p.color.g), toByte(p.color.b), toByte(alpha));
+    renderer.quadVerts(this, texture_.id, verts, color, blend_);
+  }
+}
+
+}  // namespace engine

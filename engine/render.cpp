@@ -1,0 +1,63 @@
+#include "engine/render.h"
+
+#include <utility>
+
+namespace engine {
+
+// Every command goes through push_back on vectors that DrawList::clear()
+// empties without freeing, so a warm frame allocates nothing here.
+
+void Renderer::quad(const void* node, const TextureRef& tex, const Affine& transform, float w, float h,
+                    Color4B color, BlendFunc blend, float u0, float v0, float u1, float v1, bool flipX,
+                    bool flipY) {
+  if (flipX) std::swap(u0, u1);
+  if (flipY) std::swap(v0, v1);
+  const Vec2 verts[4] = {transform.apply(Vec2(0, 0)), transform.apply(Vec2(w, 0)),
+                         transform.apply(Vec2(w, h)), transform.apply(Vec2(0, h))};
+  quadVerts(node, tex.id, verts, color, blend, u0, v0, u1, v1);
+}
+
+void Renderer::quadVerts(const void* node, int textureId, const Vec2 verts[4], Color4B color,
+                         BlendFunc blend, float u0, float v0, float u1, float v1) {
+  DrawCommand& c = list_.commands.emplace_back();
+  c.kind = DrawCommand::Kind::Quad;
+  c.textureId = textureId;
+  for (int i = 0; i < 4; ++i) c.verts[i] = verts[i];
+  c.u0 = u0;
+  c.v0 = v0;
+  c.u1 = u1;
+  c.v1 = v1;
+  c.color = color;
+  c.blend = blend;
+  c.customIndex = -1;
+  c.node = node;
+}
+
+void Renderer::fill(const void* node, const Affine& transform, float w, float h, Color4B color) {
+  DrawCommand& c = list_.commands.emplace_back();
+  c.kind = DrawCommand::Kind::Fill;
+  c.textureId = 0;
+  c.verts[0] = transform.apply(Vec2(0, 0));
+  c.verts[1] = transform.apply(Vec2(w, 0));
+  c.verts[2] = transform.apply(Vec2(w, h));
+  c.verts[3] = transform.apply(Vec2(0, h));
+  c.u0 = 0;
+  c.v0 = 0;
+  c.u1 = 1;
+  c.v1 = 1;
+  c.color = color;
+  c.blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+  c.customIndex = -1;
+  c.node = node;
+}
+
+void Renderer::custom(const void* node, std::function<void()> fn) {
+  DrawCommand& c = list_.commands.emplace_back();
+  c.kind = DrawCommand::Kind::Custom;
+  c.textureId = 0;
+  c.customIndex = static_cast<int>(list_.customs.size());
+  c.node = node;
+  list_.customs.push_back(std::move(fn));
+}
+
+}  // namespace engine

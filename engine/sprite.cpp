@@ -1,0 +1,185 @@
+#include "engine/sprite.h"
+
+#include <memory>
+
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+// The backend the cached textures belong to: ids mean nothing to another one.
+const Backend* g_textureOwner = nullptr;
+
+Color4B displayedColor4B(const Node& n) {
+  const Color3B& c = n.getDisplayedColor();
+  return Color4B(c.r, c.g, c.b, n.getDisplayedOpacity());
+}
+
+float contentScale() {
+  float f = Director::getInstance()->getContentScaleFactor();
+  return f > 0 ? f : 1.0f;
+}
+
+}  // namespace
+
+// --- TextureCache ------------------------------------------------------------
+
+TextureCache& TextureCache::instance() {
+  static TextureCache cache;
+  return cache;
+}
+
+TextureRef TextureCache::addImage(const std::string& fileName) {
+  Backend* backend = Director::getInstance()->getBackend();
+  if (backend != g_textureOwner) {
+    textures_.clear();
+    g_textureOwner = backend;
+  }
+  std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
+  if (path.empty()) {
+    log("missing file: %s", fileName.c_str());
+    return {};
+  }
+  if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+  if (!backend) {
+    log("cannot load picture %s: no backend", fileName.c_str());
+    return {};
+  }
+  TextureRef tex = backend->loadTexture(path);
+  if (!tex) {
+    log("cannot load picture: %s", path.c_str());
+    return {};
+  }
+  textures_.emplace(path, tex);
+  return tex;
+}
+
+// Forgets the textures without releasing them: removeAll runs between tests and
+// on backend changes, when the backend that made them may already be gone.
+void TextureCache::removeAll() {
+  textures_.clear();
+  g_textureOwner = nullptr;
+}
+
+// --- SpriteFrameCache ----------------------------------------------------------
+
+SpriteFrameCache& SpriteFrameCache::instance() {
+  static SpriteFrameCache cache;
+  return cache;
+}
+
+void SpriteFrameCache::addSpriteFrame(const std::string& name, const SpriteFrame& frame) {
+  frames_[name] = frame;
+}
+
+bool SpriteFrameCache::addSpriteFrameFromFile(const std::string& name, const std::string& fileName) {
+  TextureRef tex = TextureCache::instance().addImage(fileName);
+  if (!tex) return false;
+  addSpriteFrame(name, SpriteFrame{tex, Rect(0, 0, float(tex.pixelWidth), float(tex.pixelHeight))});
+  return true;
+}
+
+const SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+  auto it = frames_.find(name);
+  return it == frames_.end() ? nullptr : &it->second;
+}
+
+void SpriteFrameCache::removeAll() { frames_.clear(); }
+
+// --- Sprite --------------------------------------------------------------------
+
+Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
+
+Sprite* Sprite::create(const std::string& fileName) {
+  std::unique_ptr<Sprite> s(new Sprite());
+  // A missing picture still gives a node: the screen goes on without it.
+  s->initWithFile(fileName);
+  s->autorelease();
+  return s.release();
+}
+
+Sprite* Sprite::create() {
+  std::unique_ptr<Sprite> s(new Sprite());
+  s->init();
+  s->autorelease();
+  return s.release();
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
+  std::unique_ptr<Sprite> s(new Sprite());
+  if (!s->initWithSpriteFrameName(frameName)) return nullptr;
+  s->autorelease();
+  return s.release();
+}
+
+bool Sprite::init() {
+  if (!Node::init()) return false;
+  setAnchorPoint(Vec2(0.5f, 0.5f));
+  blend_ = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+  return true;
+}
+
+bool Sprite::initWithFile(const std::string& fileName) {
+  if (!init()) return false;
+  fileName_ = fileName;
+  TextureRef tex = TextureCache::instance().addImage(fileName);
+  if (!tex) return false;
+  setSpriteFrame(SpriteFrame{tex, Rect(0, 0, float(tex.pixelWidth), float(tex.pixelHeight))});
+  return true;
+}
+
+bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
+  if (!init()) return false;
+  const SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(frameName);
+  if (!f) {
+    log("unknown sprite frame: %s", frameName.c_str());
+    return false;
+  }
+  setSpriteFrame(*f);
+  return true;
+}
+
+bool Sprite::initWithSpriteFrame(const SpriteFrame& frame) {
+  if (!init()) return false;
+  setSpriteFrame(frame);
+  return true;
+}
+
+void Sprite::setTexture(const std::string& fileName) {
+  fileName_ = fileName;
+  TextureRef tex = TextureCache::instance().addImage(fileName);
+  if (!tex) {
+    setSpriteFrame(SpriteFrame{});
+    return;
+  }
+  setSpriteFrame(SpriteFrame{tex, Rect(0, 0, float(tex.pixelWidth), float(tex.pixelHeight))});
+}
+
+void Sprite::setSpriteFrame(const SpriteFrame& frame) {
+  frame_ = frame;
+  if (blend_ == BlendFunc::ALPHA_NON_PREMULTIPLIED && frame.texture.premultipliedAlpha)
+    blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
+  const float f = contentScale();
+  setContentSize(Size(frame.rectPx.size.width / f, frame.rectPx.size.height / f));
+}
+
+void Sprite::draw(Renderer& renderer, const Affine& transform) {
+  const TextureRef& tex = frame_.texture;
+  if (!tex || tex.pixelWidth <= 0 || tex.pixelHeight <= 0) return;
+  const float tw = float(tex.pixelWidth), th = float(tex.pixelHeight);
+  const Rect& r = frame_.rectPx;
+  Color4B color = displayedColor4B(*this);
+  if (tex.premultipliedAlpha) {
+    // A premultiplied picture fades by darkening its colour as well.
+    color.r = uint8_t(color.r * color.a / 255);
+    color.g = uint8_t(color.g * color.a / 255);
+    color.b = uint8_t(color.b * color.a / 255);
+  }
+  renderer.quad(this, tex, transform, contentSize_.width, contentSize_.height, color, blend_,
+                r.getMinX() / tw, r.getMinY() / th, r.getMaxX() / tw, r.getMaxY() / th, flipX_, flipY_);
+}
+
+}  // namespace engine

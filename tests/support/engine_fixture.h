@@ -1,0 +1,51 @@
+#pragma once
+// The shared test fixture: a headless engine in a fresh temporary writable
+// directory, a 960x640 view with the fixed-height 960x640 design, the
+// game's resources on the "ipad" search path, and every engine log line
+// captured. Game-level fixtures derive from it and override resetGameState.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/backend/headless/headless_backend.h"
+#include "engine/types.h"
+
+namespace flaktest {
+
+class EngineFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Drops game singletons; called first in SetUp and again in TearDown after
+  // the director has let go of the scene.
+  virtual void resetGameState() {}
+
+  engine::HeadlessBackend& backend();
+  const std::string& tempDir() const { return tempDir_; }
+
+  // Frames of dt seconds: the backend clock advances, queued backend events
+  // are delivered, then the director runs one frame.
+  void runFrames(int n, float dt = 1.0f / 60);
+  void runSeconds(float s);  // whole 1/60 s frames, at least s seconds
+
+  // Touches and keys in points (origin bottom-left), delivered at once.
+  void tap(engine::Vec2 pts);
+  void touchDown(int id, engine::Vec2 pts);
+  void touchMove(int id, engine::Vec2 pts);
+  void touchUp(int id, engine::Vec2 pts);
+  void pressBack();
+
+  bool logged(const std::string& substr) const;
+  // Lines that report a file that could not be found.
+  std::vector<std::string> missingAssetLines() const;
+
+  std::vector<std::string> logLines;
+
+ private:
+  std::string tempDir_;
+  engine::HeadlessBackend* backend_ = nullptr;  // owned by the director
+};
+
+}  // namespace flaktest
