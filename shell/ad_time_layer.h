@@ -1,0 +1,25 @@
+#pragma once
+// The black notice card shown for about a second before the host puts up a
+// full-screen interstitial. Made only by GameManager::showITWrapper, which
+// adds it to the calling screen at z-order 100; from then on it runs itself:
+// hidden at first, at 0.1 s it asks the host whether an interstitial is ready
+// (geneADJNI(7)) and either shows itself or goes away; at 1.1 s it removes
+// itself and asks the host to show the advertisement (geneADJNI(4)). If its
+// parent leaves the screen first, its timers go with it and nothing is asked.
+#include "engine/layer.h"
+
+class adTimeLayer : public engine::LayerColor {
+ public:
+  static adTimeLayer* create();
+  bool init() override;
+  ~adTimeLayer() override;
+
+  // The visibility decision, run once at 0.1 s.
+  void showMe(float dt);
+  // The hand-over to the advertisement, run once at 1.1 s; the layer is gone
+  // afterwards.
+  void clockIt(float dt);
+
+ protected:
+  adTimeLayer() = default;
+};
