@@ -1,0 +1,101 @@
+#pragma once
+// Every texture the SDL backend hands out. Pictures share atlas pages
+// (texture switches are what a frame costs on the GPU renderers); pictures
+// too big for a page's fair share and text get textures of their own. Each
+// entry remembers where its pixels came from so that all of them can be
+// rebuilt when the renderer loses its textures (a phone's GL context reset).
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/backend/sdl/sdl_fonts.h"
+#include "engine/backend/sdl/shelf_packer.h"
+#include "engine/render.h"
+
+namespace engine {
+
+class SdlTextures {
+ public:
+  // Modulation and blend state last set on an SDL texture; set only on
+  // change.
+  struct State {
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  };
+  // Where a texture's pixels are: an SDL texture and the rectangle in it.
+  struct Source {
+    SDL_Texture* texture = nullptr;
+    SDL_Rect rect{0, 0, 0, 0};
+    int textureWidth = 0, textureHeight = 0;
+    State* state = nullptr;
+  };
+
+  // Pages are at most 2048 px and never larger than the renderer allows.
+  static constexpr int kMaxPageSize = 2048;
+  // Padding around each atlas picture, filled with its edge pixels so that
+  // filtering never pulls in a neighbour.
+  static constexpr int kPadding = 2;
+
+  explicit SdlTextures(SdlFonts& fonts);
+  ~SdlTextures();
+  SdlTextures(const SdlTextures&) = delete;
+  SdlTextures& operator=(const SdlTextures&) = delete;
+
+  // Drops every SDL texture and, with a renderer, makes them all again from
+  // their sources. Call with nullptr before the renderer is destroyed.
+  void attach(SDL_Renderer* renderer);
+
+  TextureRef loadFile(const std::string& path);
+  TextureRef makeText(const std::string& text, const std::string& fontPath, int pixelSize);
+  void release(int id);
+  // Texture lost with the device: rebuild everything from the sources.
+  void reload() { attach(renderer_); }
+
+  // nullptr texture for id 0 or an unknown id.
+  Source lookup(int id);
+  int pageCount() const { return int(pages_.size()); }
+  int pageSize() const { return pageSize_; }
+  // -1 when the texture has one of its own (or is unknown).
+  int pageOf(int id) const;
+
+ private:
+  struct Page {
+    SDL_Texture* texture = nullptr;
+    ShelfPacker packer;
+    State state;
+    explicit Page(int size) : packer(size, size) {}
+  };
+  struct Entry {
+    bool isText = false;
+    std::string path;      // picture file, or font file for text
+    std::string text;
+    int pixelSize = 0;     // text
+    int width = 0, height = 0;
+    int page = -1;         // atlas page, or -1 for an own texture
+    SDL_Rect slot{0, 0, 0, 0};  // padded box in the page
+    SDL_Texture* own = nullptr;
+    State state;
+  };
+
+  SDL_Surface* loadSurface(const std::string& path) const;
+  SDL_Surface* textSurface(const Entry& e) const;
+  bool wantsOwnTexture(int w, int h) const;
+  bool placeInAtlas(Entry& e, SDL_Surface* argb);
+  bool upload(Entry& e, SDL_Surface* argb);
+  bool uploadToPage(Page& page, const SDL_Rect& slot, SDL_Surface* argb);
+  SDL_Texture* makeOwnTexture(SDL_Surface* argb);
+  SDL_Texture* makePageTexture();
+  void dropTextures();
+
+  SdlFonts& fonts_;
+  SDL_Renderer* renderer_ = nullptr;
+  int pageSize_ = kMaxPageSize;
+  int nextId_ = 1;
+  std::unordered_map<int, Entry> entries_;
+  std::vector<std::unique_ptr<Page>> pages_;
+};
+
+}  // namespace engine

@@ -1,0 +1,406 @@
+#include "engine/backend/sdl/sdl_window_backend.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <SDL_image.h>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kDefaultWidth = 960, kDefaultHeight = 640;
+// Below this the picture is unreadable and the view's scale gets silly.
+constexpr int kMinWidth = 160, kMinHeight = 120;
+
+KeyCode mapKey(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK: return KeyCode::BACK;
+    case SDLK_MENU:
+    case SDLK_APPLICATION: return KeyCode::MENU;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KeyCode::ENTER;
+    case SDLK_SPACE: return KeyCode::SPACE;
+    case SDLK_LEFT: return KeyCode::LEFT;
+    case SDLK_RIGHT: return KeyCode::RIGHT;
+    case SDLK_UP: return KeyCode::UP;
+    case SDLK_DOWN: return KeyCode::DOWN;
+    case SDLK_F1: return KeyCode::F1;
+    default: return KeyCode::OTHER;
+  }
+}
+
+LanguageType languageFromCode(const char* code) {
+  if (!code) return LanguageType::OTHER;
+  if (std::strncmp(code, "zh", 2) == 0) return LanguageType::CHINESE;
+  if (std::strncmp(code, "en", 2) == 0) return LanguageType::ENGLISH;
+  return LanguageType::OTHER;
+}
+
+LanguageType preferredLanguage() {
+  if (const char* forced = std::getenv("FLAK_LANG"); forced && *forced) {
+    if (std::strcmp(forced, "zh") == 0) return LanguageType::CHINESE;
+    if (std::strcmp(forced, "en") == 0) return LanguageType::ENGLISH;
+    log("FLAK_LANG=%s is neither zh nor en; using the system's language", forced);
+  }
+  LanguageType lang = LanguageType::ENGLISH;  // when the system says nothing
+  if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+    if (locales[0].language) lang = languageFromCode(locales[0].language);
+    SDL_free(locales);
+  }
+  return lang;
+}
+
+InputEvent touchEvent(InputEvent::Type type, int id, float x, float y) {
+  InputEvent e;
+  e.type = type;
+  e.touchId = id;
+  e.x = x;
+  e.y = y;
+  return e;
+}
+
+InputEvent plainEvent(InputEvent::Type type) {
+  InputEvent e;
+  e.type = type;
+  return e;
+}
+
+}  // namespace
+
+SdlWindowBackend::SdlWindowBackend(const std::string& writableDir) : writableDir_(writableDir) {
+  while (writableDir_.size() > 1 && writableDir_.back() == '/') writableDir_.pop_back();
+  if (!writableDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(writableDir_, ec);
+    if (ec) log("cannot create the writable directory %s (%s)", writableDir_.c_str(), ec.message().c_str());
+  }
+
+  // Touches are touches: no mouse events made up from fingers, and no
+  // touch events made up from the mouse (we do that ourselves, as id 0).
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  // SDL turns batching off when SDL_RENDER_DRIVER names a driver; we never
+  // draw around SDL's back, so keep it on.
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+
+  sdlReady_ = SDL_InitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
+  if (!sdlReady_) log("SDL: cannot start (%s)", SDL_GetError());
+  start_ = SDL_GetPerformanceCounter();
+  frequency_ = double(SDL_GetPerformanceFrequency());
+
+  language_ = preferredLanguage();
+  if (const char* shot = std::getenv("FLAK_SCREENSHOT"); shot && *shot) {
+    screenshotPath_ = shot;
+    if (const char* n = std::getenv("FLAK_SCREENSHOT_FRAME"); n && *n) {
+      char* end = nullptr;
+      long v = std::strtol(n, &end, 10);
+      if (end && *end == '\0' && v > 0)
+        screenshotFrame_ = (unsigned long)v;
+      else
+        log("FLAK_SCREENSHOT_FRAME=%s is not a frame number; using %lu", n, screenshotFrame_);
+    }
+  }
+
+  fonts_ = std::make_unique<SdlFonts>();
+  textures_ = std::make_unique<SdlTextures>(*fonts_);
+  audio_ = std::make_unique<SdlAudio>();
+}
+
+SdlWindowBackend::~SdlWindowBackend() {
+  audio_.reset();
+  drawer_.reset();
+  textures_->attach(nullptr);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  textures_.reset();
+  fonts_.reset();
+  if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (sdlReady_) SDL_QuitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS);
+}
+
+bool SdlWindowBackend::createWindow(const std::string& title, int widthPx, int heightPx) {
+  if (widthPx <= 0 || heightPx <= 0) {
+    log("window size %dx%d makes no sense; using %dx%d", widthPx, heightPx, kDefaultWidth, kDefaultHeight);
+    widthPx = kDefaultWidth;
+    heightPx = kDefaultHeight;
+  }
+  if (window_) {
+    SDL_SetWindowTitle(window_, title.c_str());
+    SDL_SetWindowSize(window_, widthPx, heightPx);
+    updateFrameSize();
+    return true;
+  }
+  if (!videoReady_) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      log("SDL: no display (%s)", SDL_GetError());
+      return false;
+    }
+    videoReady_ = true;
+  }
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, widthPx, heightPx,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    log("SDL: cannot open a %dx%d window (%s)", widthPx, heightPx, SDL_GetError());
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+
+  // SDL_RENDER_DRIVER, when set, picks the driver inside SDL_CreateRenderer.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) {
+    log("SDL: no accelerated renderer (%s); drawing in software", SDL_GetError());
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!renderer_) {
+    log("SDL: cannot draw into the window (%s)", SDL_GetError());
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return false;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) log("SDL renderer: %s", info.name);
+  textures_->attach(renderer_);
+  drawer_ = std::make_unique<SdlFrameRenderer>(renderer_, *textures_);
+  open_ = true;
+  updateFrameSize();
+  return true;
+}
+
+void SdlWindowBackend::setWindowIcon(const std::string& path) {
+  if (!window_) return;
+  SDL_Surface* icon = IMG_Load(path.c_str());
+  if (!icon) {
+    log("cannot load window icon %s (%s)", path.c_str(), IMG_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
+void SdlWindowBackend::updateFrameSize() {
+  int w = 0, h = 0;
+  if (renderer_ && SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0)
+    frame_ = Size(float(w), float(h));
+}
+
+double SdlWindowBackend::now() const { return double(SDL_GetPerformanceCounter() - start_) / frequency_; }
+
+void SdlWindowBackend::waitUntil(double t) {
+  while (true) {
+    const double remaining = t - now();
+    const Uint32 ms = remaining > 0 ? Uint32(remaining * 1000.0) : 0;
+    if (ms == 0) return;  // under a millisecond: close enough for a frame
+    SDL_Delay(ms);
+  }
+}
+
+void SdlWindowBackend::pollEvents(std::vector<InputEvent>& out) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) translate(e, out);
+}
+
+Vec2 SdlWindowBackend::mousePixels(int x, int y) const {
+  // Mouse positions are in window coordinates, which are not pixels on a
+  // high-density screen.
+  int ww = 0, wh = 0;
+  if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+  const float sx = ww > 0 && frame_.width > 0 ? frame_.width / float(ww) : 1.0f;
+  const float sy = wh > 0 && frame_.height > 0 ? frame_.height / float(wh) : 1.0f;
+  return {float(x) * sx, float(y) * sy};
+}
+
+int SdlWindowBackend::fingerId(SDL_FingerID finger, bool create) {
+  for (const Finger& f : fingers_)
+    if (f.sdl == finger) return f.id;
+  if (!create) return -1;
+  // The smallest id nobody holds; 0 is the mouse's while its button is down.
+  for (int id = 0;; ++id) {
+    bool taken = id == 0 && mouseDown_;
+    for (const Finger& f : fingers_) taken = taken || f.id == id;
+    if (!taken) {
+      fingers_.push_back({finger, id, 0, 0});
+      return id;
+    }
+  }
+}
+
+void SdlWindowBackend::cancelTouches(std::vector<InputEvent>& out) {
+  if (mouseDown_) out.push_back(touchEvent(InputEvent::Type::TouchCancelled, 0, lastMouseX_, lastMouseY_));
+  mouseDown_ = false;
+  for (const Finger& f : fingers_) out.push_back(touchEvent(InputEvent::Type::TouchCancelled, f.id, f.x, f.y));
+  fingers_.clear();
+}
+
+void SdlWindowBackend::enterBackground(std::vector<InputEvent>& out) {
+  if (background_) return;
+  background_ = true;
+  // A finger that was down when the window went away will never come up.
+  cancelTouches(out);
+  out.push_back(plainEvent(InputEvent::Type::EnterBackground));
+}
+
+void SdlWindowBackend::enterForeground(std::vector<InputEvent>& out) {
+  if (!background_) return;
+  background_ = false;
+  out.push_back(plainEvent(InputEvent::Type::EnterForeground));
+}
+
+void SdlWindowBackend::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
+  using T = InputEvent::Type;
+  switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      if (open_ || window_ == nullptr) out.push_back(plainEvent(T::Quit));
+      open_ = false;
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND: enterBackground(out); break;
+    case SDL_APP_DIDENTERFOREGROUND: enterForeground(out); break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: enterBackground(out); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED: enterForeground(out); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          updateFrameSize();
+          InputEvent r = plainEvent(T::Resize);
+          r.width = int(frame_.width);
+          r.height = int(frame_.height);
+          out.push_back(r);
+          break;
+        }
+        default: break;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
+      // A finger already has id 0: the fingers win.
+      if (std::any_of(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.id == 0; })) break;
+      {
+        Vec2 p = mousePixels(e.button.x, e.button.y);
+        mouseDown_ = true;
+        lastMouseX_ = p.x;
+        lastMouseY_ = p.y;
+        out.push_back(touchEvent(T::TouchBegan, 0, p.x, p.y));
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+      {
+        Vec2 p = mousePixels(e.motion.x, e.motion.y);
+        lastMouseX_ = p.x;
+        lastMouseY_ = p.y;
+        out.push_back(touchEvent(T::TouchMoved, 0, p.x, p.y));
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+      {
+        Vec2 p = mousePixels(e.button.x, e.button.y);
+        mouseDown_ = false;
+        out.push_back(touchEvent(T::TouchEnded, 0, p.x, p.y));
+      }
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const bool down = e.type == SDL_FINGERDOWN;
+      if (down && fingerId(e.tfinger.fingerId, false) >= 0) break;  // already down
+      const int id = fingerId(e.tfinger.fingerId, down);
+      if (id < 0) break;  // moves and lifts of a finger we never saw go down
+      // Finger positions are 0..1 of the window; the engine wants pixels.
+      const float x = std::clamp(e.tfinger.x, 0.0f, 1.0f) * frame_.width;
+      const float y = std::clamp(e.tfinger.y, 0.0f, 1.0f) * frame_.height;
+      for (Finger& f : fingers_)
+        if (f.id == id) {
+          f.x = x;
+          f.y = y;
+        }
+      if (e.type == SDL_FINGERUP)
+        fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; }),
+                       fingers_.end());
+      out.push_back(touchEvent(down ? T::TouchBegan : e.type == SDL_FINGERUP ? T::TouchEnded : T::TouchMoved, id, x, y));
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) break;  // holding Escape must not back out of every screen
+      InputEvent k = plainEvent(e.type == SDL_KEYDOWN ? T::KeyPressed : T::KeyReleased);
+      k.key = mapKey(e.key.keysym.sym);
+      out.push_back(k);
+      break;
+    }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      log("SDL: the renderer lost its textures; reloading them");
+      textures_->reload();
+      break;
+    default: break;
+  }
+}
+
+TextureRef SdlWindowBackend::loadTexture(const std::string& path) { return textures_->loadFile(path); }
+
+TextureRef SdlWindowBackend::makeTextTexture(const std::string& text, const std::string& fontPath, float pointSize,
+                                             float pixelScale) {
+  const float px = pointSize * (pixelScale > 0 ? pixelScale : 1.0f);
+  return textures_->makeText(text, fontPath, int(std::lround(px)));
+}
+
+Size SdlWindowBackend::measureText(const std::string& text, const std::string& fontPath, float pointSize) {
+  return fonts_->measure(fonts_->get(fontPath, int(std::lround(pointSize))), text);
+}
+
+void SdlWindowBackend::releaseTexture(int id) { textures_->release(id); }
+
+void SdlWindowBackend::drawFrame(const DrawList& list, float pointsToPixels, Size viewSizePts) {
+  if (drawer_) drawer_->draw(list, pointsToPixels, viewSizePts);
+}
+
+void SdlWindowBackend::render(const DrawList& list, float pointsToPixels, Size viewSizePts) {
+  if (!renderer_) return;
+  drawFrame(list, pointsToPixels, viewSizePts);
+  ++frames_;
+  // The back buffer is only defined before it is presented.
+  if (!screenshotPath_.empty() && frames_ == screenshotFrame_) saveFrame(screenshotPath_);
+  SDL_RenderPresent(renderer_);
+}
+
+SDL_Surface* SdlWindowBackend::readFrame() const {
+  if (!renderer_) return nullptr;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+    log("cannot read the frame back (%s)", SDL_GetError());
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
+bool SdlWindowBackend::saveFrame(const std::string& path) const {
+  SDL_Surface* s = readFrame();
+  if (!s) return false;
+  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  if (ok)
+    log("screenshot of frame %lu saved to %s", frames_, path.c_str());
+  else
+    log("cannot save screenshot %s (%s)", path.c_str(), IMG_GetError());
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+}  // namespace engine
