@@ -15,11 +15,13 @@
 
 namespace engine {
 
+class Label;
 class Scene;
 
 class Director {
  public:
   static Director* getInstance();
+  ~Director();
 
   // The backend the engine draws and plays through; the director owns it.
   void setBackend(std::unique_ptr<Backend> backend);
@@ -76,6 +78,11 @@ class Director {
  private:
   Director();
   void drawStats(Renderer& r);
+  void stepTransition(float dt);
+  void finishTransition();
+  void touchEvent(InputEvent::Type type, int id, Vec2 pts);
+  void cancelAllTouches();
+  void teardown();
   std::unique_ptr<Backend> backend_;
   View* view_ = nullptr;
   float contentScale_ = 1;
@@ -85,7 +92,9 @@ class Director {
     Scene* next = nullptr;
     float duration = 0, elapsed = 0;
     bool swapped = false;
+    Scene* old = nullptr;  // the outgoing scene once swapped, until the end
   } transition_;
+  bool cancelTouches_ = false;  // touches down when a fade starts get cancelled
   bool ending_ = false;
   bool animating_ = true;
   bool displayStats_ = false;
@@ -95,7 +104,12 @@ class Director {
   unsigned long frames_ = 0;
   double totalTime_ = 0;
   float lastDt_ = 0;
-  std::vector<Touch> touches_;
+  std::vector<Touch> touches_;               // fixed slots, never reallocated
+  std::vector<unsigned char> touchActive_;   // which slots hold a finger
+  std::vector<Touch*> touchArg_;             // one-touch argument buffer
+  Label* statsLabel_ = nullptr;
+  double statsTime_ = 0;
+  unsigned statsFrames_ = 0;
   std::unique_ptr<SchedulerImpl> scheduler_;
 };
 

@@ -77,9 +77,16 @@ class MenuItemLabel : public MenuItem {
   bool initWithLabel(Node* label, MenuCallback cb);
   Node* getLabel() const { return label_; }
   void setEnabled(bool e) override;
+  // Pressed, the label zooms to 1.2x its scale and back when released.
+  void selected() override;
+  void unselected() override;
+  void activate() override;
+  // Keeps the item's size in step with the label's (setString).
+  void visit(Renderer& renderer, const Affine& parentTransform) override;
 
  protected:
   Node* label_ = nullptr;
+  float originalScale_ = 1;
 };
 
 // Shows one of its sub-items; activating switches to the next (wrapping)

@@ -3,6 +3,7 @@
 // A factory returns an object already handed to the pool (autorelease): the
 // pool drops its hold at the end of the current frame, so a node that nobody
 // retained (added to a parent, stored by retain()) is freed then.
+#include <cstddef>
 #include <vector>
 
 namespace engine {

@@ -1,0 +1,394 @@
+#include "engine/director.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/application.h"
+#include "engine/file_utils.h"
+#include "engine/label.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "engine/scheduler_impl.h"
+#include "engine/sprite.h"
+
+namespace engine {
+
+namespace {
+bool g_schedulerAlive = false;
+constexpr size_t kMaxTouches = 16;
+constexpr const char* kStatsFont = "fonts/space.ttf";
+
+void cleanupTree(Node* n) {
+  n->cleanup();
+  for (Node* c : n->getChildren()) cleanupTree(c);
+}
+
+void exitScene(Scene* s) {
+  if (s->isRunning()) {
+    s->onExitTransitionDidStart();
+    s->onExit();
+  }
+}
+}  // namespace
+
+bool schedulerAlive() { return g_schedulerAlive; }
+
+Director* Director::getInstance() {
+  static Director instance;
+  return &instance;
+}
+
+Director::Director() : scheduler_(std::make_unique<SchedulerImpl>()) {
+  // Built before us, so destroyed after us: our teardown may still drain it.
+  AutoreleasePool::instance();
+  touches_.resize(kMaxTouches);
+  touchActive_.assign(kMaxTouches, 0);
+  touchArg_.reserve(1);
+  g_schedulerAlive = true;
+}
+
+Director::~Director() {
+  teardown();
+  g_schedulerAlive = false;
+}
+
+Director::SchedulerImpl& Director::scheduler() { return *scheduler_; }
+
+void Director::setBackend(std::unique_ptr<Backend> backend) {
+  // Textures belong to the backend that made them.
+  if (backend_) {
+    TextureCache::instance().removeAll();
+    SpriteFrameCache::instance().removeAll();
+  }
+  backend_ = std::move(backend);
+}
+
+void Director::setOpenGLView(View* view) {
+  if (view == view_) return;
+  if (view) view->retain();
+  if (view_) view_->release();
+  view_ = view;
+}
+
+Size Director::getWinSize() const {
+  if (view_) return view_->getVisibleSize();
+  return Size(960, 640);
+}
+
+// --- scenes --------------------------------------------------------------
+
+void Director::runWithScene(Scene* scene) {
+  if (!scene) {
+    log("runWithScene: null scene ignored");
+    return;
+  }
+  if (running_) {
+    replaceScene(scene);
+    return;
+  }
+  scene->retain();
+  running_ = scene;
+  scene->onEnter();
+  scene->onEnterTransitionDidFinish();
+}
+
+void Director::replaceScene(Scene* scene) { replaceScene(scene, 0.0f); }
+
+void Director::replaceScene(Scene* scene, float fadeDuration) {
+  if (!scene) {
+    log("replaceScene: null scene ignored");
+    return;
+  }
+  if (!running_) {
+    runWithScene(scene);
+    return;
+  }
+  if (transition_.active) {
+    if (!transition_.swapped) {
+      // Still fading out: the newest request wins.
+      if (scene != transition_.next) {
+        scene->retain();
+        transition_.next->release();
+        transition_.next = scene;
+      }
+      return;
+    }
+    finishTransition();
+  }
+  if (scene == running_) {
+    log("replaceScene: the scene is already running");
+    return;
+  }
+  // Even an immediate replacement waits for the next frame, so that a
+  // callback of the old scene never runs on a destroyed scene.
+  scene->retain();
+  transition_.active = true;
+  transition_.next = scene;
+  transition_.old = nullptr;
+  transition_.duration = std::isfinite(fadeDuration) ? std::max(0.0f, fadeDuration) : 0.0f;
+  transition_.elapsed = 0;
+  transition_.swapped = false;
+  cancelTouches_ = true;
+}
+
+void Director::stepTransition(float dt) {
+  if (!transition_.active) return;
+  transition_.elapsed += dt;
+  const float half = transition_.duration / 2;
+  if (!transition_.swapped && transition_.elapsed >= half) {
+    // Fully black: the new scene takes over behind the curtain.
+    Scene* old = running_;
+    exitScene(old);
+    transition_.old = old;
+    running_ = transition_.next;
+    transition_.next = nullptr;
+    transition_.swapped = true;
+    running_->onEnter();
+  }
+  if (transition_.swapped && transition_.elapsed >= transition_.duration) finishTransition();
+}
+
+void Director::finishTransition() {
+  if (!transition_.active) return;
+  if (!transition_.swapped) {
+    exitScene(running_);
+    transition_.old = running_;
+    running_ = transition_.next;
+    transition_.next = nullptr;
+    running_->onEnter();
+  }
+  Scene* old = transition_.old;
+  transition_ = Transition{};
+  running_->onEnterTransitionDidFinish();
+  if (old) {
+    cleanupTree(old);
+    old->release();  // the old scene's destructors run here
+  }
+}
+
+void Director::end() { ending_ = true; }
+
+// --- frame ---------------------------------------------------------------
+
+void Director::mainLoop(float dt) {
+  if (!animating_) {
+    AutoreleasePool::instance().clear();
+    return;
+  }
+  if (!std::isfinite(dt) || dt < 0) dt = 0;
+  lastDt_ = dt;
+  ++frames_;
+  totalTime_ += dt;
+
+  if (cancelTouches_) {
+    cancelTouches_ = false;
+    cancelAllTouches();
+  }
+  stepTransition(dt);
+  scheduler_->tick(dt);
+
+  drawList_.clear();
+  Renderer renderer(drawList_);
+  if (running_) running_->visit(renderer, Affine{});
+  const Size win = getWinSize();
+  if (transition_.active && transition_.duration > 0) {
+    const float half = transition_.duration / 2;
+    float a = transition_.swapped ? 1.0f - (transition_.elapsed - half) / half
+                                  : transition_.elapsed / half;
+    a = std::clamp(a, 0.0f, 1.0f);
+    renderer.fill(nullptr, Affine{}, win.width, win.height,
+                  Color4B(0, 0, 0, static_cast<uint8_t>(std::lround(a * 255))));
+  }
+  if (displayStats_) drawStats(renderer);
+  if (backend_) backend_->render(drawList_, view_ ? view_->getScale() : 1.0f, win);
+
+  AutoreleasePool::instance().clear();
+}
+
+void Director::drawStats(Renderer& r) {
+  statsTime_ += lastDt_;
+  ++statsFrames_;
+  if (!statsLabel_) {
+    if (!FileUtils::getInstance()->isFileExist(kStatsFont)) return;
+    statsLabel_ = Label::createWithTTF("-- fps", kStatsFont, 16);
+    if (!statsLabel_) return;
+    statsLabel_->retain();
+    statsLabel_->setAnchorPoint(Vec2(0, 0));
+    statsLabel_->setPosition(Vec2(4, 4));
+    statsTime_ = 0;
+    statsFrames_ = 0;
+  }
+  // Refreshed twice a second: often enough to read, rarely enough that the
+  // text is not rasterised every frame.
+  if (statsTime_ >= 0.5 && statsFrames_ > 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f fps  %.1f ms", statsFrames_ / statsTime_,
+                  statsTime_ * 1000.0 / statsFrames_);
+    statsLabel_->setString(text);
+    statsTime_ = 0;
+    statsFrames_ = 0;
+  }
+  statsLabel_->visit(r, Affine{});
+}
+
+// --- input ---------------------------------------------------------------
+
+void Director::handleInput(const std::vector<InputEvent>& events) {
+  for (const InputEvent& e : events) {
+    switch (e.type) {
+      case InputEvent::Type::TouchBegan:
+      case InputEvent::Type::TouchMoved:
+      case InputEvent::Type::TouchEnded:
+      case InputEvent::Type::TouchCancelled: {
+        Vec2 pts;
+        if (view_) {
+          pts = view_->pixelsToPoints(e.x, e.y);
+        } else {
+          const float h = backend_ ? backend_->frameSizePx().height : 640.0f;
+          pts = Vec2(e.x, h - e.y);
+        }
+        touchEvent(e.type, e.touchId, pts);
+        break;
+      }
+      case InputEvent::Type::KeyPressed:
+      case InputEvent::Type::KeyReleased:
+        injectKey(e.key, e.type == InputEvent::Type::KeyPressed);
+        break;
+      case InputEvent::Type::EnterBackground:
+        if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+        break;
+      case InputEvent::Type::EnterForeground:
+        if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+        break;
+      case InputEvent::Type::Resize:
+        if (e.width > 0 && e.height > 0) {
+          if (view_) view_->setFrameSize(static_cast<float>(e.width), static_cast<float>(e.height));
+        } else {
+          log("resize to %dx%d ignored", e.width, e.height);
+        }
+        break;
+      case InputEvent::Type::Quit:
+        end();
+        break;
+    }
+  }
+}
+
+void Director::touchEvent(InputEvent::Type type, int id, Vec2 pts) {
+  if (transition_.active) return;  // no input while a fade runs
+  if (!std::isfinite(pts.x) || !std::isfinite(pts.y)) return;
+  size_t slot = kMaxTouches;
+  for (size_t i = 0; i < kMaxTouches; ++i)
+    if (touchActive_[i] && touches_[i].getId() == id) slot = i;
+
+  auto send = [this](size_t i, InputEvent::Type phase) {
+    touchArg_.assign(1, &touches_[i]);
+    switch (phase) {
+      case InputEvent::Type::TouchBegan: dispatcher_.dispatchTouchesBegan(touchArg_); break;
+      case InputEvent::Type::TouchMoved: dispatcher_.dispatchTouchesMoved(touchArg_); break;
+      case InputEvent::Type::TouchEnded: dispatcher_.dispatchTouchesEnded(touchArg_); break;
+      default: dispatcher_.dispatchTouchesCancelled(touchArg_); break;
+    }
+  };
+
+  if (type == InputEvent::Type::TouchBegan) {
+    if (slot != kMaxTouches) {
+      // A finger that began again without ending: close the old one first.
+      send(slot, InputEvent::Type::TouchCancelled);
+      touchActive_[slot] = 0;
+    }
+    slot = kMaxTouches;
+    for (size_t i = 0; i < kMaxTouches; ++i)
+      if (!touchActive_[i]) {
+        slot = i;
+        break;
+      }
+    if (slot == kMaxTouches) {
+      log("touch %d ignored: more than %zu fingers down", id, kMaxTouches);
+      return;
+    }
+    touches_[slot] = Touch();
+    touches_[slot].setTouchInfo(id, pts);
+    touchActive_[slot] = 1;
+    send(slot, type);
+    return;
+  }
+  if (slot == kMaxTouches) return;  // a move or end of a touch we never saw begin
+  touches_[slot].setTouchInfo(id, pts);
+  if (type == InputEvent::Type::TouchMoved) {
+    send(slot, type);
+    return;
+  }
+  touchActive_[slot] = 0;
+  send(slot, type);
+}
+
+void Director::cancelAllTouches() {
+  for (size_t i = 0; i < kMaxTouches; ++i) {
+    if (!touchActive_[i]) continue;
+    touchActive_[i] = 0;
+    touchArg_.assign(1, &touches_[i]);
+    dispatcher_.dispatchTouchesCancelled(touchArg_);
+  }
+}
+
+void Director::injectTouchBegan(int id, Vec2 pts) { touchEvent(InputEvent::Type::TouchBegan, id, pts); }
+void Director::injectTouchMoved(int id, Vec2 pts) { touchEvent(InputEvent::Type::TouchMoved, id, pts); }
+void Director::injectTouchEnded(int id, Vec2 pts) { touchEvent(InputEvent::Type::TouchEnded, id, pts); }
+
+void Director::injectKey(KeyCode key, bool pressed) {
+  if (transition_.active) return;
+  dispatcher_.dispatchKey(key, pressed);
+}
+
+// --- reset ---------------------------------------------------------------
+
+void Director::teardown() {
+  if (transition_.active) {
+    if (transition_.next) transition_.next->release();
+    if (transition_.old) {
+      cleanupTree(transition_.old);
+      transition_.old->release();
+    }
+    transition_ = Transition{};
+  }
+  if (running_) {
+    Scene* s = running_;
+    running_ = nullptr;
+    exitScene(s);
+    cleanupTree(s);
+    s->release();
+  }
+  cancelTouches_ = false;
+  touchActive_.assign(kMaxTouches, 0);
+  dispatcher_.removeAllEventListeners();
+  if (statsLabel_) {
+    statsLabel_->release();
+    statsLabel_ = nullptr;
+  }
+  if (view_) {
+    view_->release();
+    view_ = nullptr;
+  }
+  AutoreleasePool::instance().clear();
+  drawList_.clear();
+}
+
+void Director::reset() {
+  teardown();
+  SpriteFrameCache::instance().removeAll();
+  TextureCache::instance().removeAll();
+  AutoreleasePool::instance().clear();
+  ending_ = false;
+  animating_ = true;
+  displayStats_ = false;
+  interval_ = 1.0 / 60;
+  contentScale_ = 1;
+  frames_ = 0;
+  totalTime_ = 0;
+  lastDt_ = 0;
+  statsTime_ = 0;
+  statsFrames_ = 0;
+}
+
+}  // namespace engine

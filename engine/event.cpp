@@ -1,0 +1,296 @@
+#include "engine/event.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "engine/log.h"
+#include "engine/node.h"
+
+namespace engine {
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
+  auto* l = new EventListenerTouchOneByOne();
+  l->autorelease();
+  return l;
+}
+
+EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
+  auto* l = new EventListenerTouchAllAtOnce();
+  l->autorelease();
+  return l;
+}
+
+EventListenerKeyboard* EventListenerKeyboard::create() {
+  auto* l = new EventListenerKeyboard();
+  l->autorelease();
+  return l;
+}
+
+namespace {
+
+// Per-nesting-depth buffers, so a dispatch allocates nothing once warm and
+// a callback that dispatches again gets buffers of its own.
+struct Scratch {
+  std::vector<EventListener*> listeners;
+  std::vector<Touch*> touches;
+};
+std::deque<Scratch> g_scratch;
+size_t g_depth = 0;
+
+struct DepthGuard {
+  Scratch& s;
+  DepthGuard() : s(acquire()) {}
+  ~DepthGuard() {
+    for (EventListener* l : s.listeners) l->release();
+    s.listeners.clear();
+    s.touches.clear();
+    --g_depth;
+  }
+  static Scratch& acquire() {
+    if (g_depth == g_scratch.size()) g_scratch.emplace_back();
+    return g_scratch[g_depth++];
+  }
+};
+
+// A menu is live when it and every ancestor are visible and it is in the
+// running scene.
+bool nodeLive(const Node* n) {
+  if (!n->isRunning()) return false;
+  for (const Node* p = n; p; p = p->getParent())
+    if (!p->isVisible()) return false;
+  return true;
+}
+
+bool usable(const EventListener* l) {
+  return l->registered && l->isEnabled() && (!l->sceneNode || nodeLive(l->sceneNode));
+}
+
+size_t indexIn(const Node* parent, const Node* child) {
+  const auto& cs = parent->getChildren();
+  return static_cast<size_t>(std::find(cs.begin(), cs.end(), child) - cs.begin());
+}
+
+// True when a is drawn before b (so b lies on top of a).
+bool drawnBefore(const Node* a, const Node* b) {
+  const Node* chainA[64];
+  const Node* chainB[64];
+  size_t na = 0, nb = 0;
+  for (const Node* p = a; p && na < 64; p = p->getParent()) chainA[na++] = p;
+  for (const Node* p = b; p && nb < 64; p = p->getParent()) chainB[nb++] = p;
+  if (na == 0 || nb == 0 || chainA[na - 1] != chainB[nb - 1]) return false;
+  // Walk down from the common root.
+  size_t i = 1;
+  while (i < na && i < nb && chainA[na - 1 - i] == chainB[nb - 1 - i]) ++i;
+  if (i == na && i == nb) return false;  // same node
+  if (i == na) {
+    // a is an ancestor of b: b's branch is drawn before a if its z < 0.
+    return chainB[nb - 1 - i]->getLocalZOrder() >= 0;
+  }
+  if (i == nb) return chainA[na - 1 - i]->getLocalZOrder() < 0;
+  Node* parent = const_cast<Node*>(chainA[na - i]);
+  parent->sortAllChildren();
+  return indexIn(parent, chainA[na - 1 - i]) < indexIn(parent, chainB[nb - 1 - i]);
+}
+
+// Whether l must be asked before m.
+bool before(const EventListener* l, const EventListener* m) {
+  if (l->getFixedPriority() != m->getFixedPriority())
+    return l->getFixedPriority() < m->getFixedPriority();
+  if (l->sceneNode && m->sceneNode) return drawnBefore(m->sceneNode, l->sceneNode);  // top first
+  if (l->sceneNode != m->sceneNode) return l->sceneNode != nullptr;  // menus first
+  return false;  // arrival order
+}
+
+void snapshot(const std::vector<EventListener*>& from, std::vector<EventListener*>& out) {
+  out.assign(from.begin(), from.end());
+  for (EventListener* l : out) l->retain();  // a callback may remove (release) any of them
+  // Insertion sort: stable, no allocation, a handful of listeners.
+  for (size_t i = 1; i < out.size(); ++i) {
+    EventListener* l = out[i];
+    size_t j = i;
+    while (j > 0 && before(l, out[j - 1])) {
+      out[j] = out[j - 1];
+      --j;
+    }
+    out[j] = l;
+  }
+}
+
+bool hasClaim(const EventListenerTouchOneByOne* l, int id) {
+  return std::find(l->claimed.begin(), l->claimed.end(), id) != l->claimed.end();
+}
+
+void dropClaim(EventListenerTouchOneByOne* l, int id) {
+  auto it = std::find(l->claimed.begin(), l->claimed.end(), id);
+  if (it != l->claimed.end()) l->claimed.erase(it);
+}
+
+enum class Phase { Moved, Ended, Cancelled };
+
+}  // namespace
+
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int fixedPriority) {
+  if (!l) {
+    log("addEventListener: null listener ignored");
+    return;
+  }
+  if (l->registered) {
+    log("addEventListener: listener already registered; ignored");
+    return;
+  }
+  l->retain();
+  l->registered = true;
+  l->setFixedPriority(fixedPriority);
+  listeners_.push_back(l);
+  ++arrival_;
+}
+
+void EventDispatcher::addEventListenerForMenu(EventListener* l, Node* node) {
+  if (!l || !node) {
+    log("addEventListenerForMenu: null listener or node ignored");
+    return;
+  }
+  addEventListenerWithFixedPriority(l, MENU_PRIORITY);
+  l->sceneNode = node;
+}
+
+void EventDispatcher::removeEventListener(EventListener* l) {
+  if (!l) return;
+  auto it = std::find(listeners_.begin(), listeners_.end(), l);
+  if (it == listeners_.end()) return;
+  listeners_.erase(it);
+  l->registered = false;
+  l->sceneNode = nullptr;
+  if (l->getType() == EventListener::Type::TouchOneByOne)
+    static_cast<EventListenerTouchOneByOne*>(l)->claimed.clear();
+  l->release();
+}
+
+void EventDispatcher::removeAllEventListeners() {
+  std::vector<EventListener*> old;
+  old.swap(listeners_);
+  for (EventListener* l : old) {
+    l->registered = false;
+    l->sceneNode = nullptr;
+    if (l->getType() == EventListener::Type::TouchOneByOne)
+      static_cast<EventListenerTouchOneByOne*>(l)->claimed.clear();
+    l->release();
+  }
+}
+
+std::vector<EventListener*> EventDispatcher::sortedSnapshot() const {
+  std::vector<EventListener*> out;
+  snapshot(listeners_, out);
+  for (EventListener* l : out) l->release();
+  return out;
+}
+
+void EventDispatcher::dispatchTouchesBegan(const std::vector<Touch*>& touches) {
+  if (touches.empty() || listeners_.empty()) return;
+  DepthGuard g;
+  snapshot(listeners_, g.s.listeners);
+  for (Touch* t : touches) {
+    bool swallowed = false;
+    for (EventListener* base : g.s.listeners) {
+      if (base->getType() != EventListener::Type::TouchOneByOne || !usable(base)) continue;
+      auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+      if (!l->onTouchBegan || hasClaim(l, t->getId())) continue;
+      if (!l->onTouchBegan(t)) continue;
+      if (l->registered) l->claimed.push_back(t->getId());
+      if (l->isSwallowTouches()) {
+        swallowed = true;
+        break;
+      }
+    }
+    if (!swallowed) g.s.touches.push_back(t);
+  }
+  if (g.s.touches.empty()) return;
+  for (EventListener* base : g.s.listeners) {
+    if (base->getType() != EventListener::Type::TouchAllAtOnce || !usable(base)) continue;
+    auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
+    if (l->onTouchesBegan) l->onTouchesBegan(g.s.touches);
+  }
+}
+
+namespace {
+void dispatchLater(const std::vector<EventListener*>& listeners, std::vector<Touch*>& unswallowed,
+                   const std::vector<Touch*>& touches, Phase phase) {
+  for (Touch* t : touches) {
+    const int id = t->getId();
+    bool swallowed = false;
+    for (EventListener* base : listeners) {
+      if (base->getType() != EventListener::Type::TouchOneByOne || !base->registered) continue;
+      auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+      if (!hasClaim(l, id)) continue;
+      // A claimer keeps its touch to the end even if it was hidden or
+      // disabled meanwhile, so it never waits for an end that never comes.
+      if (l->isSwallowTouches()) swallowed = true;
+      switch (phase) {
+        case Phase::Moved:
+          if (l->isEnabled() && l->onTouchMoved) l->onTouchMoved(t);
+          break;
+        case Phase::Ended:
+          dropClaim(l, id);
+          if (l->onTouchEnded) l->onTouchEnded(t);
+          break;
+        case Phase::Cancelled:
+          dropClaim(l, id);
+          if (l->onTouchCancelled) l->onTouchCancelled(t);
+          break;
+      }
+    }
+    if (!swallowed) unswallowed.push_back(t);
+  }
+  if (unswallowed.empty()) return;
+  for (EventListener* base : listeners) {
+    if (base->getType() != EventListener::Type::TouchAllAtOnce || !usable(base)) continue;
+    auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
+    switch (phase) {
+      case Phase::Moved:
+        if (l->onTouchesMoved) l->onTouchesMoved(unswallowed);
+        break;
+      case Phase::Ended:
+        if (l->onTouchesEnded) l->onTouchesEnded(unswallowed);
+        break;
+      case Phase::Cancelled:
+        if (l->onTouchesCancelled) l->onTouchesCancelled(unswallowed);
+        break;
+    }
+  }
+}
+}  // namespace
+
+void EventDispatcher::dispatchTouchesMoved(const std::vector<Touch*>& touches) {
+  if (touches.empty() || listeners_.empty()) return;
+  DepthGuard g;
+  snapshot(listeners_, g.s.listeners);
+  dispatchLater(g.s.listeners, g.s.touches, touches, Phase::Moved);
+}
+
+void EventDispatcher::dispatchTouchesEnded(const std::vector<Touch*>& touches) {
+  if (touches.empty() || listeners_.empty()) return;
+  DepthGuard g;
+  snapshot(listeners_, g.s.listeners);
+  dispatchLater(g.s.listeners, g.s.touches, touches, Phase::Ended);
+}
+
+void EventDispatcher::dispatchTouchesCancelled(const std::vector<Touch*>& touches) {
+  if (touches.empty() || listeners_.empty()) return;
+  DepthGuard g;
+  snapshot(listeners_, g.s.listeners);
+  dispatchLater(g.s.listeners, g.s.touches, touches, Phase::Cancelled);
+}
+
+void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
+  if (listeners_.empty()) return;
+  DepthGuard g;
+  snapshot(listeners_, g.s.listeners);
+  for (EventListener* base : g.s.listeners) {
+    if (base->getType() != EventListener::Type::Keyboard || !usable(base)) continue;
+    auto* l = static_cast<EventListenerKeyboard*>(base);
+    if (pressed && l->onKeyPressed) l->onKeyPressed(key);
+    if (!pressed && l->onKeyReleased) l->onKeyReleased(key);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#include "engine/layer.h"
+
+#include "engine/director.h"
+#include "engine/render.h"
+
+namespace engine {
+
+namespace {
+// Scenes and layers cover the window; they are placed by their corner and
+// scale or turn about their centre.
+void coverWindow(Node* n) {
+  n->setIgnoreAnchorPointForPosition(true);
+  n->setAnchorPoint(Vec2(0.5f, 0.5f));
+  n->setContentSize(Director::getInstance()->getWinSize());
+}
+}  // namespace
+
+Scene* Scene::create() {
+  auto* s = new Scene();
+  if (s->init()) {
+    s->autorelease();
+    return s;
+  }
+  delete s;
+  return nullptr;
+}
+
+bool Scene::init() {
+  if (!Node::init()) return false;
+  coverWindow(this);
+  return true;
+}
+
+Layer* Layer::create() {
+  auto* l = new Layer();
+  if (l->init()) {
+    l->autorelease();
+    return l;
+  }
+  delete l;
+  return nullptr;
+}
+
+bool Layer::init() {
+  if (!Node::init()) return false;
+  coverWindow(this);
+  return true;
+}
+
+LayerColor* LayerColor::create(const Color4B& color) {
+  auto* l = new LayerColor();
+  if (l->initWithColor(color)) {
+    l->autorelease();
+    return l;
+  }
+  delete l;
+  return nullptr;
+}
+
+LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
+  auto* l = new LayerColor();
+  if (l->initWithColor(color, width, height)) {
+    l->autorelease();
+    return l;
+  }
+  delete l;
+  return nullptr;
+}
+
+bool LayerColor::initWithColor(const Color4B& color) {
+  const Size s = Director::getInstance()->getWinSize();
+  return initWithColor(color, s.width, s.height);
+}
+
+bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
+  if (!Layer::init()) return false;
+  setContentSize(Size(width, height));
+  setColor(Color3B(color.r, color.g, color.b));
+  setOpacity(color.a);
+  return true;
+}
+
+void LayerColor::draw(Renderer& renderer, const Affine& transform) {
+  if (displayedOpacity_ == 0 || contentSize_.width <= 0 || contentSize_.height <= 0) return;
+  renderer.fill(this, transform, contentSize_.width, contentSize_.height,
+                Color4B(displayedColor_.r, displayedColor_.g, displayedColor_.b, displayedOpacity_));
+}
+
+}  // namespace engine

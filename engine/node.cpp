@@ -1,0 +1,629 @@
+#include "engine/node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "engine/scheduler_impl.h"
+
+namespace engine {
+
+namespace {
+unsigned g_arrival = 0;  // global so equal z-orders keep the order nodes came in
+
+constexpr float kPi = 3.14159265358979323846f;
+
+void cleanupSubtree(Node* n) {
+  n->cleanup();
+  for (Node* c : n->getChildren()) cleanupSubtree(c);
+}
+}  // namespace
+
+Node::Node() = default;
+
+Node* Node::create() {
+  Node* n = new Node();
+  if (n->init()) {
+    n->autorelease();
+    return n;
+  }
+  delete n;
+  return nullptr;
+}
+
+bool Node::init() { return true; }
+
+Node::~Node() {
+  if (internals_) {
+    if (schedulerAlive()) Director::getInstance()->scheduler().forget(this);
+    delete internals_;
+    internals_ = nullptr;
+  }
+  for (Node* c : children_) {
+    c->parent_ = nullptr;
+    c->release();
+  }
+  children_.clear();
+}
+
+// --- transform -----------------------------------------------------------
+
+void Node::setPosition(Vec2 p) {
+  position_ = p;
+  dirty_ = true;
+}
+
+void Node::setAnchorPoint(Vec2 a) {
+  anchor_ = a;
+  dirty_ = true;
+}
+
+void Node::setContentSize(const Size& s) {
+  contentSize_ = s;
+  dirty_ = true;
+}
+
+Affine Node::getNodeToParentTransform() const {
+  if (!dirty_) return transform_;
+  const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
+  // Clockwise in a y-up space: x' = x cos + y sin, y' = -x sin + y cos.
+  const float rad = rotation_ * kPi / 180.0f;
+  const float cs = std::cos(rad), sn = std::sin(rad);
+  Affine t;
+  t.a = cs * scaleX_;
+  t.b = -sn * scaleX_;
+  t.c = sn * scaleY_;
+  t.d = cs * scaleY_;
+  Vec2 pos = position_;
+  if (ignoreAnchor_) pos = pos + ap;  // the content's corner sits on the position
+  t.tx = pos.x - (t.a * ap.x + t.c * ap.y);
+  t.ty = pos.y - (t.b * ap.x + t.d * ap.y);
+  transform_ = t;
+  dirty_ = false;
+  return t;
+}
+
+Affine Node::getNodeToWorldTransform() const {
+  Affine t = getNodeToParentTransform();
+  for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform() * t;
+  return t;
+}
+
+Vec2 Node::convertToWorldSpace(Vec2 local) const { return getNodeToWorldTransform().apply(local); }
+
+Vec2 Node::convertToNodeSpace(Vec2 world) const {
+  return getNodeToWorldTransform().inverse().apply(world);
+}
+
+Vec2 Node::convertToWorldSpaceAR(Vec2 local) const {
+  const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
+  return convertToWorldSpace(local + ap);
+}
+
+Vec2 Node::convertToNodeSpaceAR(Vec2 world) const {
+  const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
+  return convertToNodeSpace(world) - ap;
+}
+
+Rect Node::getBoundingBox() const {
+  const Affine t = getNodeToParentTransform();
+  const Vec2 pts[4] = {t.apply({0, 0}), t.apply({contentSize_.width, 0}),
+                       t.apply({contentSize_.width, contentSize_.height}),
+                       t.apply({0, contentSize_.height})};
+  float minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
+  for (const Vec2& p : pts) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+// --- look ----------------------------------------------------------------
+
+void Node::setOpacity(uint8_t o) {
+  opacity_ = o;
+  uint8_t parentOpacity = 255;
+  if (parent_ && parent_->cascadeOpacity_) parentOpacity = parent_->displayedOpacity_;
+  updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::setColor(const Color3B& c) {
+  color_ = c;
+  Color3B parentColor = Color3B::WHITE;
+  if (parent_ && parent_->cascadeColor_) parentColor = parent_->displayedColor_;
+  updateDisplayedColor(parentColor);
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+  displayedOpacity_ = static_cast<uint8_t>(opacity_ * parentOpacity / 255);
+  const uint8_t down = cascadeOpacity_ ? displayedOpacity_ : 255;
+  for (Node* c : children_) c->updateDisplayedOpacity(down);
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor) {
+  displayedColor_.r = static_cast<uint8_t>(color_.r * parentColor.r / 255);
+  displayedColor_.g = static_cast<uint8_t>(color_.g * parentColor.g / 255);
+  displayedColor_.b = static_cast<uint8_t>(color_.b * parentColor.b / 255);
+  const Color3B down = cascadeColor_ ? displayedColor_ : Color3B::WHITE;
+  for (Node* c : children_) c->updateDisplayedColor(down);
+}
+
+void Node::setCascadeOpacityEnabled(bool v) {
+  if (cascadeOpacity_ == v) return;
+  cascadeOpacity_ = v;
+  const uint8_t down = v ? displayedOpacity_ : 255;
+  for (Node* c : children_) c->updateDisplayedOpacity(down);
+}
+
+void Node::setCascadeColorEnabled(bool v) {
+  if (cascadeColor_ == v) return;
+  cascadeColor_ = v;
+  const Color3B down = v ? displayedColor_ : Color3B::WHITE;
+  for (Node* c : children_) c->updateDisplayedColor(down);
+}
+
+// --- tree ----------------------------------------------------------------
+
+void Node::addChild(Node* child) {
+  if (child) addChild(child, child->localZOrder_, child->tag_);
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+  if (child) addChild(child, localZOrder, child->tag_);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+  if (!child) {
+    log("addChild: null child ignored");
+    return;
+  }
+  if (child == this || child->parent_) {
+    log("addChild: node already has a parent; ignored");
+    return;
+  }
+  for (const Node* p = this; p; p = p->parent_) {
+    if (p == child) {
+      log("addChild: a node cannot become its own descendant; ignored");
+      return;
+    }
+  }
+  child->retain();
+  child->parent_ = this;
+  child->tag_ = tag;
+  child->localZOrder_ = localZOrder;
+  child->orderOfArrival_ = ++g_arrival;
+  children_.push_back(child);
+  reorderDirty_ = true;
+  child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
+  child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::WHITE);
+  if (running_) {
+    child->onEnter();
+    // A node added to a live scene has no transition to wait for.
+    if (child->running_) child->onEnterTransitionDidFinish();
+  }
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+  if (!child) return;
+  auto it = std::find(children_.begin(), children_.end(), child);
+  if (it == children_.end()) return;
+  // Detach first: whatever the child's onExit does (even removing itself
+  // again) sees a node that is already out of the tree.
+  children_.erase(it);
+  child->parent_ = nullptr;
+  if (child->running_) {
+    child->onExitTransitionDidStart();
+    child->onExit();
+  }
+  if (cleanup) cleanupSubtree(child);
+  child->release();
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+  if (Node* c = getChildByTag(tag)) removeChild(c, cleanup);
+}
+
+void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+  std::vector<Node*> old;
+  old.swap(children_);
+  for (Node* c : old) c->parent_ = nullptr;
+  for (Node* c : old) {
+    if (c->running_) {
+      c->onExitTransitionDidStart();
+      c->onExit();
+    }
+    if (cleanup) cleanupSubtree(c);
+    c->release();
+  }
+}
+
+void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+  if (parent_) parent_->removeChild(this, cleanup);
+}
+
+Node* Node::getChildByTag(int tag) const {
+  for (Node* c : children_)
+    if (c->tag_ == tag) return c;
+  return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+  for (Node* c : children_)
+    if (c->name_ == name) return c;
+  return nullptr;
+}
+
+void Node::setLocalZOrder(int z) {
+  if (z == localZOrder_) return;
+  localZOrder_ = z;
+  // A node moved to a new z-order arrives last among its new equals.
+  orderOfArrival_ = ++g_arrival;
+  if (parent_) parent_->reorderDirty_ = true;
+}
+
+void Node::sortAllChildren() {
+  if (!reorderDirty_) return;
+  // Insertion sort: stable, allocation-free, and linear on the nearly
+  // sorted lists a frame usually has.
+  for (size_t i = 1; i < children_.size(); ++i) {
+    Node* n = children_[i];
+    size_t j = i;
+    while (j > 0) {
+      Node* p = children_[j - 1];
+      if (p->localZOrder_ < n->localZOrder_ ||
+          (p->localZOrder_ == n->localZOrder_ && p->orderOfArrival_ <= n->orderOfArrival_))
+        break;
+      children_[j] = p;
+      --j;
+    }
+    children_[j] = n;
+  }
+  reorderDirty_ = false;
+}
+
+// --- life ----------------------------------------------------------------
+
+void Node::onEnter() {
+  running_ = true;
+  // Index loop: a child's onEnter may add siblings.
+  for (size_t i = 0; i < children_.size(); ++i)
+    if (!children_[i]->running_) children_[i]->onEnter();
+}
+
+void Node::onEnterTransitionDidFinish() {
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->onEnterTransitionDidFinish();
+}
+
+void Node::onExitTransitionDidStart() {
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->onExitTransitionDidStart();
+}
+
+void Node::onExit() {
+  running_ = false;
+  for (size_t i = 0; i < children_.size(); ++i)
+    if (children_[i]->running_) children_[i]->onExit();
+}
+
+void Node::cleanup() {
+  stopAllActions();
+  unscheduleAllCallbacks();
+}
+
+Scene* Node::getScene() const {
+  const Node* n = this;
+  while (n->parent_) n = n->parent_;
+  return dynamic_cast<Scene*>(const_cast<Node*>(n));
+}
+
+// --- timers --------------------------------------------------------------
+
+void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
+  schedule(std::move(cb), interval, REPEAT_FOREVER, 0.0f, key);
+}
+
+void Node::schedule(TimerCallback cb, float interval, unsigned repeat, float delay,
+                    const std::string& key) {
+  if (!cb) {
+    log("schedule '%s': empty callback ignored", key.c_str());
+    return;
+  }
+  if (!internals_) internals_ = new Internals();
+  Director::getInstance()->scheduler().schedule(this, std::move(cb), std::max(0.0f, interval),
+                                                repeat, std::max(0.0f, delay), key);
+}
+
+void Node::scheduleOnce(TimerCallback cb, float delay, const std::string& key) {
+  schedule(std::move(cb), 0.0f, 0, delay, key);
+}
+
+void Node::unschedule(const std::string& key) {
+  if (internals_) Director::getInstance()->scheduler().unschedule(this, key);
+}
+
+bool Node::isScheduled(const std::string& key) const {
+  return internals_ && Director::getInstance()->scheduler().isScheduled(this, key);
+}
+
+void Node::scheduleUpdate() {
+  if (!internals_) internals_ = new Internals();
+  Director::getInstance()->scheduler().scheduleUpdate(this);
+}
+
+void Node::unscheduleUpdate() {
+  if (internals_) Director::getInstance()->scheduler().unscheduleUpdate(this);
+}
+
+void Node::unscheduleAllCallbacks() {
+  if (internals_) Director::getInstance()->scheduler().unscheduleAll(this);
+}
+
+void Node::update(float) {}
+
+void Node::pause() { paused_ = true; }
+void Node::resume() { paused_ = false; }
+
+// --- actions -------------------------------------------------------------
+
+Action* Node::runAction(Action* action) {
+  if (!action) {
+    log("runAction: null action ignored");
+    return nullptr;
+  }
+  if (action->getTarget()) {
+    log("runAction: the action is already running; run a clone instead");
+    return nullptr;
+  }
+  if (!internals_) internals_ = new Internals();
+  Director::getInstance()->scheduler().addAction(action, this);
+  return action;
+}
+
+void Node::stopAction(Action* action) {
+  if (internals_ && action) Director::getInstance()->scheduler().removeAction(action, this);
+}
+
+void Node::stopActionByTag(int tag) {
+  if (internals_) Director::getInstance()->scheduler().removeActionByTag(tag, this);
+}
+
+void Node::stopAllActions() {
+  if (internals_) Director::getInstance()->scheduler().removeAllActions(this);
+}
+
+Action* Node::getActionByTag(int tag) const {
+  return internals_ ? Director::getInstance()->scheduler().actionByTag(tag, this) : nullptr;
+}
+
+size_t Node::getNumberOfRunningActions() const {
+  return internals_ ? Director::getInstance()->scheduler().actionCount(this) : 0;
+}
+
+// --- drawing -------------------------------------------------------------
+
+void Node::visit(Renderer& renderer, const Affine& parentTransform) {
+  if (!visible_) return;
+  sortAllChildren();
+  const Affine world = parentTransform * getNodeToParentTransform();
+  size_t i = 0;
+  const size_t n = children_.size();
+  for (; i < n && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(renderer, world);
+  draw(renderer, world);
+  for (; i < n; ++i) children_[i]->visit(renderer, world);
+}
+
+void Node::draw(Renderer&, const Affine&) {}
+
+// --- scheduler -----------------------------------------------------------
+
+void Director::SchedulerImpl::schedule(Node* node, TimerCallback cb, double interval,
+                                       unsigned repeat, double delay, const std::string& key) {
+  // Scheduling a key again replaces the old timer; the old entry is only
+  // marked, since its callback may be the one running right now.
+  for (auto& e : timers)
+    if (!e.dead && !e.isUpdate && e.node == node && e.key == key) killTimer(e);
+  Node::TimerEntry& e = timers.emplace_back();
+  e.node = node;
+  e.key = key;
+  e.callback = std::move(cb);
+  e.interval = interval;
+  e.repeat = repeat;
+  e.delay = delay;
+  e.useDelay = delay > 0;
+}
+
+void Director::SchedulerImpl::scheduleUpdate(Node* node) {
+  for (auto& e : timers)
+    if (!e.dead && e.isUpdate && e.node == node) return;
+  Node::TimerEntry& e = timers.emplace_back();
+  e.node = node;
+  e.isUpdate = true;
+  e.repeat = Node::REPEAT_FOREVER;
+}
+
+void Director::SchedulerImpl::unschedule(Node* node, const std::string& key) {
+  for (auto& e : timers)
+    if (!e.dead && !e.isUpdate && e.node == node && e.key == key) killTimer(e);
+  if (!ticking) sweep();
+}
+
+void Director::SchedulerImpl::unscheduleUpdate(Node* node) {
+  for (auto& e : timers)
+    if (!e.dead && e.isUpdate && e.node == node) killTimer(e);
+  if (!ticking) sweep();
+}
+
+void Director::SchedulerImpl::unscheduleAll(Node* node) {
+  for (auto& e : timers)
+    if (!e.dead && e.node == node) killTimer(e);
+  if (!ticking) sweep();
+}
+
+bool Director::SchedulerImpl::isScheduled(const Node* node, const std::string& key) const {
+  for (const auto& e : timers)
+    if (!e.dead && !e.isUpdate && e.node == node && e.key == key) return true;
+  return false;
+}
+
+void Director::SchedulerImpl::killTimer(Node::TimerEntry& e) {
+  if (e.dead) return;
+  e.dead = true;
+  ++deadTimers;
+}
+
+void Director::SchedulerImpl::addAction(Action* a, Node* node) {
+  a->retain();
+  actions.push_back({a, node});
+  a->startWithTarget(node);
+}
+
+void Director::SchedulerImpl::killAction(ActionSlot& s) {
+  if (!s.action) return;
+  Action* a = s.action;
+  s.action = nullptr;
+  ++deadActions;
+  a->stop();
+  a->release();
+}
+
+void Director::SchedulerImpl::removeAction(Action* a, Node* node) {
+  for (auto& s : actions)
+    if (s.action == a && s.node == node) {
+      killAction(s);
+      break;
+    }
+  if (!ticking) sweep();
+}
+
+void Director::SchedulerImpl::removeActionByTag(int tag, Node* node) {
+  for (auto& s : actions)
+    if (s.action && s.node == node && s.action->getTag() == tag) {
+      killAction(s);
+      break;
+    }
+  if (!ticking) sweep();
+}
+
+void Director::SchedulerImpl::removeAllActions(Node* node) {
+  for (auto& s : actions)
+    if (s.action && s.node == node) killAction(s);
+  if (!ticking) sweep();
+}
+
+Action* Director::SchedulerImpl::actionByTag(int tag, const Node* node) const {
+  for (const auto& s : actions)
+    if (s.action && s.node == node && s.action->getTag() == tag) return s.action;
+  return nullptr;
+}
+
+size_t Director::SchedulerImpl::actionCount(const Node* node) const {
+  size_t n = 0;
+  for (const auto& s : actions)
+    if (s.action && s.node == node) ++n;
+  return n;
+}
+
+void Director::SchedulerImpl::forget(Node* node) {
+  for (auto& e : timers)
+    if (!e.dead && e.node == node) killTimer(e);
+  for (auto& s : actions)
+    if (s.action && s.node == node) killAction(s);
+  if (!ticking) sweep();
+}
+
+void Director::SchedulerImpl::sweep() {
+  if (deadTimers) {
+    timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                [](const Node::TimerEntry& e) { return e.dead; }),
+                 timers.end());
+    deadTimers = 0;
+  }
+  if (deadActions) {
+    actions.erase(std::remove_if(actions.begin(), actions.end(),
+                                 [](const ActionSlot& s) { return s.action == nullptr; }),
+                  actions.end());
+    deadActions = 0;
+  }
+}
+
+void Director::SchedulerImpl::tick(float dt) {
+  if (ticking) return;  // a callback drove a frame from inside a frame
+  ticking = true;
+
+  // Actions first, then timers and updates, each in the order they were
+  // started. Anything started during this frame waits for the next one.
+  const size_t nActions = actions.size();
+  for (size_t i = 0; i < nActions; ++i) {
+    Action* a = actions[i].action;
+    if (!a) continue;
+    Node* node = actions[i].node;
+    if (!node->isRunning() || node->isPaused()) continue;
+    a->retain();  // a callback inside the step may stop (release) it
+    a->step(dt);
+    if (actions[i].action == a && a->isDone()) killAction(actions[i]);
+    a->release();
+  }
+
+  // Tolerance for sums of frame times that land a hair short of the
+  // interval (six frames of 1/60 s against 0.1 s).
+  constexpr double kEps = 1e-6;
+  const size_t nTimers = timers.size();
+  for (size_t i = 0; i < nTimers; ++i) {
+    Node::TimerEntry& e = timers[i];  // deque: stays put while callbacks schedule more
+    if (e.dead) continue;
+    Node* node = e.node;
+    if (!node->isRunning() || node->isPaused()) continue;
+    if (e.isUpdate) {
+      node->update(dt);
+      continue;
+    }
+    e.elapsed += dt;
+    if (e.useDelay) {
+      if (e.elapsed + kEps < e.delay) continue;
+      e.elapsed -= e.delay;
+      e.useDelay = false;
+      e.callback(e.delay);
+      if (e.dead) continue;
+      if (e.fired++ >= e.repeat && e.repeat != Node::REPEAT_FOREVER) {
+        killTimer(e);
+        continue;
+      }
+      if (e.interval <= 0) {
+        e.elapsed = 0;
+        continue;
+      }
+    }
+    if (e.interval <= 0) {
+      e.elapsed = 0;
+      e.callback(dt);
+      if (e.dead) continue;
+      if (e.repeat != Node::REPEAT_FOREVER && e.fired++ >= e.repeat) killTimer(e);
+      continue;
+    }
+    while (!e.dead && e.elapsed + kEps >= e.interval) {
+      e.elapsed -= e.interval;
+      e.callback(static_cast<float>(e.interval));
+      if (e.dead) break;
+      if (e.repeat != Node::REPEAT_FOREVER && e.fired++ >= e.repeat) {
+        killTimer(e);
+        break;
+      }
+      // A callback that paused its node (or took it out of the scene)
+      // stops the catch-up too.
+      if (!e.node->isRunning() || e.node->isPaused()) break;
+    }
+  }
+
+  ticking = false;
+  sweep();
+}
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#include "engine/view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+bool sane(float v) { return std::isfinite(v) && v > 0; }
+
+// FLAK_WINDOW=WxH picks the window size when the caller gives none.
+bool windowFromEnv(float& w, float& h) {
+  const char* env = std::getenv("FLAK_WINDOW");
+  if (!env || !*env) return false;
+  int iw = 0, ih = 0;
+  char tail = 0;
+  if (std::sscanf(env, "%dx%d%c", &iw, &ih, &tail) != 2 || iw <= 0 || ih <= 0 || iw > 16384 ||
+      ih > 16384) {
+    log("FLAK_WINDOW='%s' is not WxH; ignored", env);
+    return false;
+  }
+  w = static_cast<float>(iw);
+  h = static_cast<float>(ih);
+  return true;
+}
+}  // namespace
+
+View* View::create(const std::string& name) {
+  float w = 960, h = 640;
+  if (!windowFromEnv(w, h)) {
+    if (Backend* b = Director::getInstance()->getBackend()) {
+      const Size s = b->frameSizePx();
+      if (sane(s.width) && sane(s.height)) {
+        w = s.width;
+        h = s.height;
+      }
+    }
+  }
+  return createWithFrameSize(name, w, h);
+}
+
+View* View::createWithFrameSize(const std::string& name, float widthPx, float heightPx) {
+  if (!sane(widthPx) || !sane(heightPx)) {
+    log("view '%s': frame %gx%g is not usable; using 960x640", name.c_str(), widthPx, heightPx);
+    widthPx = 960;
+    heightPx = 640;
+  }
+  auto* v = new View();
+  v->autorelease();
+  v->name_ = name;
+  v->frame_ = Size(widthPx, heightPx);
+  if (Backend* b = Director::getInstance()->getBackend()) {
+    if (!b->createWindow(name, static_cast<int>(widthPx), static_cast<int>(heightPx)))
+      log("view '%s': the window could not be created", name.c_str());
+    // The window system may have given a different size than asked.
+    const Size s = b->frameSizePx();
+    if (sane(s.width) && sane(s.height)) v->frame_ = s;
+  } else {
+    log("view '%s': no backend; the view has no window", name.c_str());
+  }
+  v->recompute();
+  return v;
+}
+
+void View::setIcon(const std::string& resourceName) {
+  const std::string path = FileUtils::getInstance()->fullPathForFilename(resourceName);
+  if (path.empty()) {
+    log("view icon '%s' not found", resourceName.c_str());
+    return;
+  }
+  if (Backend* b = Director::getInstance()->getBackend()) b->setWindowIcon(path);
+}
+
+void View::setDesignResolutionSize(float w, float h, ResolutionPolicy policy) {
+  if (!sane(w) || !sane(h)) {
+    log("design resolution %gx%g ignored", w, h);
+    return;
+  }
+  design_ = Size(w, h);
+  policy_ = policy;
+  recompute();
+}
+
+void View::setFrameSize(float widthPx, float heightPx) {
+  if (!sane(widthPx) || !sane(heightPx)) {
+    log("frame size %gx%g ignored", widthPx, heightPx);
+    return;
+  }
+  frame_ = Size(widthPx, heightPx);
+  recompute();
+}
+
+void View::recompute() {
+  const float fw = frame_.width, fh = frame_.height;
+  const float dw = design_.width, dh = design_.height;
+  switch (policy_) {
+    case ResolutionPolicy::FIXED_HEIGHT:
+      scale_ = fh / dh;
+      // Whole points, as a 16:9 frame's 1137.8 points wide reads 1138.
+      visible_ = Size(std::max(1.0f, std::round(fw / scale_)), dh);
+      break;
+    case ResolutionPolicy::FIXED_WIDTH:
+      scale_ = fw / dw;
+      visible_ = Size(dw, std::max(1.0f, std::round(fh / scale_)));
+      break;
+    case ResolutionPolicy::SHOW_ALL:
+      scale_ = std::min(fw / dw, fh / dh);
+      visible_ = design_;
+      break;
+    case ResolutionPolicy::EXACT_FIT:
+      scale_ = fh / dh;
+      visible_ = design_;
+      break;
+  }
+}
+
+Vec2 View::pixelsToPoints(float xPx, float yPx) const {
+  switch (policy_) {
+    case ResolutionPolicy::SHOW_ALL: {
+      // Letterboxed: the design box sits centred in the frame.
+      const float ox = (frame_.width - design_.width * scale_) / 2;
+      const float oy = (frame_.height - design_.height * scale_) / 2;
+      return Vec2((xPx - ox) / scale_, design_.height - (yPx - oy) / scale_);
+    }
+    case ResolutionPolicy::EXACT_FIT: {
+      const float sx = frame_.width / design_.width;
+      return Vec2(xPx / sx, design_.height - yPx / scale_);
+    }
+    default:
+      return Vec2(xPx / scale_, visible_.height - yPx / scale_);
+  }
+}
+
+}  // namespace engine
