@@ -152,7 +152,9 @@ bool SdlWindowBackend::createWindow(const std::string& title, int widthPx, int h
     log("SDL: cannot open a %dx%d window (%s)", widthPx, heightPx, SDL_GetError());
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+  // Dragging the window down to a sliver would leave the view nothing to
+  // scale to; a smaller size asked for on purpose is kept.
+  SDL_SetWindowMinimumSize(window_, std::min(widthPx, kMinWidth), std::min(heightPx, kMinHeight));
 
   // SDL_RENDER_DRIVER, when set, picks the driver inside SDL_CreateRenderer.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);

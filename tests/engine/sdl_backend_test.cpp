@@ -1,0 +1,707 @@
+// The SDL backend on SDL's dummy video and audio drivers (CTest sets them):
+// a real window and renderer (software, as the dummy driver has no GL),
+// pixels read back from the frame, and SDL events pushed through SDL's own
+// queue.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/sdl_backend.h"
+#include "engine/backend/sdl/sdl_window_backend.h"
+#include "engine/backend/sdl/shelf_packer.h"
+#include "engine/log.h"
+
+namespace {
+
+using engine::BlendFunc;
+using engine::Color4B;
+using engine::DrawCommand;
+using engine::DrawList;
+using engine::InputEvent;
+using engine::KeyCode;
+using engine::Size;
+using engine::Vec2;
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      had_ = true;
+      old_ = old;
+    }
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+constexpr int kW = 64, kH = 48;  // window pixels
+constexpr float kScale = 2;      // pixels per point: the view is 32 x 24 points
+const Size kView{32, 24};
+
+const Color4B kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
+
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/flak-sdl-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+    backend_ = std::make_unique<engine::SdlWindowBackend>(dir_ + "/data/");
+    ASSERT_TRUE(backend_->createWindow("sdl backend test", kW, kH));
+    std::vector<InputEvent> startup;
+    backend_->pollEvents(startup);  // whatever the driver says at start
+  }
+  void TearDown() override {
+    backend_.reset();
+    engine::setLogSink(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  engine::SdlWindowBackend& be() { return *backend_; }
+
+  // A PNG in the test's directory coloured by fn(x, y), y from the top.
+  std::string writePng(const std::string& name, int w, int h, const std::function<Color4B(int, int)>& fn) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        Color4B c = fn(x, y);
+        Uint8* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4;
+        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+      }
+    std::string path = dir_ + "/" + name;
+    EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0);
+    SDL_FreeSurface(s);
+    return path;
+  }
+  std::string writePng(const std::string& name, int w, int h, Color4B c) {
+    return writePng(name, w, h, [c](int, int) { return c; });
+  }
+
+  // Axis-aligned quad from (x, y) (bottom-left, points) of size w x h.
+  static DrawCommand quad(int tex, float x, float y, float w, float h, Color4B color = kWhite,
+                          BlendFunc blend = BlendFunc::ALPHA_NON_PREMULTIPLIED) {
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Quad;
+    c.textureId = tex;
+    c.verts[0] = {x, y};
+    c.verts[1] = {x + w, y};
+    c.verts[2] = {x + w, y + h};
+    c.verts[3] = {x, y + h};
+    c.color = color;
+    c.blend = blend;
+    return c;
+  }
+  static DrawCommand fill(float x, float y, float w, float h, Color4B color) {
+    DrawCommand c = quad(0, x, y, w, h, color, BlendFunc::DISABLE);
+    c.kind = DrawCommand::Kind::Fill;
+    return c;
+  }
+
+  // Draws the list and reads the frame back.
+  void draw(const DrawList& list) {
+    be().drawFrame(list, kScale, kView);
+    if (frame_) SDL_FreeSurface(frame_);
+    frame_ = be().readFrame();
+    ASSERT_NE(frame_, nullptr);
+  }
+  // The frame's pixel under a point of the view (origin bottom-left).
+  Color4B at(float xPts, float yPts) const {
+    int x = int(xPts * kScale), y = int(float(kH) - yPts * kScale);
+    Uint32 v = static_cast<const Uint32*>(frame_->pixels)[y * (frame_->pitch / 4) + x];
+    return Color4B(Uint8(v >> 16), Uint8(v >> 8), Uint8(v), Uint8(v >> 24));
+  }
+  int logsContaining(const std::string& s) const {
+    int n = 0;
+    for (auto& l : logLines) n += l.find(s) != std::string::npos;
+    return n;
+  }
+  std::vector<InputEvent> poll() {
+    std::vector<InputEvent> out;
+    be().pollEvents(out);
+    return out;
+  }
+
+  std::vector<std::string> logLines;
+  std::string dir_;
+  std::unique_ptr<engine::SdlWindowBackend> backend_;
+  SDL_Surface* frame_ = nullptr;
+
+ public:
+  ~SdlBackendTest() override {
+    if (frame_) SDL_FreeSurface(frame_);
+  }
+};
+
+bool near(Color4B a, Color4B b, int tol = 3) {
+  return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+std::string str(Color4B c) {
+  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+#define EXPECT_COLOR(actual, expected) \
+  EXPECT_TRUE(near(actual, expected)) << "got " << str(actual) << ", want " << str(expected)
+
+// --- window and environment -------------------------------------------------
+
+TEST_F(SdlBackendTest, WindowFrameAndWritableDirectory) {
+  EXPECT_TRUE(be().windowOpen());
+  EXPECT_EQ(be().frameSizePx(), Size(kW, kH));
+  EXPECT_EQ(be().writableDir(), dir_ + "/data");  // no trailing slash
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/data"));
+
+  // A nonsensical size falls back to the default window with a log line.
+  engine::SdlWindowBackend other(dir_ + "/other");
+  ASSERT_TRUE(other.createWindow("odd", 0, -5));
+  EXPECT_EQ(other.frameSizePx(), Size(960, 640));
+  EXPECT_EQ(logsContaining("makes no sense"), 1);
+}
+
+TEST_F(SdlBackendTest, LanguageFromFlakLang) {
+  struct Case {
+    const char* value;
+    engine::LanguageType want;
+  } cases[] = {{"zh", engine::LanguageType::CHINESE}, {"en", engine::LanguageType::ENGLISH}};
+  for (const Case& c : cases) {
+    ScopedEnv lang("FLAK_LANG", c.value);
+    EXPECT_EQ(engine::createSdlBackend(dir_ + "/lang")->language(), c.want) << c.value;
+  }
+  ScopedEnv lang("FLAK_LANG", "klingon");
+  engine::createSdlBackend(dir_ + "/lang");
+  EXPECT_EQ(logsContaining("FLAK_LANG=klingon"), 1);
+}
+
+// --- drawing --------------------------------------------------------------------
+
+TEST_F(SdlBackendTest, PointsAreFlippedAndScaled) {
+  DrawList list;
+  list.commands.push_back(fill(0, 0, 16, 12, Color4B(0, 255, 0, 255)));  // bottom-left quarter
+  draw(list);
+  EXPECT_COLOR(at(1, 1), Color4B(0, 255, 0, 255));
+  EXPECT_COLOR(at(15, 11), Color4B(0, 255, 0, 255));
+  EXPECT_COLOR(at(1, 23), Color4B(0, 0, 0, 255));   // top-left
+  EXPECT_COLOR(at(17, 1), Color4B(0, 0, 0, 255));   // right of it
+}
+
+TEST_F(SdlBackendTest, SpriteOrientationRotationAndMirroring) {
+  // Quarters: red top-left, blue top-right, green bottom-left, yellow
+  // bottom-right; rows from the top as a picture file has them.
+  const Color4B kGreen(0, 255, 0, 255), kYellow(255, 255, 0, 255);
+  const std::string png = writePng("quarters.png", 8, 8, [&](int x, int y) {
+    return y < 4 ? (x < 4 ? kRed : kBlue) : (x < 4 ? kGreen : kYellow);
+  });
+  engine::TextureRef tex = be().loadTexture(png);
+  ASSERT_TRUE(tex);
+  EXPECT_EQ(tex.pixelWidth, 8);
+  EXPECT_EQ(tex.pixelHeight, 8);
+
+  struct Case {
+    const char* name;
+    Vec2 verts[4];  // bl, br, tr, tl
+    bool swapU, swapV;
+    Vec2 redAt, greenAt;
+  } cases[] = {
+      {"upright", {{8, 8}, {24, 8}, {24, 16}, {8, 16}}, false, false, {10, 14}, {10, 10}},
+      // A quarter turn clockwise on screen: the top-left corner goes to the
+      // top-right.
+      {"turned clockwise", {{12, 20}, {12, 4}, {20, 4}, {20, 20}}, false, false, {18, 18}, {14, 18}},
+      {"turned half way", {{24, 16}, {8, 16}, {8, 8}, {24, 8}}, false, false, {22, 10}, {22, 14}},
+      {"mirrored by its corners", {{24, 8}, {8, 8}, {8, 16}, {24, 16}}, false, false, {22, 14}, {22, 10}},
+      {"mirrored by its texture rect", {{8, 8}, {24, 8}, {24, 16}, {8, 16}}, true, false, {22, 14}, {22, 10}},
+      {"upside down by its texture rect", {{8, 8}, {24, 8}, {24, 16}, {8, 16}}, false, true, {10, 10}, {10, 14}},
+      {"mirrored twice: upright", {{24, 8}, {8, 8}, {8, 16}, {24, 16}}, true, false, {10, 14}, {10, 10}},
+      // Not a rectangle: drawn as geometry, the same way up.
+      {"trapezoid", {{6, 8}, {26, 8}, {22, 16}, {10, 16}}, false, false, {11, 14}, {10, 10}},
+  };
+  for (const Case& c : cases) {
+    DrawList list;
+    DrawCommand q = quad(tex.id, 0, 0, 1, 1);
+    for (int i = 0; i < 4; ++i) q.verts[i] = c.verts[i];
+    if (c.swapU) std::swap(q.u0, q.u1);
+    if (c.swapV) std::swap(q.v0, q.v1);
+    list.commands.push_back(q);
+    draw(list);
+    EXPECT_COLOR(at(c.redAt.x, c.redAt.y), kRed) << c.name;
+    EXPECT_COLOR(at(c.greenAt.x, c.greenAt.y), kGreen) << c.name;
+    EXPECT_COLOR(at(2, 2), Color4B(0, 0, 0, 255)) << c.name << ": outside stays black";
+  }
+}
+
+TEST_F(SdlBackendTest, TintOpacityAndBlendModes) {
+  engine::TextureRef white = be().loadTexture(writePng("white.png", 4, 4, kWhite));
+  ASSERT_TRUE(white);
+  SDL_RendererInfo info;
+  ASSERT_EQ(SDL_GetRendererInfo(be().sdlRenderer(), &info), 0);
+  const bool software = std::string(info.name) == "software";
+
+  const Color4B halfRed(255, 0, 0, 128);
+  struct Case {
+    const char* name;
+    BlendFunc blend;
+    Color4B want;  // over blue
+  } cases[] = {
+      {"alpha", BlendFunc::ALPHA_NON_PREMULTIPLIED, {128, 0, 127, 255}},
+      {"additive", BlendFunc::ADDITIVE, {128, 0, 255, 255}},
+      {"opaque", BlendFunc::DISABLE, {255, 0, 0, 255}},
+      // Renderers without custom blend modes draw it as plain alpha.
+      {"premultiplied", BlendFunc::ALPHA_PREMULTIPLIED,
+       software ? Color4B(128, 0, 127, 255) : Color4B(255, 0, 127, 255)},
+  };
+  for (const Case& c : cases) {
+    DrawList list;
+    list.commands.push_back(fill(0, 0, 32, 24, kBlue));
+    list.commands.push_back(quad(white.id, 8, 8, 16, 8, halfRed, c.blend));
+    draw(list);
+    EXPECT_COLOR(at(16, 12), c.want) << c.name;
+    EXPECT_COLOR(at(2, 2), kBlue) << c.name;
+  }
+
+  // Additive runs add up in the order given; the tint carries through the
+  // geometry path too.
+  DrawList list;
+  list.commands.push_back(fill(0, 0, 32, 24, Color4B(40, 0, 0, 255)));
+  for (int i = 0; i < 3; ++i)
+    list.commands.push_back(quad(white.id, 4, 4, 8, 8, Color4B(50, 60, 0, 255), BlendFunc::ADDITIVE));
+  DrawCommand trap = quad(white.id, 0, 0, 1, 1, Color4B(0, 200, 0, 255));
+  trap.verts[0] = {16, 4}, trap.verts[1] = {30, 4}, trap.verts[2] = {28, 12}, trap.verts[3] = {18, 12};
+  list.commands.push_back(trap);
+  draw(list);
+  EXPECT_COLOR(at(8, 8), Color4B(190, 180, 0, 255));
+  EXPECT_COLOR(at(23, 8), Color4B(0, 200, 0, 255));
+}
+
+TEST_F(SdlBackendTest, CustomCommandsRunInOrder) {
+  DrawList list;
+  std::vector<int> calls;
+  list.customs.push_back([&] { calls.push_back(1); });
+  list.customs.push_back([&] { calls.push_back(2); });
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Custom;
+  c.customIndex = 1;
+  list.commands.push_back(c);
+  c.customIndex = 0;
+  list.commands.push_back(c);
+  c.customIndex = 7;  // out of range: ignored
+  list.commands.push_back(c);
+  draw(list);
+  EXPECT_EQ(calls, (std::vector<int>{2, 1}));
+}
+
+TEST_F(SdlBackendTest, SmallPicturesShareAnAtlasPageWithoutBleeding) {
+  const Color4B colours[] = {kRed, Color4B(0, 255, 0, 255), kBlue, Color4B(255, 255, 0, 255)};
+  std::vector<engine::TextureRef> refs;
+  for (int i = 0; i < 4; ++i) {
+    refs.push_back(be().loadTexture(writePng("small" + std::to_string(i) + ".png", 6, 6, colours[i])));
+    ASSERT_TRUE(refs.back());
+    EXPECT_EQ(be().textures().pageOf(refs.back().id), 0);
+  }
+  EXPECT_EQ(be().textures().pageCount(), 1);
+
+  // Side by side, stretched: every edge pixel keeps its own colour.
+  DrawList list;
+  for (int i = 0; i < 4; ++i) list.commands.push_back(quad(refs[size_t(i)].id, float(i) * 8, 0, 8, 24));
+  draw(list);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_COLOR(at(float(i) * 8 + 0.3f, 12), colours[i]) << i;
+    EXPECT_COLOR(at(float(i) * 8 + 7.7f, 12), colours[i]) << i;
+    EXPECT_COLOR(at(float(i) * 8 + 4, 23.7f), colours[i]) << i;
+  }
+
+  // The padding round each picture repeats its edge, so a GPU's filtering
+  // at the edge never reaches the neighbour: copy the padded box 1:1.
+  engine::SdlTextures::Source red = be().textures().lookup(refs[0].id);
+  ASSERT_TRUE(red.texture);
+  const int pad = engine::SdlTextures::kPadding;
+  SDL_Rect padded{red.rect.x - pad, red.rect.y - pad, red.rect.w + 2 * pad, red.rect.h + 2 * pad};
+  SDL_Rect dst{0, 0, padded.w, padded.h};
+  SDL_SetTextureColorMod(red.texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(red.texture, 255);
+  SDL_SetTextureBlendMode(red.texture, SDL_BLENDMODE_NONE);
+  *red.state = engine::SdlTextures::State{255, 255, 255, 255, SDL_BLENDMODE_NONE};
+  SDL_RenderClear(be().sdlRenderer());
+  SDL_RenderCopy(be().sdlRenderer(), red.texture, &padded, &dst);
+  SDL_FreeSurface(frame_);
+  frame_ = be().readFrame();
+  ASSERT_NE(frame_, nullptr);
+  for (Vec2 corner : {Vec2(0, 0), Vec2(float(padded.w - 1), 0), Vec2(0, float(padded.h - 1)),
+                      Vec2(float(padded.w - 1), float(padded.h - 1))}) {
+    Uint32 v = static_cast<const Uint32*>(frame_->pixels)[int(corner.y) * (frame_->pitch / 4) + int(corner.x)];
+    EXPECT_EQ(v & 0xFFFFFF, 0xFF0000u) << corner.x << "," << corner.y;
+  }
+
+  // A background-sized picture gets a texture of its own.
+  engine::TextureRef big = be().loadTexture(writePng("big.png", 1100, 700, kBlue));
+  ASSERT_TRUE(big);
+  EXPECT_EQ(be().textures().pageOf(big.id), -1);
+  DrawList bg;
+  bg.commands.push_back(quad(big.id, 0, 0, 32, 24, kWhite, BlendFunc::DISABLE));
+  draw(bg);
+  EXPECT_COLOR(at(16, 12), kBlue);
+
+  // Released slots are used again: the page count stays at one.
+  be().releaseTexture(refs[1].id);
+  engine::TextureRef again = be().loadTexture(writePng("again.png", 6, 6, kWhite));
+  EXPECT_EQ(be().textures().pageOf(again.id), 0);
+  EXPECT_EQ(be().textures().pageCount(), 1);
+  EXPECT_FALSE(be().textures().lookup(refs[1].id).texture);
+}
+
+TEST_F(SdlBackendTest, BadPicturesGiveEmptyTexturesAndOneLine) {
+  std::ofstream(dir_ + "/broken.png") << "this is not a picture";
+  const std::string paths[] = {dir_ + "/missing.png", dir_ + "/broken.png"};
+  for (const std::string& p : paths) {
+    logLines.clear();
+    engine::TextureRef t = be().loadTexture(p);
+    EXPECT_FALSE(t) << p;
+    EXPECT_EQ(logsContaining(p), 1) << p;
+  }
+  // Drawing an unknown texture id draws nothing and does not crash.
+  DrawList list;
+  list.commands.push_back(quad(12345, 0, 0, 32, 24));
+  draw(list);
+  EXPECT_COLOR(at(16, 12), Color4B(0, 0, 0, 255));
+}
+
+TEST_F(SdlBackendTest, TexturesComeBackAfterADeviceReset) {
+  engine::TextureRef small = be().loadTexture(writePng("reset.png", 8, 4, [](int x, int) { return x < 4 ? kRed : kBlue; }));
+  ASSERT_TRUE(small);
+  SDL_Event e{};
+  e.type = SDL_RENDER_DEVICE_RESET;
+  SDL_PushEvent(&e);
+  EXPECT_TRUE(poll().empty());
+  EXPECT_EQ(logsContaining("reloading"), 1);
+  DrawList list;
+  list.commands.push_back(quad(small.id, 0, 0, 32, 24));
+  draw(list);
+  EXPECT_COLOR(at(4, 12), kRed);
+  EXPECT_COLOR(at(28, 12), kBlue);
+}
+
+TEST_F(SdlBackendTest, ScreenshotAfterTheChosenFrame) {
+  const std::string shot = dir_ + "/shot.png";
+  ScopedEnv path("FLAK_SCREENSHOT", shot.c_str());
+  ScopedEnv frame("FLAK_SCREENSHOT_FRAME", "2");
+  engine::SdlWindowBackend b(dir_ + "/shotdata");
+  ASSERT_TRUE(b.createWindow("shot", kW, kH));
+  DrawList list;
+  list.commands.push_back(fill(0, 0, 16, 24, kRed));  // left half
+  b.render(list, kScale, kView);
+  EXPECT_FALSE(std::filesystem::exists(shot));
+  b.render(list, kScale, kView);
+  ASSERT_TRUE(std::filesystem::exists(shot));
+  SDL_Surface* s = IMG_Load(shot.c_str());
+  ASSERT_NE(s, nullptr);
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  const Uint32* px = static_cast<const Uint32*>(argb->pixels);
+  EXPECT_EQ(argb->w, kW);
+  EXPECT_EQ(px[10 * (argb->pitch / 4) + 4] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(px[10 * (argb->pitch / 4) + 60] & 0xFFFFFF, 0u);
+  SDL_FreeSurface(argb);
+  SDL_FreeSurface(s);
+}
+
+// --- text ----------------------------------------------------------------------
+
+TEST_F(SdlBackendTest, TextIsMeasuredAndDrawnFromTheFont) {
+  const char* res = std::getenv("FLAK_RESOURCES");
+  const std::string font = std::string(res ? res : "resources") + "/fonts/space.ttf";
+  if (!std::filesystem::exists(font)) GTEST_SKIP() << "no game font at " << font;
+
+  const Size hi = be().measureText("Hi", font, 10);
+  const Size hello = be().measureText("Hello there", font, 10);
+  EXPECT_GT(hi.width, 0);
+  EXPECT_GT(hi.height, 0);
+  EXPECT_GT(hello.width, hi.width);
+  const Size twoLines = be().measureText("Hi\nHi", font, 10);
+  EXPECT_NEAR(twoLines.width, hi.width, 0.5f);
+  EXPECT_GT(twoLines.height, hi.height * 1.5f);
+
+  // Rasterised at points x pixel scale.
+  engine::TextureRef t = be().makeTextTexture("Hello there", font, 10, kScale);
+  ASSERT_TRUE(t);
+  EXPECT_NEAR(float(t.pixelWidth), hello.width * kScale, hello.width * kScale * 0.15f);
+  DrawList list;
+  list.commands.push_back(quad(t.id, 0, 0, float(t.pixelWidth) / kScale, float(t.pixelHeight) / kScale,
+                               Color4B(255, 255, 0, 255)));
+  draw(list);
+  int ink = 0;
+  for (float y = 0.25f; y < float(t.pixelHeight) / kScale && y < 24; y += 0.5f)
+    for (float x = 0.25f; x < float(t.pixelWidth) / kScale && x < 32; x += 0.5f) {
+      Color4B c = at(x, y);
+      if (c.r > 128 && c.g > 128 && c.b < 64) ++ink;  // tinted yellow
+    }
+  EXPECT_GT(ink, 10);
+  be().releaseTexture(t.id);
+  EXPECT_FALSE(be().textures().lookup(t.id).texture);
+}
+
+TEST_F(SdlBackendTest, MissingFontLogsOnceAndGivesNothing) {
+  const std::string font = dir_ + "/nofont.ttf";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(be().measureText("abc", font, 12), Size());
+    EXPECT_FALSE(be().makeTextTexture("abc", font, 12, 1));
+  }
+  EXPECT_EQ(logsContaining(font), 1);
+}
+
+// --- input ---------------------------------------------------------------------
+
+SDL_Event mouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = button;
+  e.button.x = x;
+  e.button.y = y;
+  e.button.which = 0;
+  return e;
+}
+SDL_Event mouseMotion(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+SDL_Event key(Uint32 type, SDL_Keycode k, bool repeat = false) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.sym = k;
+  e.key.repeat = repeat;
+  return e;
+}
+SDL_Event windowEvent(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  return e;
+}
+
+// Compact event text for table comparisons.
+std::string describe(const std::vector<InputEvent>& events) {
+  std::string s;
+  for (const InputEvent& e : events) {
+    char buf[64];
+    switch (e.type) {
+      case InputEvent::Type::TouchBegan: std::snprintf(buf, sizeof buf, "began %d %g %g", e.touchId, e.x, e.y); break;
+      case InputEvent::Type::TouchMoved: std::snprintf(buf, sizeof buf, "moved %d %g %g", e.touchId, e.x, e.y); break;
+      case InputEvent::Type::TouchEnded: std::snprintf(buf, sizeof buf, "ended %d %g %g", e.touchId, e.x, e.y); break;
+      case InputEvent::Type::TouchCancelled: std::snprintf(buf, sizeof buf, "cancelled %d", e.touchId); break;
+      case InputEvent::Type::KeyPressed:
+      case InputEvent::Type::KeyReleased:
+        std::snprintf(buf, sizeof buf, "%s %s", e.type == InputEvent::Type::KeyPressed ? "press" : "release",
+                      e.key == KeyCode::BACK ? "back" : e.key == KeyCode::OTHER ? "other" : "?");
+        break;
+      case InputEvent::Type::EnterBackground: std::snprintf(buf, sizeof buf, "background"); break;
+      case InputEvent::Type::EnterForeground: std::snprintf(buf, sizeof buf, "foreground"); break;
+      case InputEvent::Type::Resize: std::snprintf(buf, sizeof buf, "resize %dx%d", e.width, e.height); break;
+      case InputEvent::Type::Quit: std::snprintf(buf, sizeof buf, "quit"); break;
+    }
+    if (!s.empty()) s += "; ";
+    s += buf;
+  }
+  return s;
+}
+
+TEST_F(SdlBackendTest, SdlEventsBecomeEngineEvents) {
+  struct Step {
+    std::vector<SDL_Event> push;
+    std::string want;
+  } steps[] = {
+      // The mouse is touch 0, and moves count only while the button is held.
+      {{mouseMotion(5, 5)}, ""},
+      {{mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), mouseMotion(12, 22), mouseButton(SDL_MOUSEBUTTONUP, 13, 23)},
+       "began 0 10 20; moved 0 12 22; ended 0 13 23"},
+      {{mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_RIGHT), mouseButton(SDL_MOUSEBUTTONUP, 1, 1, SDL_BUTTON_RIGHT)},
+       ""},
+      // Fingers: SDL's ids become small ones, positions window pixels.
+      {{finger(SDL_FINGERDOWN, 9001, 0.5f, 0.25f), finger(SDL_FINGERDOWN, 77, 0.25f, 0.5f),
+        finger(SDL_FINGERMOTION, 9001, 0.75f, 0.5f), finger(SDL_FINGERUP, 9001, 0.75f, 0.5f),
+        finger(SDL_FINGERDOWN, 5, 1.0f, 1.0f)},
+       "began 0 32 12; began 1 16 24; moved 0 48 24; ended 0 48 24; began 0 64 48"},
+      // Moves and lifts of a finger never seen going down are dropped.
+      {{finger(SDL_FINGERMOTION, 4242, 0.1f, 0.1f), finger(SDL_FINGERUP, 4242, 0.1f, 0.1f)}, ""},
+      {{finger(SDL_FINGERUP, 77, 0.25f, 0.5f), finger(SDL_FINGERUP, 5, 1, 1)}, "ended 1 16 24; ended 0 64 48"},
+      // Three keys mean back; a held key's repeats are not new presses.
+      {{key(SDL_KEYDOWN, SDLK_ESCAPE), key(SDL_KEYDOWN, SDLK_ESCAPE, true), key(SDL_KEYUP, SDLK_ESCAPE),
+        key(SDL_KEYDOWN, SDLK_BACKSPACE), key(SDL_KEYDOWN, SDLK_AC_BACK), key(SDL_KEYDOWN, SDLK_a)},
+       "press back; release back; press back; press back; press other"},
+      // Minimise/restore once each, whatever SDL repeats; a held touch is
+      // cancelled on the way out.
+      {{mouseButton(SDL_MOUSEBUTTONDOWN, 3, 4), windowEvent(SDL_WINDOWEVENT_MINIMIZED),
+        windowEvent(SDL_WINDOWEVENT_HIDDEN), mouseMotion(5, 5)},
+       "began 0 3 4; cancelled 0; background"},
+      {{windowEvent(SDL_WINDOWEVENT_RESTORED), windowEvent(SDL_WINDOWEVENT_SHOWN)}, "foreground"},
+      {{windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED)}, "resize 64x48"},
+  };
+  for (const Step& s : steps) {
+    for (SDL_Event e : s.push) ASSERT_EQ(SDL_PushEvent(&e), 1);
+    EXPECT_EQ(describe(poll()), s.want);
+  }
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_EQ(describe(poll()), "quit");
+  EXPECT_FALSE(be().windowOpen());
+}
+
+TEST_F(SdlBackendTest, ResizingTheWindowReportsTheNewPixelSize) {
+  SDL_SetWindowSize(be().sdlWindow(), 200, 150);
+  std::vector<InputEvent> events = poll();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(describe(events).find("resize 200x150") != std::string::npos, true) << describe(events);
+  EXPECT_EQ(be().frameSizePx(), Size(200, 150));
+}
+
+// --- audio ---------------------------------------------------------------------
+
+// A short 16-bit mono WAV.
+std::string writeWav(const std::string& path) {
+  const int rate = 22050, n = rate / 10;
+  std::vector<int16_t> samples(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) samples[size_t(i)] = int16_t(8000 * std::sin(i * 0.1));
+  auto put32 = [](std::ofstream& f, uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+  auto put16 = [](std::ofstream& f, uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  std::ofstream f(path, std::ios::binary);
+  f.write("RIFF", 4);
+  put32(f, 36 + uint32_t(n) * 2);
+  f.write("WAVEfmt ", 8);
+  put32(f, 16);
+  put16(f, 1);
+  put16(f, 1);
+  put32(f, rate);
+  put32(f, rate * 2);
+  put16(f, 2);
+  put16(f, 16);
+  f.write("data", 4);
+  put32(f, uint32_t(n) * 2);
+  f.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(n) * 2);
+  return path;
+}
+
+TEST_F(SdlBackendTest, EffectsAndMusicOnTheDummyDevice) {
+  ASSERT_TRUE(be().audio().isOpen());
+  const std::string wav = writeWav(dir_ + "/boom.wav");
+  be().preloadEffect(wav);
+  be().setEffectsVolume(0.5f);
+  EXPECT_GT(be().playEffect(wav, false, 1, 0, 1), 0);
+  const int ch = be().playEffect(wav, false, 1, -1, 0.5f);
+  ASSERT_GT(ch, 0);
+  EXPECT_EQ(Mix_Volume(ch - 1, -1), 32);  // 0.5 effects volume x 0.5 gain of the mixer's 128
+
+  const std::string missing = dir_ + "/missing.wav";
+  EXPECT_EQ(be().playEffect(missing, false, 1, 0, 1), 0);
+  EXPECT_EQ(be().playEffect(missing, false, 1, 0, 1), 0);
+  EXPECT_EQ(logsContaining(missing), 1);
+
+  be().playMusic(wav, true);
+  EXPECT_TRUE(be().isMusicPlaying());
+  be().pauseMusic();
+  EXPECT_FALSE(be().isMusicPlaying());
+  be().resumeMusic();
+  EXPECT_TRUE(be().isMusicPlaying());
+  be().stopMusic();
+  EXPECT_FALSE(be().isMusicPlaying());
+  be().playMusic(dir_ + "/nomusic.mp3", true);
+  EXPECT_FALSE(be().isMusicPlaying());
+  EXPECT_EQ(logsContaining("nomusic.mp3"), 1);
+}
+
+TEST_F(SdlBackendTest, NoSoundDeviceIsSilentButKeepsTheMusicState) {
+  backend_.reset();
+  ScopedEnv audio("SDL_AUDIODRIVER", "no-such-driver");
+  logLines.clear();
+  engine::SdlWindowBackend b(dir_ + "/silent");
+  EXPECT_FALSE(b.audio().isOpen());
+  EXPECT_EQ(logsContaining("audio off"), 1);
+  EXPECT_EQ(logLines.size(), 1u);
+
+  const std::string wav = writeWav(dir_ + "/boom.wav");
+  b.preloadEffect(wav);
+  EXPECT_EQ(b.playEffect(wav, false, 1, 0, 1), 0);
+  b.stopAllEffects();
+  b.playMusic(wav, true);
+  EXPECT_TRUE(b.isMusicPlaying());
+  b.pauseMusic();
+  EXPECT_FALSE(b.isMusicPlaying());
+  b.resumeMusic();
+  EXPECT_TRUE(b.isMusicPlaying());
+  EXPECT_EQ(logLines.size(), 1u);  // nothing more to say
+}
+
+// --- the atlas packer ----------------------------------------------------------
+
+TEST(ShelfPackerTest, BoxesStayInsideAndNeverOverlap) {
+  engine::ShelfPacker p(64, 64);
+  struct Box {
+    int x, y, w, h;
+  };
+  std::vector<Box> placed;
+  const int sizes[][2] = {{10, 10}, {30, 8}, {5, 20}, {64, 4}, {12, 12}, {20, 3}, {7, 7}, {40, 10}, {9, 30}};
+  for (int round = 0; round < 4; ++round)
+    for (auto& s : sizes) {
+      int x, y;
+      if (!p.insert(s[0], s[1], x, y)) continue;
+      placed.push_back({x, y, s[0], s[1]});
+    }
+  ASSERT_GT(placed.size(), 8u);
+  EXPECT_EQ(p.liveBoxes(), int(placed.size()));
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const Box& a = placed[i];
+    EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= 64 && a.y + a.h <= 64) << i;
+    for (size_t j = 0; j < i; ++j) {
+      const Box& b = placed[j];
+      const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+      EXPECT_TRUE(apart) << i << " overlaps " << j;
+    }
+  }
+  int x, y;
+  EXPECT_FALSE(p.insert(65, 1, x, y));
+  EXPECT_FALSE(p.insert(0, 5, x, y));
+
+  // A freed box is handed to the next box that fits in it.
+  const Box gone = placed[2];
+  p.release(gone.x, gone.y, gone.w, gone.h);
+  ASSERT_TRUE(p.insert(gone.w, gone.h, x, y));
+  EXPECT_EQ(x, gone.x);
+  EXPECT_EQ(y, gone.y);
+
+  // Once everything is gone the whole page is free again.
+  for (const Box& b : placed) p.release(b.x, b.y, b.w, b.h);
+  EXPECT_EQ(p.liveBoxes(), 0);
+  EXPECT_TRUE(p.insert(64, 64, x, y));
+}
+
+}  // namespace
