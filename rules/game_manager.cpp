@@ -11,6 +11,7 @@
 #include "engine/node.h"
 #include "rules/game_state.h"
 #include "rules/links.h"
+#include "shell/ad_time_layer.h"
 #include "shell/host_bridge.h"
 
 namespace {
@@ -220,8 +221,13 @@ const char* GameManager::localeImage(const char* name) {
 }
 
 void GameManager::showITWrapper(int /*kind*/, engine::Node* node) {
+  if (!node) {
+    engine::log("showITWrapper: no screen to show the ad notice on");
+    return;
+  }
   if (geneADJNI(3) == 0) return;
-  (void)node;  // the timed ad overlay is wired in once it exists
+  // The notice card runs itself from here on (and goes away by itself).
+  if (adTimeLayer* notice = adTimeLayer::create()) node->addChild(notice, 100);
 }
 
 void GameManager::MoreGames() { openURLJNI(isCN() ? links::kMoreGamesCN : links::kMoreGames); }
