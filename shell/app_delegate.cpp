@@ -1,0 +1,95 @@
+#include "shell/app_delegate.h"
+
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "engine/view.h"
+#include "rules/game_manager.h"
+#include "shell/host_bridge.h"
+
+const ResourceDirectory smallResource{{480, 320}, "iphone"};
+const ResourceDirectory mediumResource{{960, 640}, "ipad"};
+const ResourceDirectory largeResource{{2048, 1536}, "ipadhd"};
+const engine::Size designResolutionSize{960, 640};
+
+namespace {
+std::unique_ptr<AppDelegate> theApp;
+
+engine::Node* splashFirst() { return engine::Scene::create(); }
+FirstSceneFactory firstScene = splashFirst;
+}  // namespace
+
+void setFirstSceneFactory(FirstSceneFactory f) { firstScene = f ? f : splashFirst; }
+
+void flakNativeAppInit(JNIEnv_* env) {
+  engine::log("flak native init");
+  setJNIEnv(reinterpret_cast<JNIEnv*>(env));
+  theApp = std::make_unique<AppDelegate>();
+}
+
+AppDelegate* currentApp() { return theApp.get(); }
+
+AppDelegate::AppDelegate() = default;
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::initGLContextAttrs() {
+  engine::GLContextAttrs attrs;
+  attrs.redBits = attrs.greenBits = attrs.blueBits = attrs.alphaBits = 8;
+  attrs.depthBits = 24;
+  attrs.stencilBits = 8;
+  attrs.multisamplingCount = 0;
+  setGLContextAttrs(attrs);
+}
+
+const ResourceDirectory& AppDelegate::resourceForFrameHeight(float heightPx) {
+  return heightPx > smallResource.size.height ? mediumResource : smallResource;
+}
+
+float AppDelegate::contentScaleFor(const ResourceDirectory& r) {
+  float byHeight = r.size.height / designResolutionSize.height;
+  float byWidth = r.size.width / designResolutionSize.width;
+  return byHeight < byWidth ? byHeight : byWidth;
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+  auto* director = engine::Director::getInstance();
+  engine::View* view = director->getOpenGLView();
+  if (!view) {
+    view = engine::View::create("MainView");
+    director->setOpenGLView(view);
+  }
+  view->setIcon("icons/Icon-60@3x.png");
+  director->setOpenGLView(view);
+  view->setDesignResolutionSize(designResolutionSize.width, designResolutionSize.height,
+                                engine::ResolutionPolicy::FIXED_HEIGHT);
+
+  engine::Size frame = view->getFrameSize();
+  const ResourceDirectory& res = resourceForFrameHeight(frame.height);
+  engine::FileUtils::getInstance()->setSearchPaths({res.directory});
+  director->setContentScaleFactor(contentScaleFor(res));
+
+  director->setDisplayStats(false);
+  director->setAnimationInterval(1.0f / 60);
+
+  engine::Node* first = firstScene();
+  if (auto* scene = dynamic_cast<engine::Scene*>(first)) {
+    director->runWithScene(scene);
+  } else {
+    engine::log("first scene could not be built; running an empty scene");
+    director->runWithScene(engine::Scene::create());
+  }
+  return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+  engine::Director::getInstance()->stopAnimation();
+  engine::Audio::getInstance()->pauseBackgroundMusic();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+  engine::Director::getInstance()->startAnimation();
+  engine::Audio::getInstance()->resumeBackgroundMusic();
+  GameManager::sharedGameManager()->resumedFromBackground = true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The application object: display configuration, the first scene, and the
+// background/foreground reactions.
+#include <memory>
+
+#include "engine/application.h"
+#include "engine/node.h"
+#include "engine/types.h"
+
+struct ResourceDirectory {
+  engine::Size size;     // pixels the folder's pictures are drawn for
+  char directory[100];   // the only search path when chosen
+};
+
+// small (iphone), medium (ipad), large (ipadhd; never chosen).
+extern const ResourceDirectory smallResource;
+extern const ResourceDirectory mediumResource;
+extern const ResourceDirectory largeResource;
+extern const engine::Size designResolutionSize;
+
+class AppDelegate : public engine::Application {
+ public:
+  AppDelegate();
+  ~AppDelegate() override;
+
+  void initGLContextAttrs() override;
+  bool applicationDidFinishLaunching() override;
+  void applicationDidEnterBackground() override;
+  void applicationWillEnterForeground() override;
+
+  // Picks the picture folder for a frame height in pixels (only the height
+  // counts): above 320 is the medium folder, otherwise the small one.
+  static const ResourceDirectory& resourceForFrameHeight(float heightPx);
+  static float contentScaleFor(const ResourceDirectory& r);
+};
+
+// The first scene run by launch. Defaults to the splash screen; the desktop
+// program's --start option replaces it.
+using FirstSceneFactory = engine::Node* (*)();
+void setFirstSceneFactory(FirstSceneFactory f);
+
+// The native app-initialisation entry point: one log line, then the
+// application object (replacing any previous one). env is the platform's
+// JNI environment, or null on a desktop without a JVM.
+struct JNIEnv_;
+void flakNativeAppInit(JNIEnv_* env);
+AppDelegate* currentApp();

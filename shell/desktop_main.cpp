@@ -1,0 +1,229 @@
+// The desktop program: the game in a window, or headless for screenshots,
+// scripted runs and soak tests.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+#include "engine/backend/headless/headless_backend.h"
+#include "engine/backend/sdl/sdl_backend.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/log.h"
+#include "shell/app_delegate.h"
+#include "shell/desktop_jvm.h"
+#include "shell/host_bridge.h"
+#include "shell/input_script.h"
+#include "shell/screens.h"
+
+namespace {
+
+struct Options {
+  bool headless = false;
+  long frames = 0;
+  std::string screenshot, script, dataDir, lang, start;
+  bool seedSet = false;
+  unsigned seed = 0;
+  int width = 960, height = 640;
+};
+
+void usage(FILE* to) {
+  std::fprintf(to,
+               "usage: flak [--headless] [--frames N] [--screenshot FILE] [--script FILE]\n"
+               "            [--seed N] [--start NAME] [--data-dir DIR] [--lang en|zh] [--size WxH]\n");
+}
+
+bool parseLong(const char* s, long& out, long min) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(s, &end, 10);
+  if (errno || !end || *end || v < min) return false;
+  out = v;
+  return true;
+}
+
+// 2 on a bad command line (after printing why), 0 to go on, 1 to exit
+// successfully at once (help, list).
+int parseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char*& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    const char* v = nullptr;
+    long n = 0;
+    if (a == "--help" || a == "-h") {
+      usage(stdout);
+      return 1;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--frames") {
+      if (!value(v) || !parseLong(v, n, 1)) return std::fprintf(stderr, "flak: --frames needs a positive number\n"), 2;
+      o.frames = n;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return std::fprintf(stderr, "flak: --screenshot needs a file\n"), 2;
+      o.screenshot = v;
+    } else if (a == "--script") {
+      if (!value(v)) return std::fprintf(stderr, "flak: --script needs a file\n"), 2;
+      o.script = v;
+    } else if (a == "--seed") {
+      if (!value(v) || !parseLong(v, n, 0) || n > 0xFFFFFFFFL) return std::fprintf(stderr, "flak: --seed needs a number\n"), 2;
+      o.seedSet = true;
+      o.seed = unsigned(n);
+    } else if (a == "--start") {
+      if (!value(v)) return std::fprintf(stderr, "flak: --start needs a screen name\n"), 2;
+      o.start = v;
+    } else if (a == "--data-dir") {
+      if (!value(v)) return std::fprintf(stderr, "flak: --data-dir needs a directory\n"), 2;
+      o.dataDir = v;
+    } else if (a == "--lang") {
+      if (!value(v) || (std::strcmp(v, "en") != 0 && std::strcmp(v, "zh") != 0))
+        return std::fprintf(stderr, "flak: --lang takes en or zh\n"), 2;
+      o.lang = v;
+    } else if (a == "--size") {
+      int w = 0, h = 0;
+      char tail = 0;
+      if (!value(v) || std::sscanf(v, "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192)
+        return std::fprintf(stderr, "flak: --size takes WxH, each 64..8192\n"), 2;
+      o.width = w;
+      o.height = h;
+    } else {
+      std::fprintf(stderr, "flak: unknown option %s\n", a.c_str());
+      usage(stderr);
+      return 2;
+    }
+  }
+  return 0;
+}
+
+std::string defaultDataDir() {
+  std::string base;
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) base = x;
+  else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.local/share";
+  else base = ".";
+  return base + "/flak";
+}
+
+bool makeDirs(const std::string& path) {
+  std::string cur;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      if (!cur.empty() && mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    if (i < path.size()) cur += path[i];
+  }
+  return true;
+}
+
+bool hasDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  const char* v = std::getenv("SDL_VIDEODRIVER");
+  return (d && *d) || (w && *w) || (v && *v);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (int r = parseOptions(argc, argv, o); r != 0) return r == 1 ? 0 : 2;
+
+  if (!o.start.empty()) {
+    if (!selectFirstScreen(o.start)) {
+      std::fprintf(stderr, "flak: %s screen '%s'; known screens:", o.start == "list" ? "listing" : "unknown",
+                   o.start.c_str());
+      for (const auto& name : screenNames()) std::fprintf(stderr, " %s", name.c_str());
+      std::fprintf(stderr, "\n");
+      return o.start == "list" ? 0 : 2;
+    }
+  }
+
+  InputScript script;
+  if (!o.script.empty()) {
+    std::string err;
+    if (!script.load(o.script, err)) {
+      std::fprintf(stderr, "flak: %s: %s\n", o.script.c_str(), err.c_str());
+      return 2;
+    }
+  }
+
+  if (!o.headless && !hasDisplay()) {
+    std::fprintf(stderr,
+                 "flak: no display found. To see the game without one, run\n"
+                 "  %s --headless --frames 600 --screenshot shot.png\n",
+                 argv[0]);
+    return 1;
+  }
+
+  std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+  if (!makeDirs(dataDir)) engine::log("can not create data directory %s; progress will not be saved", dataDir.c_str());
+
+  std::srand(o.seedSet ? o.seed : unsigned(std::time(nullptr)));
+  if (!o.lang.empty()) setenv("FLAK_LANG", o.lang.c_str(), 1);
+  std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
+  setenv("FLAK_WINDOW", size.c_str(), 1);
+  if (!std::getenv("FLAK_RESOURCES")) engine::FileUtils::getInstance()->setResourceRoot(FLAK_SOURCE_DIR "/resources");
+
+  auto* director = engine::Director::getInstance();
+  engine::HeadlessBackend* headless = nullptr;
+  if (o.headless) {
+    auto lang = o.lang == "zh" ? engine::LanguageType::CHINESE : engine::LanguageType::ENGLISH;
+    auto b = std::make_unique<engine::HeadlessBackend>(dataDir, lang);
+    b->setFrameSize(o.width, o.height);
+    headless = b.get();
+    director->setBackend(std::move(b));
+  } else {
+    director->setBackend(engine::createSdlBackend(dataDir));
+  }
+
+  DesktopJvmOptions jvm;
+  jvm.classPath = {FLAK_HOST_JAR};
+  if (const char* ads = std::getenv("FLAK_ADS")) jvm.adsMode = ads;
+  startDesktopJvm(jvm);  // on failure the bridge runs with no host
+  flakNativeAppInit(reinterpret_cast<JNIEnv_*>(getJNIEnv()));
+  AppDelegate* app = currentApp();
+  if (!app->launch()) return 1;
+
+  engine::Backend* backend = director->getBackend();
+  std::vector<engine::InputEvent> events;
+  // Headless frames are exactly 1/60 s of engine time; in a window the
+  // frame time is measured (capped, so a stall does not tunnel bullets).
+  const double frameDt = 1.0 / 60;
+  double last = backend->now();
+  for (long frame = 0; o.frames == 0 || frame < o.frames; ++frame) {
+    if (director->isEnding() || !backend->windowOpen()) break;
+    events.clear();
+    backend->pollEvents(events);
+    director->handleInput(events);
+    script.feed(director->getTotalTime());
+    double dt = frameDt;
+    if (!headless) {
+      double now = backend->now();
+      dt = std::clamp(now - last, 0.0, 0.1);
+      last = now;
+    }
+    director->mainLoop(float(dt));
+    backend->waitUntil(headless ? backend->now() + frameDt : last + director->getAnimationInterval());
+  }
+
+  int rc = 0;
+  if (!o.screenshot.empty()) {
+    if (headless) {
+      if (!headless->savePNG(o.screenshot)) {
+        std::fprintf(stderr, "flak: could not write %s\n", o.screenshot.c_str());
+        rc = 1;
+      }
+    } else {
+      std::fprintf(stderr, "flak: --screenshot needs --headless (or FLAK_SCREENSHOT in a window)\n");
+    }
+  }
+  director->reset();
+  return rc;
+}
