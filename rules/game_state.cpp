@@ -62,6 +62,16 @@ void getField(const FieldRef& f, const unsigned char* in) {
   *static_cast<int32_t*>(f.field) = static_cast<int32_t>(v);
 }
 
+// A damaged profile can hold counts near the ends of the int32 range; a
+// later award must not wrap them round (or overflow at all), so sums stop
+// at the ends.
+int32_t addClamped(int32_t a, int64_t b) {
+  const int64_t sum = int64_t(a) + b;
+  if (sum > INT32_MAX) return INT32_MAX;
+  if (sum < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(sum);
+}
+
 }  // namespace
 
 GameState* GameState::sharedGameState() {
@@ -136,14 +146,14 @@ bool GameState::saveData() {
 }
 
 int GameState::incCoins(int n) {
-  coins += n;
+  coins = addClamped(coins, n);
   saveData();
   return coins;
 }
 
 int GameState::decCoins(int n) {
   if (coins < n) return -1;
-  coins -= n;
+  coins = addClamped(coins, -int64_t(n));
   saveData();
   return coins;
 }
@@ -157,10 +167,10 @@ void GameState::buyProduct(int index) {
       {5, 5, 0, 0},    {0, 0, 5, 5},  {5, 5, 5, 5},  {10, 10, 10, 10},
   };
   if (index >= 1 && index <= 8) {
-    boughtStones += kAdds[index][0];
-    boughtStorms += kAdds[index][1];
-    boughtShields += kAdds[index][2];
-    boughtRestores += kAdds[index][3];
+    boughtStones = addClamped(boughtStones, kAdds[index][0]);
+    boughtStorms = addClamped(boughtStorms, kAdds[index][1]);
+    boughtShields = addClamped(boughtShields, kAdds[index][2]);
+    boughtRestores = addClamped(boughtRestores, kAdds[index][3]);
   }
   saveData();
 }

@@ -42,14 +42,16 @@ class GameState {
   bool save() { return saveData(); }
 
   int getCoins() const { return coins; }
-  // coins += n, save; returns the new balance. No limits, no sign check.
+  // coins += n, save; returns the new balance. No sign check; the sum
+  // stops at the ends of the int32 range instead of wrapping.
   int incCoins(int n);
   // Returns -1 and changes and saves nothing when coins < n; otherwise
   // coins -= n, save, and returns the new balance.
   int decCoins(int n);
   // Products are consumables: always false, so anything can be bought again.
   bool havingProduct(int index) const;
-  // Adds product `index`'s props (1..8) to the bought counts, then saves.
+  // Adds product `index`'s props (1..8) to the bought counts (stopping at
+  // INT32_MAX), then saves.
   // Any other index adds nothing but still saves. Does not take payment.
   void buyProduct(int index);
 

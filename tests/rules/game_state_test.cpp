@@ -287,4 +287,17 @@ TEST_F(GameStateTest, DamagedValuesAreLoadedAsStored) {
   EXPECT_EQ(gs->decCoins(0), -1);  // a negative balance cannot pay even nothing
 }
 
+TEST_F(GameStateTest, HugeDamagedCountsStopAtTheEndsInsteadOfWrapping) {
+  writeProfile(ProfileBytes().put32(0, 1).put32(40, INT_MAX - 3).put32(56, INT_MAX - 1).bytes);
+  GameState* gs = GameState::sharedGameState();
+  EXPECT_EQ(gs->incCoins(10), INT_MAX);
+  gs->buyProduct(1);
+  EXPECT_EQ(gs->boughtStones, INT_MAX);
+  gs->coins = INT_MIN + 1;
+  EXPECT_EQ(gs->decCoins(INT_MIN), 1);  // a negative amount pays out
+  gs->coins = 5;
+  EXPECT_EQ(gs->decCoins(INT_MIN), INT_MAX);
+  EXPECT_EQ(ProfileBytes{readProfile()}.get32(56), INT_MAX);
+}
+
 }  // namespace
