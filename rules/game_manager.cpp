@@ -31,8 +31,8 @@ struct WaveRow {
 
 // One row per main-mode wave 1..8. Wave 1's helicopters never fire.
 constexpr WaveRow kWaveTable[GameManager::kWaves] = {
-    {2.0f, 65535, 2.0f, 2.0f, 1}, {2.0f, 70, 2.0f, 4.0f, 2}, {2.0f, 58, 2.0f, 4.0f, 2},
-    {1.5f, 48, 2.0f, 6.0f, 3},    {1.5f, 38, 2.0f, 6.0f, 3}, {1.5f, 28, 2.0f, 8.0f, 4},
+    {2.0f, 65535, 2.0f, 2.0f, 1}, {2.0f, 70, 2.0f, 4.0f, 2},  {2.0f, 58, 2.0f, 4.0f, 2},
+    {1.5f, 48, 2.0f, 6.0f, 3},    {1.5f, 38, 2.0f, 6.0f, 3},  {1.5f, 28, 2.0f, 8.0f, 4},
     {1.0f, 18, 2.0f, 8.0f, 4},    {1.0f, 14, 2.0f, 12.0f, 8},
 };
 
@@ -46,9 +46,9 @@ constexpr int kProductPrices[] = {1000, 1000, 3000, 3000, 1000, 3000, 4000, 8000
 constexpr int kUpgradePrices[] = {25, 60, 120, 240};
 
 constexpr const char* kEffects[] = {
-    "audio/click.mp3",     "audio/expose.mp3",      "audio/gun.mp3",
-    "audio/hitpilot.mp3",  "audio/hitpilot2.mp3",   "audio/littleexpose.mp3",
-    "audio/rocket.mp3",    "audio/stone.mp3",       "audio/wind.mp3",
+    "audio/click.mp3",    "audio/expose.mp3",    "audio/gun.mp3",
+    "audio/hitpilot.mp3", "audio/hitpilot2.mp3", "audio/littleexpose.mp3",
+    "audio/rocket.mp3",   "audio/stone.mp3",     "audio/wind.mp3",
 };
 
 // A damaged profile can hold any max-life row. 9 is a real row (0 life);

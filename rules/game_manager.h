@@ -86,11 +86,11 @@ class GameManager {
   static constexpr int getVerType() { return 5; }
 
   // --- fields ------------------------------------------------------------
-  float spawnInterval = 0;  // seconds between helicopter spawns
-  int32_t fireInterval = 0; // fire checks before a helicopter may shoot; 65535 = never
-  float heliSpeed = 0;      // metres per second
-  float heliDensity = 0;    // fixture density of helicopters and wrecks
-  int32_t killReward = 0;   // a kill of type t earns killReward * (t + 1)
+  float spawnInterval = 0;   // seconds between helicopter spawns
+  int32_t fireInterval = 0;  // fire checks before a helicopter may shoot; 65535 = never
+  float heliSpeed = 0;       // metres per second
+  float heliDensity = 0;     // fixture density of helicopters and wrecks
+  int32_t killReward = 0;    // a kill of type t earns killReward * (t + 1)
   bool paused = false;
   bool menuMusicPlaying = false;
   bool resumedFromBackground = false;

@@ -28,12 +28,11 @@ struct FieldRef {
 template <typename F>
 void forEachField(GameState& s, F&& visit) {
   const FieldRef fields[] = {
-      {&s.level, 4},          {&s.score, 4},          {&s.dollars, 4},
-      {&s.life, 4},           {&s.maxLifeLevel, 4},   {&s.fastCannon, 1},
-      {&s.doubleCannon, 1},   {&s.rocketLauncher, 1}, {&s.fastRocket, 1},
-      {&s.stones, 4},         {&s.storms, 4},         {&s.shields, 4},
-      {&s.restores, 4},       {&s.boughtStones, 4},   {&s.boughtStorms, 4},
-      {&s.boughtShields, 4},  {&s.boughtRestores, 4}, {&s.coins, 4},
+      {&s.level, 4},          {&s.score, 4},        {&s.dollars, 4},      {&s.life, 4},
+      {&s.maxLifeLevel, 4},   {&s.fastCannon, 1},   {&s.doubleCannon, 1}, {&s.rocketLauncher, 1},
+      {&s.fastRocket, 1},     {&s.stones, 4},       {&s.storms, 4},       {&s.shields, 4},
+      {&s.restores, 4},       {&s.boughtStones, 4}, {&s.boughtStorms, 4}, {&s.boughtShields, 4},
+      {&s.boughtRestores, 4}, {&s.coins, 4},
   };
   for (const FieldRef& f : fields) visit(f);
   for (int32_t& slot : s.settings) visit(FieldRef{&slot, 4});
@@ -57,8 +56,7 @@ void getField(const FieldRef& f, const unsigned char* in) {
     *static_cast<uint8_t*>(f.field) = in[0];
     return;
   }
-  const uint32_t v = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 |
-                     uint32_t(in[3]) << 24;
+  const uint32_t v = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
   *static_cast<int32_t*>(f.field) = static_cast<int32_t>(v);
 }
 
@@ -163,8 +161,8 @@ bool GameState::havingProduct(int /*index*/) const { return false; }
 void GameState::buyProduct(int index) {
   // Bought props per product: stones, storms, shields, restores.
   static constexpr int32_t kAdds[9][4] = {
-      {0, 0, 0, 0},    {10, 0, 0, 0}, {0, 10, 0, 0}, {0, 0, 10, 0},    {0, 0, 0, 10},
-      {5, 5, 0, 0},    {0, 0, 5, 5},  {5, 5, 5, 5},  {10, 10, 10, 10},
+      {0, 0, 0, 0}, {10, 0, 0, 0}, {0, 10, 0, 0}, {0, 0, 10, 0},    {0, 0, 0, 10},
+      {5, 5, 0, 0}, {0, 0, 5, 5},  {5, 5, 5, 5},  {10, 10, 10, 10},
   };
   if (index >= 1 && index <= 8) {
     boughtStones = addClamped(boughtStones, kAdds[index][0]);

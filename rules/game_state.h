@@ -80,9 +80,8 @@ class GameState {
   int32_t coins = 0;
   // Slot 0: sound, 1 on / 0 off / -1 not chosen yet (taken as on).
   // Slots 1..31 are unused and kept as stored.
-  int32_t settings[kSettingsSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t settings[kSettingsSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
  protected:
   GameState() = default;

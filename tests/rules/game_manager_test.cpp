@@ -1,5 +1,7 @@
 // The rule book: wave set-up and the run across launches, damaged profiles,
 // prices, shop purchases, music switching, localised names and the host.
+#include "rules/game_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -12,7 +14,6 @@
 #include "engine/audio.h"
 #include "engine/file_utils.h"
 #include "engine/node.h"
-#include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "rules/links.h"
 #include "shell/ad_time_layer.h"
@@ -63,9 +64,8 @@ void expectRow(const GameManager* gm, const WaveCase& c) {
 }
 
 const WaveCase kWaves[] = {
-    {1, 2.0f, 65535, 2.0f, 1}, {2, 2.0f, 70, 4.0f, 2}, {3, 2.0f, 58, 4.0f, 2},
-    {4, 1.5f, 48, 6.0f, 3},    {5, 1.5f, 38, 6.0f, 3}, {6, 1.5f, 28, 8.0f, 4},
-    {7, 1.0f, 18, 8.0f, 4},    {8, 1.0f, 14, 12.0f, 8},
+    {1, 2.0f, 65535, 2.0f, 1}, {2, 2.0f, 70, 4.0f, 2}, {3, 2.0f, 58, 4.0f, 2}, {4, 1.5f, 48, 6.0f, 3},
+    {5, 1.5f, 38, 6.0f, 3},    {6, 1.5f, 28, 8.0f, 4}, {7, 1.0f, 18, 8.0f, 4}, {8, 1.0f, 14, 12.0f, 8},
 };
 
 TEST_F(GameManagerTest, FirstLaunchStartsARunAndWritesTheProfile) {
@@ -90,7 +90,8 @@ TEST_F(GameManagerTest, FirstLaunchStartsARunAndWritesTheProfile) {
 TEST_F(GameManagerTest, CreationPreloadsTheNineEffectsInOrder) {
   useSilentSounds();
   GameManager::sharedGameManager();
-  const char* names[] = {"click", "expose", "gun", "hitpilot", "hitpilot2", "littleexpose", "rocket", "stone", "wind"};
+  const char* names[] = {"click",        "expose", "gun",   "hitpilot", "hitpilot2",
+                         "littleexpose", "rocket", "stone", "wind"};
   const std::vector<std::string>& loaded = backend().effectsPreloaded;
   ASSERT_EQ(loaded.size(), 9u);
   for (std::size_t i = 0; i < 9; ++i) {
@@ -259,14 +260,15 @@ TEST_P(MaxLifeTest, TableAndLifeDealPrices) {
   EXPECT_EQ(gs()->maxLifeLevel, c.row) << "answering does not repair the field";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, MaxLifeTest,
-    ::testing::Values(LifeCase{1, 100, 10}, LifeCase{2, 130, 20}, LifeCase{3, 160, 40},
-                      LifeCase{4, 190, 80}, LifeCase{5, 210, 160}, LifeCase{6, 240, 320},
-                      LifeCase{7, 270, 640}, LifeCase{8, 300, 1280}, LifeCase{9, 0, 2560},
-                      // Damaged rows answer the nearest playable row, never 0.
-                      LifeCase{0, 100, 10}, LifeCase{-5, 100, 10}, LifeCase{INT_MIN, 100, 10},
-                      LifeCase{10, 300, 1280}, LifeCase{12, 300, 1280}, LifeCase{INT_MAX, 300, 1280}));
+INSTANTIATE_TEST_SUITE_P(Rows, MaxLifeTest,
+                         ::testing::Values(LifeCase{1, 100, 10}, LifeCase{2, 130, 20}, LifeCase{3, 160, 40},
+                                           LifeCase{4, 190, 80}, LifeCase{5, 210, 160}, LifeCase{6, 240, 320},
+                                           LifeCase{7, 270, 640}, LifeCase{8, 300, 1280},
+                                           LifeCase{9, 0, 2560},
+                                           // Damaged rows answer the nearest playable row, never 0.
+                                           LifeCase{0, 100, 10}, LifeCase{-5, 100, 10},
+                                           LifeCase{INT_MIN, 100, 10}, LifeCase{10, 300, 1280},
+                                           LifeCase{12, 300, 1280}, LifeCase{INT_MAX, 300, 1280}));
 
 TEST_F(GameManagerTest, UpgradeDealsHaveFixedPricesAndUnknownDealsAreFree) {
   GameManager* gm = GameManager::sharedGameManager();
@@ -285,8 +287,8 @@ TEST_F(GameManagerTest, UpgradeDealsHaveFixedPricesAndUnknownDealsAreFree) {
 
 TEST_F(GameManagerTest, ShopPricesAndOwnership) {
   GameManager* gm = GameManager::sharedGameManager();
-  const std::pair<int, int> prices[] = {{-1, 0},   {0, 0},    {1, 1000}, {2, 1000}, {3, 3000},
-                                        {4, 3000}, {5, 1000}, {6, 3000}, {7, 4000}, {8, 8000},
+  const std::pair<int, int> prices[] = {{-1, 0},   {0, 0},    {1, 1000}, {2, 1000},   {3, 3000},
+                                        {4, 3000}, {5, 1000}, {6, 3000}, {7, 4000},   {8, 8000},
                                         {9, 0},    {64, 0},   {65, 0},   {INT_MAX, 0}};
   for (auto [index, price] : prices) {
     EXPECT_EQ(gm->getProductsPrice(index), price) << index;

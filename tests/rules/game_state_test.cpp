@@ -1,5 +1,7 @@
 // Saved progress: the profile file's layout byte by byte, short and damaged
 // files, coin and product operations, and saves that fail.
+#include "rules/game_state.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +11,6 @@
 #include <ostream>
 
 #include "engine/file_utils.h"
-#include "rules/game_state.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -124,11 +125,11 @@ TEST_P(ShortProfileTest, FieldsPastTheEndKeepTheirDefaults) {
     int32_t actual, fromFile, byDefault;
   };
   std::vector<Field> fields = {
-      {gs->level, 7, 1},          {gs->score, 123456, 0},       {gs->dollars, -42, 0},
-      {gs->life, 187, 100},       {gs->maxLifeLevel, 6, 1},     {gs->fastCannon, 1, 0},
-      {gs->doubleCannon, 0, 0},   {gs->rocketLauncher, 1, 0},   {gs->fastRocket, 1, 0},
-      {gs->stones, 11, 0},        {gs->storms, 0x01020304, 0},  {gs->shields, -1, 0},
-      {gs->restores, 3, 0},       {gs->boughtStones, 100, 0},   {gs->boughtStorms, 200, 0},
+      {gs->level, 7, 1},           {gs->score, 123456, 0},       {gs->dollars, -42, 0},
+      {gs->life, 187, 100},        {gs->maxLifeLevel, 6, 1},     {gs->fastCannon, 1, 0},
+      {gs->doubleCannon, 0, 0},    {gs->rocketLauncher, 1, 0},   {gs->fastRocket, 1, 0},
+      {gs->stones, 11, 0},         {gs->storms, 0x01020304, 0},  {gs->shields, -1, 0},
+      {gs->restores, 3, 0},        {gs->boughtStones, 100, 0},   {gs->boughtStorms, 200, 0},
       {gs->boughtShields, 300, 0}, {gs->boughtRestores, 400, 0}, {gs->coins, 987654321, 0},
   };
   for (int i = 0; i < 32; ++i) fields.push_back({gs->settings[i], full.get32(60 + 4 * i), -1});
