@@ -226,7 +226,11 @@ TEST_P(DamagedLevelTest, StartsANewRunAndKeepsTheShopProgress) {
   EXPECT_EQ(gs()->level, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, DamagedLevelTest, ::testing::Values(0, -5, 10, 99, INT_MIN, INT_MAX));
+// A gtest-safe name for a possibly negative number.
+std::string caseName(long long n) { return n < 0 ? "Minus" + std::to_string(-n) : std::to_string(n); }
+
+INSTANTIATE_TEST_SUITE_P(Levels, DamagedLevelTest, ::testing::Values(0, -5, 10, 99, INT_MIN, INT_MAX),
+                         [](const auto& info) { return "level" + caseName(info.param); });
 
 TEST_F(GameManagerTest, AWaveBelowOneStartsANewRun) {
   GameManager* gm = GameManager::sharedGameManager();
@@ -268,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, MaxLifeTest,
                                            // Damaged rows answer the nearest playable row, never 0.
                                            LifeCase{0, 100, 10}, LifeCase{-5, 100, 10},
                                            LifeCase{INT_MIN, 100, 10}, LifeCase{10, 300, 1280},
-                                           LifeCase{12, 300, 1280}, LifeCase{INT_MAX, 300, 1280}));
+                                           LifeCase{12, 300, 1280}, LifeCase{INT_MAX, 300, 1280}),
+                         [](const auto& info) { return "row" + caseName(info.param.row); });
 
 TEST_F(GameManagerTest, UpgradeDealsHaveFixedPricesAndUnknownDealsAreFree) {
   GameManager* gm = GameManager::sharedGameManager();

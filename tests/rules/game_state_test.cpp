@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <ostream>
+#include <string>
 
 #include "engine/file_utils.h"
 #include "tests/support/game_fixture.h"
@@ -149,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ShortProfileTest,
                                            ShortCase{61, 18},   // through coins, 1 byte of slot 0
                                            ShortCase{64, 19},   // sound slot only
                                            ShortCase{187, 49},  // all but the last slot
-                                           ShortCase{188, 50}));
+                                           ShortCase{188, 50}),
+                         [](const auto& info) { return "bytes" + std::to_string(info.param.length); });
 
 TEST_F(GameStateTest, CoinsUpAndDownIncludingTheExactAndOneTooManyCases) {
   writeProfile(ProfileBytes().put32(0, 1).put32(56, 50).bytes);
@@ -174,6 +176,9 @@ TEST_F(GameStateTest, CoinsUpAndDownIncludingTheExactAndOneTooManyCases) {
   EXPECT_EQ(ProfileBytes{readProfile()}.get32(56), 0);
   EXPECT_EQ(gs->decCoins(1), -1);
 }
+
+// A gtest-safe name for a possibly negative number.
+std::string caseName(long long n) { return n < 0 ? "Minus" + std::to_string(-n) : std::to_string(n); }
 
 struct ProductCase {
   int index;
@@ -206,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(Products, BuyProductTest,
                                            ProductCase{7, 5, 5, 5, 5}, ProductCase{8, 10, 10, 10, 10},
                                            ProductCase{9, 0, 0, 0, 0}, ProductCase{0, 0, 0, 0, 0},
                                            ProductCase{-1, 0, 0, 0, 0}, ProductCase{64, 0, 0, 0, 0},
-                                           ProductCase{INT_MAX, 0, 0, 0, 0}));
+                                           ProductCase{INT_MAX, 0, 0, 0, 0}),
+                         [](const auto& info) { return "product" + caseName(info.param.index); });
 
 TEST_F(GameStateTest, ProductsAddUp) {
   GameState* gs = GameState::sharedGameState();
