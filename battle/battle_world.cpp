@@ -36,7 +36,8 @@ b2Body* BattleWorld::addShieldBody(engine::Node* shieldSprite) {
   return physics::createShieldBody(*world_, shieldSprite);
 }
 
-Helicopter* BattleWorld::addHelicopter(engine::Node* layer, engine::Vec2 positionPt, float speed, float density) {
+Helicopter* BattleWorld::addHelicopter(engine::Node* layer, engine::Vec2 positionPt, float speed,
+                                       float density) {
   if (!world_ || !layer) {
     engine::log("BattleWorld: helicopter without a world or a layer");
     return nullptr;

@@ -47,7 +47,8 @@ Helicopter* Helicopter::create() {
 }
 
 Helicopter* Helicopter::createForWave(int wave) {
-  return build(std::unique_ptr<Helicopter>(new Helicopter()), [wave](Helicopter& h) { return h.initWithWave(wave); });
+  return build(std::unique_ptr<Helicopter>(new Helicopter()),
+               [wave](Helicopter& h) { return h.initWithWave(wave); });
 }
 
 bool Helicopter::init() { return initWithWave(GameState::sharedGameState()->level); }

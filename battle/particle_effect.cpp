@@ -9,28 +9,43 @@ namespace effects {
 using engine::Color4F;
 using engine::Vec2;
 
-// texture, duration, gravity, radial accel +-, speed +-, angle +-, position
-// variance, life +-, start size +-, end size +-, start colour +-, end
-// colour +-, blending.
+// clang-format off
 const ParticleEffectParams kLittleExplosion = {
-    "expose.png", 0.03f, Vec2(2, -10), 0, 0, 10, 20, 0, 360, Vec2(25, 25), 0, 1, 64, 64, 48, 64,
-    Color4F(1, 1, 1, 1), Color4F(0, 0, 0, 0.2f), Color4F(1, 1, 1, 0.5f), Color4F(0, 0, 0, 0),
-    BlendChoice::AlphaBlend};
+    .texture = "expose.png", .duration = 0.03f, .gravity = Vec2(2, -10),
+    .radialAccel = 0, .radialAccelVar = 0, .speed = 10, .speedVar = 20, .angle = 0, .angleVar = 360,
+    .posVar = Vec2(25, 25), .life = 0, .lifeVar = 1,
+    .startSize = 64, .startSizeVar = 64, .endSize = 48, .endSizeVar = 64,
+    .startColor = Color4F(1, 1, 1, 1), .startColorVar = Color4F(0, 0, 0, 0.2f),
+    .endColor = Color4F(1, 1, 1, 0.5f), .endColorVar = Color4F(0, 0, 0, 0),
+    .blend = BlendChoice::AlphaBlend};
 
 const ParticleEffectParams kLittleSmoke = {
-    "fire.png", 0.2f, Vec2(1.15f, 1.58f), 0, 0, 24, 10, 90, 360, Vec2(5, 5), 0, 0.3f, 10, 2, 36, 6,
-    Color4F(0.8f, 0.1f, 0, 1), Color4F(0.02f, 0.02f, 0.02f, 0), Color4F(1, 0.3f, 0.2f, 1), Color4F(0, 0, 0, 0),
-    BlendChoice::AdditiveOn};
+    .texture = "fire.png", .duration = 0.2f, .gravity = Vec2(1.15f, 1.58f),
+    .radialAccel = 0, .radialAccelVar = 0, .speed = 24, .speedVar = 10, .angle = 90, .angleVar = 360,
+    .posVar = Vec2(5, 5), .life = 0, .lifeVar = 0.3f,
+    .startSize = 10, .startSizeVar = 2, .endSize = 36, .endSizeVar = 6,
+    .startColor = Color4F(0.8f, 0.1f, 0, 1), .startColorVar = Color4F(0.02f, 0.02f, 0.02f, 0),
+    .endColor = Color4F(1, 0.3f, 0.2f, 1), .endColorVar = Color4F(0, 0, 0, 0),
+    .blend = BlendChoice::AdditiveOn};
 
 const ParticleEffectParams kBloodExplosion = {
-    "redball.png", 0.03f, Vec2(0, -50), 0, 0, 100, 60, 0, 360, Vec2(0, 0), 0, 1, 8, 0, 0, 0,
-    Color4F(1, 1, 1, 1), Color4F(0, 0, 0, 0.2f), Color4F(1, 1, 1, 0.5f), Color4F(0, 0, 0, 0),
-    BlendChoice::AlphaBlend};
+    .texture = "redball.png", .duration = 0.03f, .gravity = Vec2(0, -50),
+    .radialAccel = 0, .radialAccelVar = 0, .speed = 100, .speedVar = 60, .angle = 0, .angleVar = 360,
+    .posVar = Vec2(0, 0), .life = 0, .lifeVar = 1,
+    .startSize = 8, .startSizeVar = 0, .endSize = 0, .endSizeVar = 0,
+    .startColor = Color4F(1, 1, 1, 1), .startColorVar = Color4F(0, 0, 0, 0.2f),
+    .endColor = Color4F(1, 1, 1, 0.5f), .endColorVar = Color4F(0, 0, 0, 0),
+    .blend = BlendChoice::AlphaBlend};
 
 const ParticleEffectParams kTailSmoke = {
-    "fire.png", -1.0f, Vec2(0, 0), 0, 0, 30, 10, 90, 0, Vec2(5, 0), 0.5f, 0.05f, 16, 4, 16, 6,
-    Color4F(0.8f, 0.8f, 0.8f, 1), Color4F(0.02f, 0.02f, 0.02f, 0), Color4F(0, 0, 0, 1), Color4F(0, 0, 0, 0),
-    BlendChoice::AdditiveOff};
+    .texture = "fire.png", .duration = -1.0f, .gravity = Vec2(0, 0),
+    .radialAccel = 0, .radialAccelVar = 0, .speed = 30, .speedVar = 10, .angle = 90, .angleVar = 0,
+    .posVar = Vec2(5, 0), .life = 0.5f, .lifeVar = 0.05f,
+    .startSize = 16, .startSizeVar = 4, .endSize = 16, .endSizeVar = 6,
+    .startColor = Color4F(0.8f, 0.8f, 0.8f, 1), .startColorVar = Color4F(0.02f, 0.02f, 0.02f, 0),
+    .endColor = Color4F(0, 0, 0, 1), .endColorVar = Color4F(0, 0, 0, 0),
+    .blend = BlendChoice::AdditiveOff};
+// clang-format on
 
 void apply(engine::ParticleSystem& s, const ParticleEffectParams& p) {
   s.setTexture(p.texture);

@@ -6,9 +6,9 @@
 #include "engine/types.h"
 
 enum class BlendChoice : uint8_t {
-  AlphaBlend,     // explicit (source alpha, one minus source alpha)
-  AdditiveOn,     // the engine's additive switch on
-  AdditiveOff,    // the engine's additive switch off (premultiplied aware)
+  AlphaBlend,   // explicit (source alpha, one minus source alpha)
+  AdditiveOn,   // the engine's additive switch on
+  AdditiveOff,  // the engine's additive switch off (premultiplied aware)
 };
 
 struct ParticleEffectParams {

@@ -13,8 +13,9 @@ namespace {
 // The recipe table: one row per body kind, indexed by BodyKind. Every
 // battle body is made from these rows; nothing else in the game repeats a
 // density, friction or filter value.
+// clang-format off
 constexpr BodyRecipe kRecipes[] = {
-    // kind                 type            dens  fric  rest  bullet category                 mask    wave density
+    // kind                 type            dens  fric  rest  bullet category                 mask    density from wave
     {BodyKind::Ground,      b2_staticBody,  0.0f, 0.2f, 0.0f, false, category::kGround,      0xFFFF, false},
     {BodyKind::Cannon,      b2_staticBody,  1.0f, 0.2f, 1.0f, false, category::kCannon,      0x0008, false},
     {BodyKind::Shield,      b2_staticBody,  1.0f, 0.2f, 1.0f, false, category::kCannon,      0x0008, false},
@@ -26,6 +27,7 @@ constexpr BodyRecipe kRecipes[] = {
     {BodyKind::Stone,       b2_dynamicBody, 3.0f, 0.8f, 0.3f, false, category::kStone,       0x0303, false},
     {BodyKind::Pilot,       b2_dynamicBody, 2.0f, 1.0f, 0.1f, false, category::kPilot,       0x0197, false},
 };
+// clang-format on
 static_assert(sizeof(kRecipes) / sizeof(kRecipes[0]) == static_cast<size_t>(BodyKind::Count));
 
 constexpr bool tableInOrder() {
@@ -39,10 +41,10 @@ static_assert(tableInOrder(), "recipe rows must follow BodyKind order");
 const b2Vec2 kCannonOutline[] = {
     {-0.465625f, 0.425f}, {-0.84375f, -0.2375f}, {0.825f, -0.25f}, {0.44375f, 0.425f}};
 const b2Vec2 kShieldOutline[] = {{-0.015625f, 0.55f},
-                                     {-0.940625f, 0.125f},
-                                     {-1.13125f, -0.54375f},
-                                     {1.10625f, -0.54375f},
-                                     {0.840625f, 0.146875f}};
+                                 {-0.940625f, 0.125f},
+                                 {-1.13125f, -0.54375f},
+                                 {1.10625f, -0.54375f},
+                                 {0.840625f, 0.146875f}};
 
 constexpr float kRadToNodeDegrees = -57.29578f;
 constexpr float kMinShapePt = 1.0f;  // smallest box side we hand to Box2D
@@ -83,8 +85,8 @@ b2FixtureDef fixtureDef(BodyKind kind, const b2Shape* shape, float density) {
   return fd;
 }
 
-b2Body* createBody(b2World& world, BodyKind kind, engine::Node* sprite, engine::Vec2 positionPt, const b2Shape& shape,
-                   b2Vec2 velocity, float density) {
+b2Body* createBody(b2World& world, BodyKind kind, engine::Node* sprite, engine::Vec2 positionPt,
+                   const b2Shape& shape, b2Vec2 velocity, float density) {
   if (world.IsLocked()) {
     engine::log("physics: body creation refused while the world steps");
     return nullptr;
@@ -197,7 +199,8 @@ bool isBodyCollidingWithObjectType(b2Body* body, int tag) {
   return false;
 }
 
-std::unique_ptr<b2World> createBattleWorld(b2ContactListener* listener, float winWidth, float groundHeightPt) {
+std::unique_ptr<b2World> createBattleWorld(b2ContactListener* listener, float winWidth,
+                                           float groundHeightPt) {
   auto world = std::make_unique<b2World>(b2Vec2(0.0f, -gravity()));
   world->SetAllowSleeping(true);
   world->SetContinuousPhysics(true);
@@ -238,7 +241,8 @@ b2Body* createHelicopterBody(b2World& world, engine::Node* helicopter, float spe
     engine::log("physics: no helicopter node for a helicopter body");
     return nullptr;
   }
-  const b2PolygonShape shape = boxShape(engine::Size(2.0f * 0.061f * winSize.width, 2.0f * 0.0286f * winSize.height));
+  const b2PolygonShape shape =
+      boxShape(engine::Size(2.0f * 0.061f * winSize.width, 2.0f * 0.0286f * winSize.height));
   b2Body* body = createBody(world, BodyKind::Helicopter, helicopter, helicopter->getPosition(), shape,
                             b2Vec2(speed, 0.0f), density);
   applyWeightlessForce(body);

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr float kNeckLimit = 0.0872665f;   // +-5 degrees
-constexpr float kLimbLimit = 0.7853982f;   // +-45 degrees
+constexpr float kNeckLimit = 0.0872665f;  // +-5 degrees
+constexpr float kLimbLimit = 0.7853982f;  // +-45 degrees
 
 b2Vec2 toMetres(const engine::Size& s, b2Vec2 frac) {
   return b2Vec2(frac.x * s.width / PTM_RATIO, frac.y * s.height / PTM_RATIO);
@@ -140,7 +140,8 @@ Box2DSprite* Pilot::makePart(const char* pictureFormat, int tag, b2Vec2 offsetMe
   return part;
 }
 
-b2RevoluteJoint* Pilot::makeJoint(Box2DSprite* limb, b2Vec2 limbAnchorFrac, b2Vec2 torsoAnchorFrac, float limit) {
+b2RevoluteJoint* Pilot::makeJoint(Box2DSprite* limb, b2Vec2 limbAnchorFrac, b2Vec2 torsoAnchorFrac,
+                                  float limit) {
   const b2Vec2 torsoLocal = toMetres(torso->getContentSize(), torsoAnchorFrac);
   b2RevoluteJointDef jd;
   jd.Initialize(limb->body, torso->body, torso->body->GetWorldPoint(torsoLocal));
@@ -170,7 +171,8 @@ bool Pilot::destroyJoint() {
     return false;
   }
   bool any = false;
-  for (b2RevoluteJoint** j : {&neckJoint, &shoulderLeftJoint, &shoulderRightJoint, &hipLeftJoint, &hipRightJoint}) {
+  for (b2RevoluteJoint** j :
+       {&neckJoint, &shoulderLeftJoint, &shoulderRightJoint, &hipLeftJoint, &hipRightJoint}) {
     if (*j) {
       world->DestroyJoint(*j);
       *j = nullptr;
@@ -194,7 +196,8 @@ void Pilot::destroyPilot() {
     engine::log("Pilot: destroyPilot refused while the world steps");
     return;
   }
-  for (b2RevoluteJoint** j : {&neckJoint, &shoulderLeftJoint, &shoulderRightJoint, &hipLeftJoint, &hipRightJoint}) {
+  for (b2RevoluteJoint** j :
+       {&neckJoint, &shoulderLeftJoint, &shoulderRightJoint, &hipLeftJoint, &hipRightJoint}) {
     if (*j) {
       world->DestroyJoint(*j);
       *j = nullptr;

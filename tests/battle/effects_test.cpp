@@ -78,7 +78,8 @@ TEST_F(EffectsTest, BlendAndEmitterPlacement) {
     engine::BlendFunc blend;
     float duration;
   } cases[] = {
-      {"littleExplosion", keep(littleExplosion::create(30)), engine::BlendFunc::ALPHA_NON_PREMULTIPLIED, 0.03f},
+      {"littleExplosion", keep(littleExplosion::create(30)), engine::BlendFunc::ALPHA_NON_PREMULTIPLIED,
+       0.03f},
       {"littleSmoke", keep(littleSmoke::create(15)), engine::BlendFunc::ADDITIVE, 0.2f},
       {"bloodExplosion", keep(bloodExplosion::create(75)), engine::BlendFunc::ALPHA_NON_PREMULTIPLIED, 0.03f},
       {"tailSmoke", keep(tailSmoke::create(15)), engine::BlendFunc::ALPHA_NON_PREMULTIPLIED, -1.0f},

@@ -1,5 +1,7 @@
 // The helicopter: layout from the fixed reference size, rank stars, rotor
 // animation, gun limits and the fire-rate gate.
+#include "battle/helicopter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "battle/helicopter.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
 #include "rules/game_manager.h"
@@ -36,8 +37,9 @@ TEST_F(HelicopterTest, PartsAreLaidOutFromTheReferenceSizeInDrawingOrder) {
 
   const auto& kids = h->getChildren();
   ASSERT_GE(kids.size(), 7u);
-  const engine::Node* order[] = {h->getGun(), h->getPropeller(), h->getBody(), h->getBladeLeftGhost(),
-                                 h->getBladeRightGhost(), h->getBladeLeft(), h->getBladeRight()};
+  const engine::Node* order[] = {
+      h->getGun(),       h->getPropeller(), h->getBody(), h->getBladeLeftGhost(), h->getBladeRightGhost(),
+      h->getBladeLeft(), h->getBladeRight()};
   for (size_t i = 0; i < 7; ++i) EXPECT_EQ(kids[i], order[i]) << "child " << i;
 
   EXPECT_EQ(h->getGun()->getAnchorPoint(), engine::Vec2(0, 1));

@@ -1,6 +1,8 @@
 // The physics binding in a real Box2D world: which kinds of body touch,
 // who falls and who flies level, how sprites and bodies follow each other,
 // and the contact record's limits.
+#include "battle/physics.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 #include "battle/battle_world.h"
 #include "battle/contact_listener.h"
 #include "battle/helicopter.h"
-#include "battle/physics.h"
 #include "engine/layer.h"
 #include "engine/node.h"
 #include "engine/ref.h"
@@ -77,8 +78,8 @@ class PhysicsTest : public flaktest::GameFixture {
 
 enum class K { Ground, Cannon, Shield, Heli, Wreck, Bullet, Shell, Rocket, Stone, PilotPart, LooseLimb };
 const char* name(K k) {
-  static const char* names[] = {"ground", "cannon", "shield", "helicopter", "wreck", "bullet",
-                                "shell", "rocket", "stone", "pilot", "loose limb"};
+  static const char* names[] = {"ground", "cannon", "shield", "helicopter", "wreck",     "bullet",
+                                "shell",  "rocket", "stone",  "pilot",      "loose limb"};
   return names[int(k)];
 }
 
@@ -91,7 +92,8 @@ const std::set<std::pair<K, K>>& expectedPairs() {
       s.insert({b, a});
     };
     for (K k : {K::Wreck, K::Stone, K::PilotPart, K::LooseLimb}) both(K::Ground, k);
-    for (K k : {K::Heli, K::Wreck, K::Shell, K::Rocket, K::Stone, K::PilotPart, K::LooseLimb}) both(K::Heli, k);
+    for (K k : {K::Heli, K::Wreck, K::Shell, K::Rocket, K::Stone, K::PilotPart, K::LooseLimb})
+      both(K::Heli, k);
     for (K k : {K::PilotPart, K::LooseLimb}) both(K::Wreck, k);
     both(K::Bullet, K::Cannon);
     both(K::Bullet, K::Shield);
@@ -104,7 +106,7 @@ const std::set<std::pair<K, K>>& expectedPairs() {
 }
 
 TEST_F(PhysicsTest, EveryPairOfKindsTouchesExactlyAsTheRulesSay) {
-  const K kinds[] = {K::Ground, K::Cannon, K::Shield, K::Heli,  K::Wreck,     K::Bullet,
+  const K kinds[] = {K::Ground, K::Cannon, K::Shield, K::Heli,      K::Wreck,    K::Bullet,
                      K::Shell,  K::Rocket, K::Stone,  K::PilotPart, K::LooseLimb};
   for (K a : kinds) {
     for (K b : kinds) {
@@ -118,20 +120,28 @@ TEST_F(PhysicsTest, EveryPairOfKindsTouchesExactlyAsTheRulesSay) {
         const engine::Vec2 at(x, y);
         b2World& w = *bw.world();
         switch (k) {
-          case K::Ground: return bw.ground();
-          case K::Cannon: return bw.addCannonBody(sprite(tagCannon, at));
-          case K::Shield: return bw.addShieldBody(sprite(tagShield, at));
+          case K::Ground:
+            return bw.ground();
+          case K::Cannon:
+            return bw.addCannonBody(sprite(tagCannon, at));
+          case K::Shield:
+            return bw.addShieldBody(sprite(tagShield, at));
           case K::Heli:
             return physics::createHelicopterBody(w, sprite(tagHelicopter, at), 0.0f, 2.0f, kWin);
-          case K::Wreck: return box(BodyKind::Wreck, tagWreck, at);
+          case K::Wreck:
+            return box(BodyKind::Wreck, tagWreck, at);
           case K::Bullet: {
             const b2CircleShape c = physics::circleShape(8);
             return physics::createBody(w, BodyKind::HeliBullet, sprite(tagHeliBullet, at), at, c);
           }
-          case K::Shell: return box(BodyKind::CannonShell, tagCannonShell, at);
-          case K::Rocket: return box(BodyKind::Rocket, tagRocket, at);
-          case K::Stone: return box(BodyKind::Stone, tagStone, at);
-          case K::PilotPart: return box(BodyKind::Pilot, tagRiderBody, at);
+          case K::Shell:
+            return box(BodyKind::CannonShell, tagCannonShell, at);
+          case K::Rocket:
+            return box(BodyKind::Rocket, tagRocket, at);
+          case K::Stone:
+            return box(BodyKind::Stone, tagStone, at);
+          case K::PilotPart:
+            return box(BodyKind::Pilot, tagRiderBody, at);
           case K::LooseLimb: {
             b2Body* body = box(BodyKind::Pilot, tagRiderArmLeft, at);
             b2Filter f = body->GetFixtureList()->GetFilterData();
@@ -209,10 +219,14 @@ TEST_F(PhysicsTest, WeightlessKindsFlyLevelForASecondWhileOthersFall) {
     BodyKind kind;
     int tag;
     bool level;
-  } cases[] = {{BodyKind::Helicopter, tagHelicopter, true}, {BodyKind::HeliBullet, tagHeliBullet, true},
-               {BodyKind::CannonShell, tagCannonShell, true}, {BodyKind::Rocket, tagRocket, true},
-               {BodyKind::Wreck, tagWreck, false},         {BodyKind::Stone, tagStone, false},
-               {BodyKind::Pilot, tagRiderHead, false},     {BodyKind::Pilot, tagPilot, false}};
+  } cases[] = {{BodyKind::Helicopter, tagHelicopter, true},
+               {BodyKind::HeliBullet, tagHeliBullet, true},
+               {BodyKind::CannonShell, tagCannonShell, true},
+               {BodyKind::Rocket, tagRocket, true},
+               {BodyKind::Wreck, tagWreck, false},
+               {BodyKind::Stone, tagStone, false},
+               {BodyKind::Pilot, tagRiderHead, false},
+               {BodyKind::Pilot, tagPilot, false}};
   std::vector<std::pair<const Case*, b2Body*>> bodies;
   float x = 100;
   for (const Case& c : cases) {
@@ -380,7 +394,8 @@ TEST_F(PhysicsTest, IsBodyCollidingWithObjectType) {
       {rest, tagStone, true, "stone on the ground"},
       {nullptr, tagStone, false, "no body"},
   };
-  for (const Case& c : cases) EXPECT_EQ(physics::isBodyCollidingWithObjectType(c.body, c.tag), c.want) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(physics::isBodyCollidingWithObjectType(c.body, c.tag), c.want) << c.what;
   (void)nearB;
 }
 

@@ -1,5 +1,7 @@
 // The pilot ragdoll on pictures of known size made by the test itself, so
 // every anchor and box can be checked in numbers.
+#include "battle/pilot.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 
 #include "battle/battle_world.h"
 #include "battle/physics.h"
-#include "battle/pilot.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/file_utils.h"
 #include "engine/ref.h"
@@ -26,7 +27,7 @@ struct Picture {
   int w, h;
 };
 // Distinct sizes, so a part showing the wrong picture shows up in its box.
-const Picture kPictures[] = {{"pilot.png", 20, 48},  {"phead1.png", 14, 12},    {"pbody1.png", 16, 24},
+const Picture kPictures[] = {{"pilot.png", 20, 48},    {"phead1.png", 14, 12},    {"pbody1.png", 16, 24},
                              {"parmleft1.png", 6, 18}, {"parmright1.png", 7, 17}, {"plegright1.png", 8, 22}};
 
 class PilotTest : public flaktest::GameFixture {
@@ -147,10 +148,26 @@ TEST_F(PilotTest, FiveLimitedJointsToTheTorso) {
     float limit;
   } joints[] = {
       {p->getJoints()[0], p->getHead(), {0, -0.45f * head}, {0, 0.45f * torsoH}, 0.0872665f},
-      {p->getJoints()[1], p->getArmLeft(), {0.5f * 6, 0.5f * 18}, {-0.32f * torsoW, 0.2f * torsoH}, 0.7853982f},
-      {p->getJoints()[2], p->getArmRight(), {-0.5f * 7, 0.5f * 17}, {0.32f * torsoW, 0.2f * torsoH}, 0.7853982f},
-      {p->getJoints()[3], p->getLegLeft(), {0.25f * 7, 0.5f * 17}, {-0.2f * torsoW, -0.4f * torsoH}, 0.7853982f},
-      {p->getJoints()[4], p->getLegRight(), {-0.25f * 8, 0.5f * 22}, {0.2f * torsoW, -0.4f * torsoH}, 0.7853982f},
+      {p->getJoints()[1],
+       p->getArmLeft(),
+       {0.5f * 6, 0.5f * 18},
+       {-0.32f * torsoW, 0.2f * torsoH},
+       0.7853982f},
+      {p->getJoints()[2],
+       p->getArmRight(),
+       {-0.5f * 7, 0.5f * 17},
+       {0.32f * torsoW, 0.2f * torsoH},
+       0.7853982f},
+      {p->getJoints()[3],
+       p->getLegLeft(),
+       {0.25f * 7, 0.5f * 17},
+       {-0.2f * torsoW, -0.4f * torsoH},
+       0.7853982f},
+      {p->getJoints()[4],
+       p->getLegRight(),
+       {-0.25f * 8, 0.5f * 22},
+       {0.2f * torsoW, -0.4f * torsoH},
+       0.7853982f},
   };
   for (const J& j : joints) {
     ASSERT_NE(j.j, nullptr);
@@ -183,7 +200,8 @@ TEST_F(PilotTest, JointLimitsHoldThroughAFallOntoTheGround) {
   };
   auto widestGap = [p] {
     float gap = 0;
-    for (b2RevoluteJoint* j : p->getJoints()) gap = std::max(gap, (j->GetAnchorA() - j->GetAnchorB()).Length());
+    for (b2RevoluteJoint* j : p->getJoints())
+      gap = std::max(gap, (j->GetAnchorA() - j->GetAnchorB()).Length());
     return gap;
   };
   // In the air (about 1.2 s to the ground from here): limbs pinned and
@@ -262,7 +280,7 @@ TEST_F(PilotTest, DestroyPilotLeavesNothingOfItInTheWorld) {
     for (Box2DSprite* part : p->getParts()) EXPECT_EQ(part->body, nullptr);
     p->destroyPilot();  // a second removal is harmless
     EXPECT_FALSE(p->destroyJoint());
-    frames(2);          // and so is a frame afterwards
+    frames(2);  // and so is a frame afterwards
   }
 }
 
