@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,47 @@ SDL_BlendMode toSdlBlend(const BlendFunc& b) {
   // The software renderer has no custom modes; premultiplied pictures are
   // not made here, so plain alpha blending stands in for the rest.
   return SDL_BLENDMODE_BLEND;
+}
+
+// Draws a textured quad that is a rectangle (any rotation, mirrored or not)
+// with RenderCopyEx: faster than triangles in the software renderer, and
+// SDL's own shortcut for axis-aligned triangle pairs loses a texture turned
+// by a quarter. False when the quad is skewed and needs triangles.
+bool copyRect(SDL_Renderer* r, SDL_Texture* tex, const DrawCommand& c, const SDL_Vertex v[4]) {
+  const float p0x = v[0].position.x, p0y = v[0].position.y;
+  const float e1x = v[1].position.x - p0x, e1y = v[1].position.y - p0y;  // bl -> br: along u
+  const float e2x = v[3].position.x - p0x, e2y = v[3].position.y - p0y;  // bl -> tl: against v
+  const float w = std::sqrt(e1x * e1x + e1y * e1y), h = std::sqrt(e2x * e2x + e2y * e2y);
+  if (w < 1e-4f || h < 1e-4f) return true;  // nothing to see
+  if (std::fabs(e1x * e2x + e1y * e2y) > 1e-3f * w * h) return false;
+  const float farX = p0x + e1x + e2x - v[2].position.x, farY = p0y + e1y + e2y - v[2].position.y;
+  if (std::fabs(farX) + std::fabs(farY) > 1e-2f) return false;
+
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  const float umin = std::min(c.u0, c.u1), umax = std::max(c.u0, c.u1);
+  const float vmin = std::min(c.v0, c.v1), vmax = std::max(c.v0, c.v1);
+  SDL_Rect src;
+  src.x = int(std::lround(umin * float(tw)));
+  src.y = int(std::lround(vmin * float(th)));
+  src.w = int(std::lround((umax - umin) * float(tw)));
+  src.h = int(std::lround((vmax - vmin) * float(th)));
+  if (src.w <= 0 || src.h <= 0) return true;
+
+  // Screen directions in which the picture's x and y grow.
+  const float su = c.u1 >= c.u0 ? 1.0f : -1.0f, sv = c.v1 >= c.v0 ? 1.0f : -1.0f;
+  const float dux = su * e1x / w, duy = su * e1y / w;
+  const float dvx = -sv * e2x / h, dvy = -sv * e2y / h;
+  const double angle = std::atan2(double(duy), double(dux)) * 180.0 / 3.14159265358979323846;
+  // After turning x onto du, y points along (-duy, dux); the other way is a mirror.
+  const bool mirrored = (-duy * dvx + dux * dvy) < 0;
+
+  const float cx = (v[0].position.x + v[2].position.x) / 2, cy = (v[0].position.y + v[2].position.y) / 2;
+  const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+  SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
+  SDL_SetTextureAlphaMod(tex, c.color.a);
+  SDL_RenderCopyExF(r, tex, &src, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+  return true;
 }
 
 }  // namespace
@@ -314,8 +356,13 @@ bool HeadlessBackend::savePNG(const std::string& path) const {
       tex = textureFor(c.textureId);
       if (!tex) continue;  // released or undecodable: nothing to show
       SDL_SetTextureBlendMode(tex, toSdlBlend(c.blend));
+      if (copyRect(r, tex, c, v)) continue;
     } else {
       SDL_SetRenderDrawBlendMode(r, c.kind == DrawCommand::Kind::Fill ? SDL_BLENDMODE_BLEND : toSdlBlend(c.blend));
+    }
+    if (tex) {
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(tex, 255);
     }
     SDL_RenderGeometry(r, tex, v, 4, indices, 6);
   }
@@ -330,4 +377,60 @@ bool HeadlessBackend::savePNG(const std::string& path) const {
   return ok;
 }
 
+}  // namespace engine
+
+namespace engine {
+
+bool HeadlessBackend::writePNG(const std::string& path, int w, int h, const std::vector<Color4B>& pixels) {
+  if (w <= 0 || h <= 0 || pixels.size() != size_t(w) * size_t(h)) {
+    log("writePNG: %dx%d does not match %zu pixels", w, h, pixels.size());
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return false;
+  SDL_LockSurface(s);
+  for (int y = 0; y < h; ++y) {
+    auto* row = static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
+    for (int x = 0; x < w; ++x) {
+      const Color4B& c = pixels[size_t(y) * size_t(w) + size_t(x)];
+      row[4 * x + 0] = c.r;
+      row[4 * x + 1] = c.g;
+      row[4 * x + 2] = c.b;
+      row[4 * x + 3] = c.a;
+    }
+  }
+  SDL_UnlockSurface(s);
+  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) log("writePNG: cannot write %s: %s", path.c_str(), IMG_GetError());
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+bool HeadlessBackend::readPNG(const std::string& path, int& w, int& h, std::vector<Color4B>& pixels) {
+  SDL_Surface* raw = IMG_Load(path.c_str());
+  if (!raw) {
+    log("readPNG: cannot read %s: %s", path.c_str(), IMG_GetError());
+    return false;
+  }
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  if (!s) return false;
+  w = s->w;
+  h = s->h;
+  pixels.resize(size_t(w) * size_t(h));
+  SDL_LockSurface(s);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
+    for (int x = 0; x < w; ++x)
+      pixels[size_t(y) * size_t(w) + size_t(x)] = Color4B(row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]);
+  }
+  SDL_UnlockSurface(s);
+  SDL_FreeSurface(s);
+  return true;
+}
+
+}  // namespace engine
+
+namespace engine {
+size_t HeadlessBackend::textureCount() const { return impl_->textures.size(); }
 }  // namespace engine

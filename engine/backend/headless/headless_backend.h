@@ -49,6 +49,12 @@ class HeadlessBackend : public Backend {
   void queueEvent(const InputEvent& e) { pending_.push_back(e); }
   // Software rasterisation of the last rendered draw list.
   bool savePNG(const std::string& path) const;
+  // PNG files as rows of pixels, top row first (tests make their own
+  // pictures and read frames back without touching SDL themselves).
+  static bool writePNG(const std::string& path, int w, int h, const std::vector<Color4B>& pixels);
+  static bool readPNG(const std::string& path, int& w, int& h, std::vector<Color4B>& pixels);
+  // Textures currently held (pictures and text), to catch leaks.
+  size_t textureCount() const;
 
   // --- what was played ---------------------------------------------------
   std::vector<std::string> effectsPlayed;  // full paths, in order

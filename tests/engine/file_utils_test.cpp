@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "tests/engine/engine_test_util.h"
+#include "tests/support/engine_fixture.h"
+
+namespace flaktest {
+namespace {
+
+using engine::FileUtils;
+
+class FileUtilsTest : public EngineFixture {
+ protected:
+  void touch(const std::string& rel) {
+    std::filesystem::path p = std::filesystem::path(tempDir()) / "res" / rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << rel;
+  }
+  std::string res(const std::string& rel) { return tempDir() + "/res/" + rel; }
+};
+
+TEST_F(FileUtilsTest, LooksInEachSearchPathThenTheRoot) {
+  touch("ipad/both.png");
+  touch("iphone/both.png");
+  touch("both.png");
+  touch("iphone/phone-only.png");
+  touch("root-only.png");
+  touch("fonts/space.ttf");
+  ScopedResourceRoot root(tempDir() + "/res");
+  FileUtils* fu = FileUtils::getInstance();
+
+  struct Case {
+    std::vector<std::string> paths;
+    std::string name, expected;
+  };
+  const Case cases[] = {
+      {{"ipad"}, "both.png", "ipad/both.png"},
+      {{"iphone"}, "both.png", "iphone/both.png"},
+      {{"iphone", "ipad"}, "both.png", "iphone/both.png"},
+      {{"ipad", "iphone"}, "phone-only.png", "iphone/phone-only.png"},
+      {{"ipad"}, "phone-only.png", ""},
+      {{"ipad"}, "root-only.png", "root-only.png"},
+      {{"ipad"}, "fonts/space.ttf", "fonts/space.ttf"},
+      {{}, "both.png", "both.png"},
+      {{"ipad"}, "nowhere.png", ""},
+      {{"ipad"}, "", ""},
+      {{"ipad"}, "ipad", ""},  // a folder is not a file
+  };
+  for (const Case& c : cases) {
+    fu->setSearchPaths(c.paths);
+    const std::string want = c.expected.empty() ? "" : res(c.expected);
+    EXPECT_EQ(fu->fullPathForFilename(c.name), want) << c.name;
+    EXPECT_EQ(fu->isFileExist(c.name), !want.empty()) << c.name;
+  }
+}
+
+TEST_F(FileUtilsTest, EnvironmentRootWinsOverTheGivenOne) {
+  touch("ipad/a.png");
+  ScopedResourceRoot root(tempDir() + "/res");
+  FileUtils::getInstance()->setResourceRoot(tempDir() + "/elsewhere");
+  EXPECT_EQ(FileUtils::getInstance()->getResourceRoot(), tempDir() + "/res");
+  EXPECT_EQ(FileUtils::getInstance()->fullPathForFilename("a.png"), res("ipad/a.png"));
+
+  unsetenv("FLAK_RESOURCES");
+  FileUtils::getInstance()->setResourceRoot(tempDir() + "/elsewhere");
+  EXPECT_EQ(FileUtils::getInstance()->getResourceRoot(), tempDir() + "/elsewhere");
+  EXPECT_EQ(FileUtils::getInstance()->fullPathForFilename("a.png"), "");
+}
+
+TEST_F(FileUtilsTest, WritablePathLanguageAndTicksComeFromTheEngine) {
+  EXPECT_EQ(FileUtils::getInstance()->getWritablePath(), tempDir());
+  backend().setWritableDir(tempDir() + "/sub/");
+  EXPECT_EQ(FileUtils::getInstance()->getWritablePath(), tempDir() + "/sub");
+
+  EXPECT_EQ(engine::getCurrentLanguage(), engine::LanguageType::ENGLISH);
+  backend().setLanguage(engine::LanguageType::CHINESE);
+  EXPECT_EQ(engine::getCurrentLanguage(), engine::LanguageType::CHINESE);
+
+  // Engine time, not the wall clock: 90 frames of 1/60 s are 1.5 s however
+  // long the machine takes to run them.
+  const long long t0 = engine::getTickMilliseconds();
+  runFrames(90);
+  EXPECT_NEAR(double(engine::getTickMilliseconds() - t0), 1500.0, 2.0);
+}
+
+}  // namespace
+}  // namespace flaktest

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/label.h"
+#include "engine/view.h"
+#include "tests/support/engine_fixture.h"
+
+namespace flaktest {
+namespace {
+
+using engine::Label;
+
+constexpr const char* kFont = "fonts/space.ttf";
+
+class LabelTest : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    ASSERT_TRUE(engine::FileUtils::getInstance()->isFileExist(kFont)) << "the game font is part of resources/";
+  }
+  // The draw command the label issues this frame (texture made on demand).
+  engine::DrawCommand drawOnce(Label* l) {
+    engine::DrawList list;
+    engine::Renderer r(list);
+    l->draw(r, l->getNodeToParentTransform());
+    EXPECT_EQ(list.commands.size(), 1u);
+    return list.commands.empty() ? engine::DrawCommand{} : list.commands[0];
+  }
+};
+
+TEST_F(LabelTest, ContentSizeIsMeasuredFromTheFont) {
+  Label* narrow = Label::createWithTTF("iiii", kFont, 30);
+  Label* wide = Label::createWithTTF("WWWW", kFont, 30);
+  Label* big = Label::createWithTTF("WWWW", kFont, 60);
+  Label* twoLines = Label::createWithTTF("WWWW\nWW", kFont, 30);
+  EXPECT_GT(narrow->getContentSize().width, 0);
+  EXPECT_GT(wide->getContentSize().width, 1.5f * narrow->getContentSize().width);
+  // Height is a line of a 30-point font, give or take the font's own gaps.
+  EXPECT_GT(wide->getContentSize().height, 20);
+  EXPECT_LT(wide->getContentSize().height, 60);
+  EXPECT_NEAR(big->getContentSize().width / wide->getContentSize().width, 2.0f, 0.15f);
+  EXPECT_NEAR(twoLines->getContentSize().width, wide->getContentSize().width, 0.5f);
+  EXPECT_GT(twoLines->getContentSize().height, 1.7f * wide->getContentSize().height);
+  EXPECT_EQ(wide->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
+
+  const float before = narrow->getContentSize().width;
+  narrow->setString("iiiiiiii");
+  EXPECT_GT(narrow->getContentSize().width, 1.6f * before);
+  EXPECT_EQ(narrow->getString(), "iiiiiiii");
+  EXPECT_TRUE(missingAssetLines().empty());
+}
+
+TEST_F(LabelTest, TextureIsMadeAtThePixelScaleAndOnlyRemadeOnChange) {
+  Label* l = Label::createWithTTF("Score 100", kFont, 24);
+  const engine::DrawCommand first = drawOnce(l);
+  ASSERT_NE(first.textureId, 0);
+  EXPECT_EQ(drawOnce(l).textureId, first.textureId);  // steady: same texture
+  const size_t held = backend().textureCount();
+
+  l->setString("Score 100");  // same text: nothing to do
+  EXPECT_EQ(drawOnce(l).textureId, first.textureId);
+  l->setString("Score 200");
+  const engine::DrawCommand changed = drawOnce(l);
+  EXPECT_NE(changed.textureId, first.textureId);
+  EXPECT_EQ(backend().textureCount(), held);  // the old one was released
+
+  // A frame twice as many pixels per point: text is re-rasterised at twice
+  // the pixels, and still takes the same points.
+  const engine::Size pts = l->getContentSize();
+  engine::Director::getInstance()->getOpenGLView()->setFrameSize(1920, 1280);
+  const engine::DrawCommand sharp = drawOnce(l);
+  EXPECT_NE(sharp.textureId, changed.textureId);
+  EXPECT_EQ(l->getContentSize(), pts);
+  EXPECT_FLOAT_EQ(sharp.verts[2].x - sharp.verts[0].x, pts.width);
+}
+
+TEST_F(LabelTest, ColourOpacityAndTheTextureLifetime) {
+  const size_t before = backend().textureCount();
+  {
+    engine::RefPtr<Label> l(Label::createWithTTF("GO", kFont, 40));
+    l->setTextColor(engine::Color4B(255, 200, 0, 100));
+    const engine::DrawCommand c = drawOnce(l.get());
+    EXPECT_EQ(c.color, engine::Color4B(255, 200, 0, 100));
+    EXPECT_EQ(backend().textureCount(), before + 1);
+    engine::AutoreleasePool::instance().clear();
+  }
+  EXPECT_EQ(backend().textureCount(), before);  // released with the label
+}
+
+TEST_F(LabelTest, MissingFontOrEmptyTextGivesAnEmptyLabel) {
+  Label* l = Label::createWithTTF("hello", "fonts/none.ttf", 20);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->getContentSize(), engine::Size(0, 0));
+  ASSERT_EQ(missingAssetLines().size(), 1u);
+  EXPECT_NE(missingAssetLines()[0].find("fonts/none.ttf"), std::string::npos);
+  engine::DrawList list;
+  engine::Renderer r(list);
+  l->draw(r, engine::Affine{});
+  EXPECT_TRUE(list.commands.empty());
+
+  Label* empty = Label::createWithTTF("", kFont, 20);
+  EXPECT_FLOAT_EQ(empty->getContentSize().width, 0);
+  empty->draw(r, engine::Affine{});
+  EXPECT_TRUE(list.commands.empty());
+  empty->setString("now");
+  EXPECT_GT(empty->getContentSize().width, 0);
+}
+
+}  // namespace
+}  // namespace flaktest

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "engine/director.h"
+#include "engine/sprite.h"
+#include "tests/engine/engine_test_util.h"
+#include "tests/support/engine_fixture.h"
+
+namespace flaktest {
+namespace {
+
+using engine::Color4B;
+using engine::Sprite;
+using engine::Vec2;
+
+class SpriteTest : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    root_ = std::make_unique<ScopedResourceRoot>(tempDir() + "/res");
+  }
+  void TearDown() override {
+    root_.reset();
+    EngineFixture::TearDown();
+  }
+  std::string picture(const std::string& rel, int w, int h, Color4B c = Color4B(255, 255, 255, 255)) {
+    return writePicture(tempDir() + "/res", rel, w, h, c);
+  }
+  // What the sprite alone puts in a draw list, placed by its own transform.
+  engine::DrawList drawn(Sprite* s) {
+    engine::DrawList list;
+    engine::Renderer r(list);
+    s->draw(r, s->getNodeToParentTransform());
+    return list;
+  }
+
+ private:
+  std::unique_ptr<ScopedResourceRoot> root_;
+};
+
+TEST_F(SpriteTest, MissingPictureLogsOneLineAndGivesAnEmptySprite) {
+  Sprite* s = Sprite::create("nope.png");
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->hasTexture());
+  EXPECT_EQ(s->getContentSize(), engine::Size(0, 0));
+  ASSERT_EQ(missingAssetLines().size(), 1u);
+  EXPECT_NE(missingAssetLines()[0].find("missing file: nope.png"), std::string::npos);
+  EXPECT_TRUE(drawn(s).commands.empty());
+
+  Sprite* t = Sprite::create();
+  EXPECT_FALSE(t->initWithFile("also-missing.png"));
+  EXPECT_EQ(missingAssetLines().size(), 2u);
+  // setTexture to a missing picture empties a sprite that had one.
+  picture("ipad/here.png", 8, 8);
+  Sprite* u = Sprite::create("here.png");
+  ASSERT_TRUE(u->hasTexture());
+  u->setTexture("gone.png");
+  EXPECT_FALSE(u->hasTexture());
+  EXPECT_EQ(u->getContentSize(), engine::Size(0, 0));
+}
+
+TEST_F(SpriteTest, ContentSizeIsPixelsOverTheContentScaleFactor) {
+  // Half-size pictures at factor 0.5 take the same points as full-size ones.
+  picture("ipad/full.png", 64, 32);
+  picture("iphone/half.png", 32, 16);
+  picture("big/double.png", 128, 64);
+  struct Case {
+    const char* folder;
+    const char* file;
+    float factor;
+  };
+  for (const Case& c : {Case{"ipad", "full.png", 1.0f}, Case{"iphone", "half.png", 0.5f},
+                        Case{"big", "double.png", 2.0f}}) {
+    engine::FileUtils::getInstance()->setSearchPaths({c.folder});
+    engine::Director::getInstance()->setContentScaleFactor(c.factor);
+    Sprite* s = Sprite::create(c.file);
+    ASSERT_TRUE(s->hasTexture()) << c.file;
+    EXPECT_FLOAT_EQ(s->getContentSize().width, 64) << c.file;
+    EXPECT_FLOAT_EQ(s->getContentSize().height, 32) << c.file;
+    EXPECT_EQ(s->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    // Centred on its position: the quad spans position +- half the points.
+    s->setPosition(100, 200);
+    engine::DrawList list = drawn(s);
+    ASSERT_EQ(list.commands.size(), 1u);
+    EXPECT_EQ(list.commands[0].verts[0], Vec2(68, 184));
+    EXPECT_EQ(list.commands[0].verts[2], Vec2(132, 216));
+  }
+  EXPECT_TRUE(missingAssetLines().empty());
+}
+
+TEST_F(SpriteTest, PicturesAreLoadedOncePerPath) {
+  picture("ipad/a.png", 8, 8);
+  picture("iphone/a.png", 4, 4);
+  Sprite* s1 = Sprite::create("a.png");
+  const size_t held = backend().textureCount();
+  Sprite* s2 = Sprite::create("a.png");
+  EXPECT_EQ(backend().textureCount(), held);
+  EXPECT_EQ(s1->getTexture().id, s2->getTexture().id);
+  engine::FileUtils::getInstance()->setSearchPaths({"iphone"});
+  Sprite* s3 = Sprite::create("a.png");  // same name, another file
+  EXPECT_NE(s3->getTexture().id, s1->getTexture().id);
+  EXPECT_EQ(s3->getTexture().pixelWidth, 4);
+}
+
+TEST_F(SpriteTest, DrawsWithDisplayedColourOpacityBlendAndFlips) {
+  picture("ipad/w.png", 10, 20);
+  Sprite* s = Sprite::create("w.png");
+  s->setColor(engine::Color3B(200, 100, 50));
+  s->setOpacity(128);
+  s->setBlendFunc(engine::BlendFunc::ADDITIVE);
+  engine::DrawList list = drawn(s);
+  ASSERT_EQ(list.commands.size(), 1u);
+  const engine::DrawCommand& c = list.commands[0];
+  EXPECT_EQ(c.kind, engine::DrawCommand::Kind::Quad);
+  EXPECT_EQ(c.textureId, s->getTexture().id);
+  EXPECT_EQ(c.color, Color4B(200, 100, 50, 128));
+  EXPECT_EQ(c.blend, engine::BlendFunc::ADDITIVE);
+  EXPECT_EQ(c.node, s);
+  EXPECT_FLOAT_EQ(c.u0, 0);
+  EXPECT_FLOAT_EQ(c.u1, 1);
+
+  s->setFlippedX(true);
+  engine::DrawList flipped = drawn(s);
+  EXPECT_FLOAT_EQ(flipped.commands[0].u0, 1);
+  EXPECT_FLOAT_EQ(flipped.commands[0].u1, 0);
+  EXPECT_FLOAT_EQ(flipped.commands[0].v0, 0);
+}
+
+TEST_F(SpriteTest, FramesFromTheCacheUseTheirRegion) {
+  picture("ipad/sheet.png", 64, 32);
+  auto& frames = engine::SpriteFrameCache::instance();
+  engine::TextureRef tex = engine::TextureCache::instance().addImage("sheet.png");
+  ASSERT_TRUE(tex);
+  frames.addSpriteFrame("tile", engine::SpriteFrame{tex, engine::Rect(16, 0, 16, 16)});
+  ASSERT_TRUE(frames.addSpriteFrameFromFile("whole", "sheet.png"));
+  EXPECT_FALSE(frames.addSpriteFrameFromFile("ghost", "ghost.png"));
+
+  Sprite* tile = Sprite::createWithSpriteFrameName("tile");
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(tile->getContentSize(), engine::Size(16, 16));
+  engine::DrawList list = drawn(tile);
+  ASSERT_EQ(list.commands.size(), 1u);
+  EXPECT_FLOAT_EQ(list.commands[0].u0, 0.25f);
+  EXPECT_FLOAT_EQ(list.commands[0].u1, 0.5f);
+  EXPECT_FLOAT_EQ(list.commands[0].v0, 0.0f);
+  EXPECT_FLOAT_EQ(list.commands[0].v1, 0.5f);
+
+  Sprite* whole = Sprite::createWithSpriteFrameName("whole");
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->getContentSize(), engine::Size(64, 32));
+
+  logLines.clear();
+  EXPECT_EQ(Sprite::createWithSpriteFrameName("nothing"), nullptr);
+  EXPECT_EQ(logLines.size(), 1u);
+}
+
+}  // namespace
+}  // namespace flaktest
