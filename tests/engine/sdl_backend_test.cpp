@@ -66,6 +66,10 @@ const Color4B kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255,
 class SdlBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // CTest sets both; run by hand, the test must still never open a real
+    // window or sound device.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     char tmpl[] = "/tmp/flak-sdl-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
