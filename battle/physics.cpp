@@ -26,6 +26,7 @@ constexpr BodyRecipe kRecipes[] = {
     {BodyKind::Rocket,      b2_dynamicBody, 10.f, 0.2f, 1.0f, true,  category::kRocket,      0x0242, false},
     {BodyKind::Stone,       b2_dynamicBody, 3.0f, 0.8f, 0.3f, false, category::kStone,       0x0303, false},
     {BodyKind::Pilot,       b2_dynamicBody, 2.0f, 1.0f, 0.1f, false, category::kPilot,       0x0197, false},
+    {BodyKind::TitleTile,   b2_dynamicBody, .01f, 0.2f, 0.8f, false, category::kTitleTile,   0x0011, false},
 };
 // clang-format on
 static_assert(sizeof(kRecipes) / sizeof(kRecipes[0]) == static_cast<size_t>(BodyKind::Count));

@@ -81,7 +81,8 @@ enum class BodyKind : uint8_t {
   CannonShell,
   Rocket,
   Stone,
-  Pilot,  // pilot parts and the pilot's own sensor body
+  Pilot,      // pilot parts and the pilot's own sensor body
+  TitleTile,  // the main menu's hanging title tiles
   Count
 };
 
