@@ -34,8 +34,8 @@ ZoomButton* make(std::unique_ptr<ZoomButton> button, Init&& init) {
 // --- factories -----------------------------------------------------------------
 
 // The constructor is protected; the factories are members, so they may use it.
-ZoomButton* ZoomButton::initFromNormalImage3(const std::string& image, const std::string& caption, int fontSize,
-                                             engine::MenuCallback callback) {
+ZoomButton* ZoomButton::initFromNormalImage3(const std::string& image, const std::string& caption,
+                                             int fontSize, engine::MenuCallback callback) {
   return make(std::unique_ptr<ZoomButton>(new ZoomButton()), [&](ZoomButton& b) {
     return b.initFromNormalImage3_(image, caption, fontSize, std::move(callback));
   });

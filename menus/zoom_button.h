@@ -41,8 +41,8 @@ class ZoomButton : public engine::MenuItemSprite {
   // The same, on a button already constructed; true on success.
   bool initFromNormalImage1_(const std::string& image, int number, const std::string& text,
                              engine::MenuCallback callback);
-  bool initFromNormalImage2_(const std::string& normal, const std::string& pressed, const std::string& disabled,
-                             engine::MenuCallback callback);
+  bool initFromNormalImage2_(const std::string& normal, const std::string& pressed,
+                             const std::string& disabled, engine::MenuCallback callback);
   bool initFromNormalImage3_(const std::string& image, const std::string& caption, int fontSize,
                              engine::MenuCallback callback);
   bool initFromNormalImage5_(const std::string& image, int number, int stars, const std::string& text,

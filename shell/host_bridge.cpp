@@ -69,8 +69,7 @@ bool copyToBuffer(const std::string& text, char* buffer, std::size_t size) {
 // however the call ends.
 class StaticMethod {
  public:
-  StaticMethod(JNIEnv* env, const std::string& classPath, const char* name, const char* sig)
-      : env_(env) {
+  StaticMethod(JNIEnv* env, const std::string& classPath, const char* name, const char* sig) : env_(env) {
     if (env_ == nullptr || !isSaneClassPath(classPath)) return;
     cls_ = env_->FindClass(classPath.c_str());
     if (cls_ == nullptr) {
@@ -115,8 +114,10 @@ jstring toJavaString(JNIEnv* env, const std::string& text) {
       char32_t v = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
       bool ok = i + len <= n;
       for (std::size_t k = 1; ok && k < len; ++k) {
-        if ((s[i + k] & 0xC0) != 0x80) ok = false;
-        else v = (v << 6) | (s[i + k] & 0x3F);
+        if ((s[i + k] & 0xC0) != 0x80)
+          ok = false;
+        else
+          v = (v << 6) | (s[i + k] & 0x3F);
       }
       const char32_t minimum = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
       if (ok && v >= minimum && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
@@ -134,8 +135,7 @@ jstring toJavaString(JNIEnv* env, const std::string& text) {
     }
     i += len;
   }
-  jstring js = env->NewString(reinterpret_cast<const jchar*>(units.data()),
-                              static_cast<jsize>(units.size()));
+  jstring js = env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
   if (js == nullptr) clearPending(env);
   return js;
 }
@@ -227,8 +227,10 @@ void openURLJNI(const std::string& url) {
     return;
   }
   env->CallStaticVoidMethod(m.cls(), m.id(), js);
-  if (clearPending(env)) engine::log("host: openURL threw");
-  else engine::log("host: openURL(%s)", url.c_str());
+  if (clearPending(env))
+    engine::log("host: openURL threw");
+  else
+    engine::log("host: openURL(%s)", url.c_str());
   env->DeleteLocalRef(js);
 }
 
@@ -250,8 +252,10 @@ void shareMEJNI() {
     return;
   }
   env->CallStaticVoidMethod(m.cls(), m.id());
-  if (clearPending(env)) engine::log("host: shareME threw");
-  else engine::log("host: shareME()");
+  if (clearPending(env))
+    engine::log("host: shareME threw");
+  else
+    engine::log("host: shareME()");
 }
 
 int hasGSJNI(int code) {

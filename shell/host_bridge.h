@@ -56,10 +56,10 @@ int geneADJNI(int code);
 // alive while it is set and clears it (nullptr) afterwards.
 struct HostOverride {
   virtual ~HostOverride() = default;
-  virtual int hasGS(int code);                    // default: 1
-  virtual int geneAD(int code);                   // default: 1
-  virtual void openURL(const std::string& url);   // default: nothing
-  virtual void shareME();                         // default: nothing
+  virtual int hasGS(int code);                   // default: 1
+  virtual int geneAD(int code);                  // default: 1
+  virtual void openURL(const std::string& url);  // default: nothing
+  virtual void shareME();                        // default: nothing
 };
 // Returns the override that was set before.
 HostOverride* setHostOverride(HostOverride* host);

@@ -63,9 +63,12 @@ std::string callStaticString(const char* cls, const char* method, const char* si
   EXPECT_NE(m, nullptr) << method;
   jstring result = nullptr;
   if (m != nullptr) {
-    if (args.empty()) result = static_cast<jstring>(e->CallStaticObjectMethod(c, m));
-    else if (args.size() == 1) result = static_cast<jstring>(e->CallStaticObjectMethod(c, m, args[0]));
-    else result = static_cast<jstring>(e->CallStaticObjectMethod(c, m, args[0], args[1]));
+    if (args.empty())
+      result = static_cast<jstring>(e->CallStaticObjectMethod(c, m));
+    else if (args.size() == 1)
+      result = static_cast<jstring>(e->CallStaticObjectMethod(c, m, args[0]));
+    else
+      result = static_cast<jstring>(e->CallStaticObjectMethod(c, m, args[0], args[1]));
   }
   EXPECT_FALSE(e->ExceptionCheck());
   e->ExceptionClear();
@@ -98,10 +101,12 @@ void clearProperty(const std::string& key) {
 }
 
 // The calls the doubles have recorded since the last take, one per line.
-std::string recorded() { return callStaticString("flak/doubles/Recorder", "take", "()Ljava/lang/String;", {}); }
+std::string recorded() {
+  return callStaticString("flak/doubles/Recorder", "take", "()Ljava/lang/String;", {});
+}
 
-const std::string kLongPackage = "flak.doubles." + std::string(120, 'a') + "." + std::string(120, 'b') + "." +
-                                 std::string(120, 'c');
+const std::string kLongPackage =
+    "flak.doubles." + std::string(120, 'a') + "." + std::string(120, 'b') + "." + std::string(120, 'c');
 
 class HostBridgeJni : public ::testing::Test {
  protected:
@@ -167,7 +172,8 @@ TEST_F(HostBridgeJni, MalformedUtf8InAUrlArrivesAsReplacementCharacters) {
   // A lone continuation byte and a truncated sequence; astral characters
   // survive as surrogate pairs.
   openURLJNI(std::string("https://x.example/\x80\xE2\x82", 21) + "\xF0\x9F\x9A\x81");
-  EXPECT_EQ(recorded(), "openURL:https://x.example/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xED\xA0\xBD\xED\xBA\x81");
+  EXPECT_EQ(recorded(),
+            "openURL:https://x.example/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xED\xA0\xBD\xED\xBA\x81");
 }
 
 TEST_F(HostBridgeJni, ClassPathsFollowThePackage) {
@@ -198,8 +204,8 @@ TEST_F(HostBridgeJni, ClassPathsFollowThePackage) {
 TEST_F(HostBridgeJni, ClassPathIntoASmallBufferIsCutAndTerminatedNeverOverrun) {
   usePackage("a.b.c");
   const std::string full = "a/b/c/ADManager";  // 15 bytes
-  for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{8}, std::size_t{15}, std::size_t{16},
-                           std::size_t{40}}) {
+  for (std::size_t size :
+       {std::size_t{1}, std::size_t{2}, std::size_t{8}, std::size_t{15}, std::size_t{16}, std::size_t{40}}) {
     std::vector<char> buffer(size + 4, '#');
     const bool whole = makeUpADPath(buffer.data(), size);
     EXPECT_EQ(whole, size > full.size()) << size;
@@ -224,7 +230,8 @@ TEST_F(HostBridgeJni, MissingClassesOrMethodsGiveTheFailureAnswersAndLeaveNoExce
   // No such classes; classes with the right names but other shapes (an int
   // instead of a String, a long instead of an int, an instance method); and
   // package names that are not class paths at all.
-  for (const std::string package : {"flak.nothing", "flak.broken", "", "a..b", "bad;name", "[Lx", "with space"}) {
+  for (const std::string package :
+       {"flak.nothing", "flak.broken", "", "a..b", "bad;name", "[Lx", "with space"}) {
     usePackage(package);
     EXPECT_EQ(hasGSJNI(51), 1) << package;
     EXPECT_FALSE(getJNIEnv()->ExceptionCheck()) << package;
@@ -310,7 +317,8 @@ TEST_F(HostBridgeJni, DesktopHostOpensOnlyHttpLinksAsOneArgument) {
   JNIEnv* e = env();
   jclass cls = e->FindClass("com/flakfrontier/game/AppActivity");
   ASSERT_NE(cls, nullptr);
-  jmethodID commandFor = e->GetStaticMethodID(cls, "openCommandFor", "(Ljava/lang/String;)[Ljava/lang/String;");
+  jmethodID commandFor =
+      e->GetStaticMethodID(cls, "openCommandFor", "(Ljava/lang/String;)[Ljava/lang/String;");
   ASSERT_NE(commandFor, nullptr);
   struct Case {
     const char* url;

@@ -40,7 +40,8 @@ class ZoomButtonTest : public flaktest::EngineFixture {
     picture(root + "/ipad/yellowstar.png", 16, 16);
     picture(root + "/ipad/greystar.png", 16, 16);
     std::error_code ec;
-    std::filesystem::create_directory_symlink(std::string(FLAK_RESOURCES_DIR) + "/fonts", root + "/fonts", ec);
+    std::filesystem::create_directory_symlink(std::string(FLAK_RESOURCES_DIR) + "/fonts", root + "/fonts",
+                                              ec);
     engine::FileUtils::getInstance()->setResourceRoot(root);
 
     scene_ = engine::Scene::create();
@@ -272,7 +273,8 @@ TEST_F(ZoomButtonTest, DisablingWithoutADisabledImageGreysImageAndCaptions) {
 }
 
 TEST_F(ZoomButtonTest, DisablingWithADisabledImageLeavesColoursToThePicture) {
-  ZoomButton* b = place(ZoomButton::initFromNormalImage2("button.png", "pressed.png", "disabled.png", nullptr));
+  ZoomButton* b =
+      place(ZoomButton::initFromNormalImage2("button.png", "pressed.png", "disabled.png", nullptr));
   ASSERT_NE(b->getDisabledImage(), nullptr);
   b->setEnabled(false);
   EXPECT_EQ(b->getColor(), Color3B(255, 255, 255));
