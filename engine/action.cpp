@@ -147,7 +147,9 @@ void RotateTo::startWithTarget(Node* t) {
   if (diff_ < -180) diff_ += 360;
 }
 void RotateTo::update(float t) {
-  if (target_) target_->setRotation(start_ + diff_ * t);
+  if (!target_) return;
+  // Arrive on the very value asked for, not on it plus a whole turn.
+  target_->setRotation(t >= 1.0f ? end_ : start_ + diff_ * t);
 }
 Action* RotateTo::clone() const { return RotateTo::create(duration_, end_); }
 

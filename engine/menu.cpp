@@ -365,11 +365,10 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
 
 Menu::~Menu() {
   if (listener_) {
+    // The callbacks stay: one of them may be what is running right now
+    // (an item's callback that dropped the menu). An unregistered listener
+    // is never called again.
     if (listener_->registered) Director::getInstance()->getEventDispatcher()->removeEventListener(listener_);
-    listener_->onTouchBegan = nullptr;
-    listener_->onTouchMoved = nullptr;
-    listener_->onTouchEnded = nullptr;
-    listener_->onTouchCancelled = nullptr;
     listener_->release();
   }
 }

@@ -1,0 +1,276 @@
+// The director: scene replacement through a fade (timing, input blocked,
+// the old scene released at the end), the frame loop, the view's fit
+// policies and the application's run loop on the headless backend.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/director.h"
+#include "engine/event.h"
+#include "engine/file_utils.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "engine/view.h"
+#include "tests/support/engine_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+// A scene that says when it is destroyed, as the game's scenes do.
+struct NamedScene : Scene {
+  static NamedScene* make(const std::string& name) {
+    auto* s = new NamedScene();
+    s->init();
+    s->setName(name);
+    s->autorelease();
+    return s;
+  }
+  ~NamedScene() override { engine::log("%s dealloc", getName().c_str()); }
+};
+
+class DirectorTest : public flaktest::EngineFixture {
+ protected:
+  Director* director() { return Director::getInstance(); }
+  // The black quad the fade draws last, or -1 when there is none.
+  int fadeAlpha() {
+    const auto& cmds = director()->lastDrawList().commands;
+    if (cmds.empty()) return -1;
+    const DrawCommand& c = cmds.back();
+    if (c.kind != DrawCommand::Kind::Fill || c.node != nullptr) return -1;
+    EXPECT_EQ(c.color.r, 0);
+    EXPECT_EQ(c.color.g, 0);
+    EXPECT_EQ(c.color.b, 0);
+    return c.color.a;
+  }
+};
+
+TEST_F(DirectorTest, FadeTakesHalfToBlackHalfBackAndReleasesTheOldSceneAtTheEnd) {
+  NamedScene* a = NamedScene::make("A");
+  a->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
+  director()->runWithScene(a);
+  runFrames(1);
+  NamedScene* b = NamedScene::make("B");
+  b->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+
+  int taps = 0;
+  auto* l = EventListenerTouchOneByOne::create();
+  l->onTouchBegan = [&](Touch*) {
+    ++taps;
+    return true;
+  };
+  director()->getEventDispatcher()->addEventListenerWithFixedPriority(l, 0);
+
+  director()->replaceScene(b, 1.0f);
+  EXPECT_TRUE(director()->isInTransition());
+  struct Expect {
+    Scene* running;
+    int alpha;
+    bool oldAlive;
+  } frames[] = {
+      {a, 128, true},   // 0.25 s: half way to black
+      {b, 255, true},   // 0.50 s: black, the new scene has taken over
+      {b, 128, true},   // 0.75 s: half way back
+      {b, -1, false},   // 1.00 s: done, no curtain, the old scene is gone
+  };
+  int i = 0;
+  for (const Expect& e : frames) {
+    SCOPED_TRACE(i++);
+    tap({100, 100});  // ignored while the fade runs
+    runFrames(1, 0.25f);
+    EXPECT_EQ(director()->getRunningScene(), e.running);
+    EXPECT_EQ(fadeAlpha(), e.alpha);
+    EXPECT_EQ(logged("A dealloc"), !e.oldAlive);
+  }
+  EXPECT_EQ(taps, 0);
+  EXPECT_FALSE(director()->isInTransition());
+  EXPECT_TRUE(b->isRunning());
+  tap({100, 100});
+  EXPECT_EQ(taps, 1);
+}
+
+TEST_F(DirectorTest, AFadeCancelsTheTouchesThatAreDown) {
+  director()->runWithScene(Scene::create());
+  std::vector<std::string> seen;
+  auto* l = EventListenerTouchOneByOne::create();
+  l->onTouchBegan = [&](Touch*) { return true; };
+  l->onTouchEnded = [&](Touch*) { seen.push_back("ended"); };
+  l->onTouchCancelled = [&](Touch*) { seen.push_back("cancelled"); };
+  director()->getEventDispatcher()->addEventListenerWithFixedPriority(l, 0);
+  touchDown(0, {10, 10});
+  director()->replaceScene(Scene::create(), 0.5f);
+  runFrames(1);
+  touchUp(0, {10, 10});  // its end arrives during the fade: dropped
+  runFrames(60);
+  touchUp(0, {10, 10});  // and after it: an unknown touch
+  EXPECT_EQ(seen, (std::vector<std::string>{"cancelled"}));
+}
+
+TEST_F(DirectorTest, ImmediateReplacementHappensAtTheNextFrame) {
+  NamedScene* a = NamedScene::make("A");
+  director()->runWithScene(a);
+  EXPECT_EQ(director()->getRunningScene(), a);
+  EXPECT_TRUE(a->isRunning());
+  NamedScene* b = NamedScene::make("B");
+  // Asked from inside the old scene's own timer: it must survive the call.
+  a->scheduleOnce([&](float) { director()->replaceScene(b); }, 0, "go");
+  runFrames(1);
+  EXPECT_EQ(director()->getRunningScene(), a);
+  EXPECT_FALSE(logged("A dealloc"));
+  runFrames(1);
+  EXPECT_EQ(director()->getRunningScene(), b);
+  EXPECT_TRUE(logged("A dealloc"));
+  EXPECT_TRUE(b->isRunning());
+}
+
+TEST_F(DirectorTest, ALaterRequestDuringTheFadeOutWins) {
+  director()->runWithScene(NamedScene::make("A"));
+  NamedScene* b = NamedScene::make("B");
+  director()->replaceScene(b, 1.0f);
+  runFrames(1, 0.25f);
+  NamedScene* c = NamedScene::make("C");
+  director()->replaceScene(c, 1.0f);
+  runFrames(4, 0.25f);
+  EXPECT_EQ(director()->getRunningScene(), c);
+  EXPECT_TRUE(logged("A dealloc"));
+  EXPECT_TRUE(logged("B dealloc"));  // never shown, freed with the pool's hold
+  EXPECT_FALSE(director()->isInTransition());
+}
+
+TEST_F(DirectorTest, FrameCountsTimeAndAStoppedAnimationOnlyDrainsThePool) {
+  director()->runWithScene(Scene::create());
+  const unsigned long rendered = backend().framesRendered;
+  runFrames(3, 0.02f);
+  EXPECT_EQ(director()->getFrameCount(), 3u);
+  EXPECT_NEAR(director()->getTotalTime(), 0.06, 1e-6);
+  EXPECT_FLOAT_EQ(director()->getDeltaTime(), 0.02f);
+  EXPECT_EQ(backend().framesRendered, rendered + 3);
+
+  director()->stopAnimation();
+  Node::create();
+  EXPECT_EQ(AutoreleasePool::instance().size(), 1u);
+  runFrames(2);
+  EXPECT_EQ(director()->getFrameCount(), 3u);
+  EXPECT_EQ(backend().framesRendered, rendered + 3);
+  EXPECT_EQ(AutoreleasePool::instance().size(), 0u);
+  director()->startAnimation();
+  runFrames(1);
+  EXPECT_EQ(director()->getFrameCount(), 4u);
+}
+
+TEST_F(DirectorTest, FixedHeightFitAndTheOtherPolicies) {
+  struct Case {
+    float fw, fh;
+    ResolutionPolicy policy;
+    Size visible;
+    float scale;
+    Vec2 topLeftPx, topLeftPts;  // a pixel and the point it maps to
+  } cases[] = {
+      {960, 640, ResolutionPolicy::FIXED_HEIGHT, {960, 640}, 1, {0, 0}, {0, 640}},
+      {1920, 1080, ResolutionPolicy::FIXED_HEIGHT, {1138, 640}, 1.6875f, {1687.5f, 540}, {1000, 320}},
+      {1024, 768, ResolutionPolicy::FIXED_HEIGHT, {853, 640}, 1.2f, {0, 768}, {0, 0}},
+      {640, 960, ResolutionPolicy::FIXED_HEIGHT, {427, 640}, 1.5f, {0, 0}, {0, 640}},
+      {1136, 640, ResolutionPolicy::FIXED_HEIGHT, {1136, 640}, 1, {1136, 0}, {1136, 640}},
+      {1920, 1920, ResolutionPolicy::FIXED_WIDTH, {960, 960}, 2, {0, 0}, {0, 960}},
+      // Letterboxed: 1920x1080 shows 960x640 at 1.6875 with 150 px bars.
+      {1920, 1080, ResolutionPolicy::SHOW_ALL, {960, 640}, 1.6875f, {150, 0}, {0, 640}},
+  };
+  View* v = director()->getOpenGLView();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.fw)) + "x" + std::to_string(int(c.fh)));
+    v->setFrameSize(c.fw, c.fh);
+    v->setDesignResolutionSize(960, 640, c.policy);
+    EXPECT_EQ(v->getVisibleSize(), c.visible);
+    EXPECT_EQ(director()->getWinSize(), c.visible);
+    EXPECT_FLOAT_EQ(v->getScale(), c.scale);
+    const Vec2 p = v->pixelsToPoints(c.topLeftPx.x, c.topLeftPx.y);
+    EXPECT_NEAR(p.x, c.topLeftPts.x, 1e-3f);
+    EXPECT_NEAR(p.y, c.topLeftPts.y, 1e-3f);
+  }
+  // Nonsense sizes are refused with a line and change nothing.
+  v->setFrameSize(0, -5);
+  v->setDesignResolutionSize(0, 640, ResolutionPolicy::FIXED_HEIGHT);
+  EXPECT_EQ(v->getFrameSize(), Size(1920, 1080));
+  EXPECT_TRUE(logged("ignored"));
+}
+
+// The game's side of the life cycle, as small as it gets.
+struct LoopApp : Application {
+  std::vector<float> steps;
+  int backgrounds = 0, foregrounds = 0;
+  HeadlessBackend* backend = nullptr;
+  bool applicationDidFinishLaunching() override {
+    struct Stepper : Scene {
+      LoopApp* app = nullptr;
+      void update(float dt) override { app->steps.push_back(dt); }
+    };
+    auto* s = new Stepper();
+    s->init();
+    s->autorelease();
+    s->app = this;
+    s->scheduleUpdate();
+    Director::getInstance()->setAnimationInterval(1.0 / 60);
+    Director::getInstance()->runWithScene(s);
+    return true;
+  }
+  void applicationDidEnterBackground() override {
+    ++backgrounds;
+    Director::getInstance()->stopAnimation();
+    InputEvent back;
+    back.type = InputEvent::Type::EnterForeground;
+    backend->queueEvent(back);  // the user comes straight back
+  }
+  void applicationWillEnterForeground() override {
+    ++foregrounds;
+    Director::getInstance()->startAnimation();
+  }
+};
+
+TEST_F(DirectorTest, RunLoopStepsAtTheIntervalAndBackgroundStopsTheAnimation) {
+  LoopApp app;
+  app.backend = &backend();
+  const unsigned long rendered = backend().framesRendered;
+  const double start = backend().now();
+  InputEvent bg;
+  bg.type = InputEvent::Type::EnterBackground;
+  EXPECT_EQ(app.run(3), 0);
+  EXPECT_EQ(app.steps.size(), 3u);
+  backend().queueEvent(bg);
+  EXPECT_EQ(app.run(5), 0);  // launches again: a fresh scene replaces the first
+
+  EXPECT_EQ(app.backgrounds, 1);
+  EXPECT_EQ(app.foregrounds, 1);
+  // Eight loop turns, one of them spent in the background: seven frames,
+  // each exactly one interval of engine time.
+  EXPECT_EQ(backend().framesRendered, rendered + 7);
+  for (float dt : app.steps) EXPECT_FLOAT_EQ(dt, 1.0f / 60);
+  EXPECT_NEAR(backend().now() - start, 8.0 / 60, 1e-9);
+
+  // Director::end stops the loop.
+  director()->end();
+  EXPECT_EQ(app.run(100), 0);
+  EXPECT_LT(backend().now() - start, 10.0 / 60);
+}
+
+TEST_F(DirectorTest, FrameStatisticsAreDrawnInTheBottomLeftCorner) {
+  ASSERT_TRUE(FileUtils::getInstance()->isFileExist("fonts/space.ttf")) << "the game font is part of resources/";
+  director()->runWithScene(Scene::create());
+  runFrames(1);
+  EXPECT_TRUE(director()->lastDrawList().commands.empty());
+  director()->setDisplayStats(true);
+  runFrames(40);
+  const auto& cmds = director()->lastDrawList().commands;
+  ASSERT_FALSE(cmds.empty());
+  const DrawCommand& text = cmds.back();
+  EXPECT_EQ(text.kind, DrawCommand::Kind::Quad);
+  EXPECT_NE(text.textureId, 0);
+  for (const Vec2& p : text.verts) {
+    EXPECT_LT(p.x, 300);
+    EXPECT_LT(p.y, 60);
+    EXPECT_GE(p.y, 0);
+  }
+}
+
+}  // namespace
