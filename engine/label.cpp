@@ -88,7 +88,8 @@ void Label::draw(Renderer& renderer, const Affine& transform) {
   if (!texture_) return;
   const Color3B& c = getDisplayedColor();
   Color4B color(c.r, c.g, c.b, getDisplayedOpacity());
-  BlendFunc blend = texture_.premultipliedAlpha ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+  BlendFunc blend =
+      texture_.premultipliedAlpha ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
   if (texture_.premultipliedAlpha) {
     color.r = uint8_t(color.r * color.a / 255);
     color.g = uint8_t(color.g * color.a / 255);

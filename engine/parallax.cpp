@@ -35,8 +35,9 @@ void ParallaxNode::addChild(Node* child, int z, Vec2 ratio, Vec2 offset) {
 }
 
 void ParallaxNode::removeChild(Node* child, bool cleanup) {
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [child](const Entry& e) { return e.child == child; }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [child](const Entry& e) { return e.child == child; }),
+      entries_.end());
   Node::removeChild(child, cleanup);
 }
 

@@ -99,7 +99,8 @@ void ParticleSystem::addParticle() {
 }
 
 void ParticleSystem::initParticle(Particle& p) {
-  p.pos = Vec2(sourcePosition_.x + posVar_.x * randMinus1To1(), sourcePosition_.y + posVar_.y * randMinus1To1());
+  p.pos =
+      Vec2(sourcePosition_.x + posVar_.x * randMinus1To1(), sourcePosition_.y + posVar_.y * randMinus1To1());
 
   // A negative life counts as 0: the particle dies in its first update.
   p.timeToLive = std::max(0.0f, life_ + lifeVar_ * randMinus1To1());
@@ -133,9 +134,15 @@ void ParticleSystem::initParticle(Particle& p) {
   p.deltaRotation = perSecond(endA - startA);
 
   switch (positionType_) {
-    case PositionType::FREE: p.startPos = getNodeToWorldTransform().apply(Vec2(0, 0)); break;
-    case PositionType::RELATIVE: p.startPos = position_; break;
-    case PositionType::GROUPED: p.startPos = Vec2(); break;
+    case PositionType::FREE:
+      p.startPos = getNodeToWorldTransform().apply(Vec2(0, 0));
+      break;
+    case PositionType::RELATIVE:
+      p.startPos = position_;
+      break;
+    case PositionType::GROUPED:
+      p.startPos = Vec2();
+      break;
   }
 
   const float a = (angle_ + angleVar_ * randMinus1To1()) * kPi / 180.0f;
@@ -249,7 +256,8 @@ void ParticleSystemQuad::draw(Renderer& renderer, const Affine& transform) {
     float alpha = p.color.a * opacity;
     Color4B color;
     if (texture_.premultipliedAlpha)
-      color = Color4B(toByte(p.color.r * alpha), toByte(p.color.g * alpha), toByte(p.color.b * alpha), toByte(alpha));
+      color = Color4B(toByte(p.color.r * alpha), toByte(p.color.g * alpha), toByte(p.color.b * alpha),
+                      toByte(alpha));
     else
       color = Color4B(toByte(p.color.r), toByte(p.color.g), toByte(p.color.b), toByte(alpha));
     renderer.quadVerts(this, texture_.id, verts, color, blend_);

@@ -17,8 +17,8 @@ void Renderer::quad(const void* node, const TextureRef& tex, const Affine& trans
   quadVerts(node, tex.id, verts, color, blend, u0, v0, u1, v1);
 }
 
-void Renderer::quadVerts(const void* node, int textureId, const Vec2 verts[4], Color4B color,
-                         BlendFunc blend, float u0, float v0, float u1, float v1) {
+void Renderer::quadVerts(const void* node, int textureId, const Vec2 verts[4], Color4B color, BlendFunc blend,
+                         float u0, float v0, float u1, float v1) {
   DrawCommand& c = list_.commands.emplace_back();
   c.kind = DrawCommand::Kind::Quad;
   c.textureId = textureId;

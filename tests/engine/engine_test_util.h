@@ -26,7 +26,8 @@ inline std::string writePicture(const std::string& dir, const std::string& rel, 
   return p.string();
 }
 
-inline std::string writePicture(const std::string& dir, const std::string& rel, int w, int h, engine::Color4B c) {
+inline std::string writePicture(const std::string& dir, const std::string& rel, int w, int h,
+                                engine::Color4B c) {
   return writePicture(dir, rel, w, h, [c](int, int) { return c; });
 }
 

@@ -1,9 +1,10 @@
+#include "engine/file_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "engine/director.h"
-#include "engine/file_utils.h"
 #include "tests/engine/engine_test_util.h"
 #include "tests/support/engine_fixture.h"
 

@@ -39,8 +39,9 @@ engine::Affine translate(float x, float y) {
   auto d = [](int a, int b) { return a > b ? a - b : b - a; };
   if (d(got.r, want.r) <= tol && d(got.g, want.g) <= tol && d(got.b, want.b) <= tol)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b)
-                                       << ") want (" << int(want.r) << "," << int(want.g) << "," << int(want.b) << ")";
+  return ::testing::AssertionFailure()
+         << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << ") want (" << int(want.r)
+         << "," << int(want.g) << "," << int(want.b) << ")";
 }
 
 class HeadlessTest : public EngineFixture {
@@ -130,10 +131,10 @@ TEST_F(HeadlessTest, TexturesKeepTheirTopUpAndFlipsMirrorThem) {
   DrawList list;
   Renderer r(list);
   r.quad(nullptr, t, translate(100, 100), 80, 80, kWhite, BlendFunc::ALPHA_NON_PREMULTIPLIED);
-  r.quad(nullptr, t, translate(300, 100), 80, 80, kWhite, BlendFunc::ALPHA_NON_PREMULTIPLIED, 0, 0, 1, 1, true,
-         false);
-  r.quad(nullptr, t, translate(500, 100), 80, 80, kWhite, BlendFunc::ALPHA_NON_PREMULTIPLIED, 0, 0, 1, 1, false,
-         true);
+  r.quad(nullptr, t, translate(300, 100), 80, 80, kWhite, BlendFunc::ALPHA_NON_PREMULTIPLIED, 0, 0, 1, 1,
+         true, false);
+  r.quad(nullptr, t, translate(500, 100), 80, 80, kWhite, BlendFunc::ALPHA_NON_PREMULTIPLIED, 0, 0, 1, 1,
+         false, true);
   Picture pic = shoot(list);
   // Plain: red above blue, green at the top left.
   EXPECT_TRUE(near(pic.atPoint(150, 160), kRed));
@@ -208,7 +209,8 @@ TEST_F(HeadlessTest, ColourModulationAndBlendModes) {
   DrawList list;
   Renderer r(list);
   // Tinted and half transparent over black.
-  r.quad(nullptr, t, translate(50, 50), 50, 50, Color4B(255, 128, 0, 128), BlendFunc::ALPHA_NON_PREMULTIPLIED);
+  r.quad(nullptr, t, translate(50, 50), 50, 50, Color4B(255, 128, 0, 128),
+         BlendFunc::ALPHA_NON_PREMULTIPLIED);
   // Additive red then additive green: yellow where they overlap.
   r.quad(nullptr, t, translate(200, 50), 60, 60, Color4B(255, 0, 0, 255), BlendFunc::ADDITIVE);
   r.quad(nullptr, t, translate(230, 50), 60, 60, Color4B(0, 255, 0, 255), BlendFunc::ADDITIVE);

@@ -1,8 +1,9 @@
+#include "engine/label.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/director.h"
 #include "engine/file_utils.h"
-#include "engine/label.h"
 #include "engine/view.h"
 #include "tests/support/engine_fixture.h"
 
@@ -17,7 +18,8 @@ class LabelTest : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    ASSERT_TRUE(engine::FileUtils::getInstance()->isFileExist(kFont)) << "the game font is part of resources/";
+    ASSERT_TRUE(engine::FileUtils::getInstance()->isFileExist(kFont))
+        << "the game font is part of resources/";
   }
   // The draw command the label issues this frame (texture made on demand).
   engine::DrawCommand drawOnce(Label* l) {

@@ -1,10 +1,11 @@
+#include "engine/parallax.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/director.h"
 #include "engine/layer.h"
-#include "engine/parallax.h"
 #include "tests/support/engine_fixture.h"
 
 namespace flaktest {
@@ -13,9 +14,10 @@ namespace {
 using engine::Vec2;
 
 ::testing::AssertionResult near(Vec2 got, Vec2 want) {
-  if (std::fabs(got.x - want.x) < 1e-3f && std::fabs(got.y - want.y) < 1e-3f) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ") want (" << want.x << ", " << want.y
-                                       << ")";
+  if (std::fabs(got.x - want.x) < 1e-3f && std::fabs(got.y - want.y) < 1e-3f)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "got (" << got.x << ", " << got.y << ") want (" << want.x << ", " << want.y << ")";
 }
 
 TEST_F(EngineFixture, ParallaxChildrenMoveByTheirRatioOfTheContainersWorldMove) {

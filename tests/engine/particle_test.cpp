@@ -1,3 +1,5 @@
+#include "engine/particle.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "engine/director.h"
 #include "engine/layer.h"
-#include "engine/particle.h"
 #include "tests/engine/engine_test_util.h"
 #include "tests/support/engine_fixture.h"
 
@@ -168,8 +169,8 @@ TEST_F(ParticleTest, FreeParticlesStayWhereTheyWereEmittedWhenTheEmitterMoves) {
     ParticleSystem::PositionType type;
     float expectedX;  // world x of the particle after the emitter moved +200
   };
-  for (const Case& c : {Case{ParticleSystem::PositionType::FREE, 150},
-                        Case{ParticleSystem::PositionType::GROUPED, 350}}) {
+  for (const Case& c :
+       {Case{ParticleSystem::PositionType::FREE, 150}, Case{ParticleSystem::PositionType::GROUPED, 350}}) {
     engine::RefPtr<engine::Node> parent(engine::Node::create());
     parent->setPosition(50, 0);
     ParticleSystemQuad* p = ParticleSystemQuad::createWithTotalParticles(1);

@@ -89,7 +89,8 @@ TEST_F(RenderTest, SceneDrawnOffscreenShowsWhatTheNodesSay) {
     int ink = 0, stray = 0;
     for (float x = 800 - box.width / 2; x < 800 + box.width / 2; x += 1)
       for (float y = 320 - box.height / 2; y < 320 + box.height / 2; y += 1) ink += pic.atPoint(x, y).r > 128;
-    for (float x = 800 - box.width / 2; x < 800 + box.width / 2; x += 1) stray += pic.atPoint(x, 320 + box.height).r > 0;
+    for (float x = 800 - box.width / 2; x < 800 + box.width / 2; x += 1)
+      stray += pic.atPoint(x, 320 + box.height).r > 0;
     EXPECT_GT(ink, int(box.width * box.height * 0.08f));
     EXPECT_EQ(stray, 0);
   }

@@ -1,7 +1,8 @@
+#include "engine/sprite.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/director.h"
-#include "engine/sprite.h"
 #include "tests/engine/engine_test_util.h"
 #include "tests/support/engine_fixture.h"
 
@@ -68,8 +69,8 @@ TEST_F(SpriteTest, ContentSizeIsPixelsOverTheContentScaleFactor) {
     const char* file;
     float factor;
   };
-  for (const Case& c : {Case{"ipad", "full.png", 1.0f}, Case{"iphone", "half.png", 0.5f},
-                        Case{"big", "double.png", 2.0f}}) {
+  for (const Case& c :
+       {Case{"ipad", "full.png", 1.0f}, Case{"iphone", "half.png", 0.5f}, Case{"big", "double.png", 2.0f}}) {
     engine::FileUtils::getInstance()->setSearchPaths({c.folder});
     engine::Director::getInstance()->setContentScaleFactor(c.factor);
     Sprite* s = Sprite::create(c.file);

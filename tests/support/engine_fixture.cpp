@@ -94,9 +94,15 @@ void EngineFixture::tap(engine::Vec2 pts) {
   touchUp(0, pts);
 }
 
-void EngineFixture::touchDown(int id, engine::Vec2 pts) { engine::Director::getInstance()->injectTouchBegan(id, pts); }
-void EngineFixture::touchMove(int id, engine::Vec2 pts) { engine::Director::getInstance()->injectTouchMoved(id, pts); }
-void EngineFixture::touchUp(int id, engine::Vec2 pts) { engine::Director::getInstance()->injectTouchEnded(id, pts); }
+void EngineFixture::touchDown(int id, engine::Vec2 pts) {
+  engine::Director::getInstance()->injectTouchBegan(id, pts);
+}
+void EngineFixture::touchMove(int id, engine::Vec2 pts) {
+  engine::Director::getInstance()->injectTouchMoved(id, pts);
+}
+void EngineFixture::touchUp(int id, engine::Vec2 pts) {
+  engine::Director::getInstance()->injectTouchEnded(id, pts);
+}
 
 void EngineFixture::pressBack() {
   engine::Director::getInstance()->injectKey(engine::KeyCode::BACK, true);

@@ -171,8 +171,9 @@ struct HeadlessBackend::Impl {
       TTF_Font* f = font(t.fontPath, t.fontPx);
       if (f) {
         const SDL_Color white{255, 255, 255, 255};
-        raw = t.text.find('\n') != std::string::npos ? TTF_RenderUTF8_Blended_Wrapped(f, t.text.c_str(), white, 0)
-                                                     : TTF_RenderUTF8_Blended(f, t.text.c_str(), white);
+        raw = t.text.find('\n') != std::string::npos
+                  ? TTF_RenderUTF8_Blended_Wrapped(f, t.text.c_str(), white, 0)
+                  : TTF_RenderUTF8_Blended(f, t.text.c_str(), white);
       }
       if (!raw) log("cannot render text \"%s\": %s", t.text.c_str(), TTF_GetError());
     } else {
@@ -349,7 +350,8 @@ bool HeadlessBackend::savePNG(const std::string& path) const {
       v[i].tex_coord.y = vs[i];
     }
     bool finite = true;
-    for (const SDL_Vertex& x : v) finite = finite && std::isfinite(x.position.x) && std::isfinite(x.position.y);
+    for (const SDL_Vertex& x : v)
+      finite = finite && std::isfinite(x.position.x) && std::isfinite(x.position.y);
     if (!finite) continue;
     SDL_Texture* tex = nullptr;
     if (c.kind == DrawCommand::Kind::Quad && c.textureId != 0) {
@@ -358,7 +360,8 @@ bool HeadlessBackend::savePNG(const std::string& path) const {
       SDL_SetTextureBlendMode(tex, toSdlBlend(c.blend));
       if (copyRect(r, tex, c, v)) continue;
     } else {
-      SDL_SetRenderDrawBlendMode(r, c.kind == DrawCommand::Kind::Fill ? SDL_BLENDMODE_BLEND : toSdlBlend(c.blend));
+      SDL_SetRenderDrawBlendMode(
+          r, c.kind == DrawCommand::Kind::Fill ? SDL_BLENDMODE_BLEND : toSdlBlend(c.blend));
     }
     if (tex) {
       SDL_SetTextureColorMod(tex, 255, 255, 255);
@@ -422,7 +425,8 @@ bool HeadlessBackend::readPNG(const std::string& path, int& w, int& h, std::vect
   for (int y = 0; y < h; ++y) {
     const auto* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
     for (int x = 0; x < w; ++x)
-      pixels[size_t(y) * size_t(w) + size_t(x)] = Color4B(row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]);
+      pixels[size_t(y) * size_t(w) + size_t(x)] =
+          Color4B(row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]);
   }
   SDL_UnlockSurface(s);
   SDL_FreeSurface(s);

@@ -20,7 +20,9 @@ class HeadlessBackend : public Backend {
   Size frameSizePx() const override { return frame_; }
   bool windowOpen() const override { return open_; }
   double now() const override { return clock_; }
-  void waitUntil(double t) override { if (t > clock_) clock_ = t; }
+  void waitUntil(double t) override {
+    if (t > clock_) clock_ = t;
+  }
   void pollEvents(std::vector<InputEvent>& out) override;
   TextureRef loadTexture(const std::string& path) override;
   TextureRef makeTextTexture(const std::string& text, const std::string& fontPath, float pointSize,
@@ -59,7 +61,7 @@ class HeadlessBackend : public Backend {
   // --- what was played ---------------------------------------------------
   std::vector<std::string> effectsPlayed;  // full paths, in order
   std::vector<std::string> effectsPreloaded;
-  std::string music;                       // current track, "" if none
+  std::string music;  // current track, "" if none
   bool musicLooping = false, musicPaused = false;
   float effectsVolume = 1, musicVolume = 1;
   unsigned long framesRendered = 0;
