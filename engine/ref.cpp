@@ -17,19 +17,20 @@ Ref* Ref::autorelease() {
 }
 
 AutoreleasePool& AutoreleasePool::instance() {
-  static AutoreleasePool pool;
-  return pool;
+  // Never destroyed: nodes released by other singletons' destructors at exit
+  // still find a live pool.
+  static AutoreleasePool* const pool = new AutoreleasePool;
+  return *pool;
 }
 
 void AutoreleasePool::clear() {
   // Releasing may run destructors that autorelease new objects; those land
   // in objects_ again and wait for the next drain. Two buffers swap so that
   // neither is reallocated once warm.
-  static std::vector<Ref*> draining;
-  if (!draining.empty()) return;  // re-entered from a destructor: the outer drain finishes
-  draining.swap(objects_);
-  for (size_t i = 0; i < draining.size(); ++i) draining[i]->release();
-  draining.clear();
+  if (!draining_.empty()) return;  // re-entered from a destructor: the outer drain finishes
+  draining_.swap(objects_);
+  for (size_t i = 0; i < draining_.size(); ++i) draining_[i]->release();
+  draining_.clear();
 }
 
 bool AutoreleasePool::contains(const Ref* r) const {

@@ -37,6 +37,10 @@ class AutoreleasePool {
 
  private:
   std::vector<Ref*> objects_;
+  // The batch being released; a member (not a function static) so that it
+  // lives exactly as long as the pool, even when the director drains the
+  // pool from its own static destructor at exit.
+  std::vector<Ref*> draining_;
 };
 
 // Keeps an object alive for as long as the handle lives.

@@ -1,0 +1,78 @@
+// Launch configuration: picture folder, content scale, design size, and the
+// background/foreground reactions.
+#include <gtest/gtest.h>
+
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/layer.h"
+#include "engine/view.h"
+#include "rules/game_manager.h"
+#include "shell/app_delegate.h"
+#include "tests/support/game_fixture.h"
+
+namespace {
+
+engine::Node* emptyFirst() { return engine::Scene::create(); }
+
+class AppDelegateTest : public flaktest::GameFixture {
+ protected:
+  void SetUp() override {
+    flaktest::GameFixture::SetUp();
+    setFirstSceneFactory(emptyFirst);
+  }
+  void TearDown() override {
+    setFirstSceneFactory(nullptr);
+    flaktest::GameFixture::TearDown();
+  }
+  // Launches the way a device of that frame size would.
+  void launchAt(float w, float h) {
+    engine::Director::getInstance()->getOpenGLView()->setFrameSize(w, h);
+    AppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+  }
+};
+
+TEST_F(AppDelegateTest, FrameHeightChoosesFolderAndScale) {
+  struct Case { float w, h; const char* folder; float scale; float visibleW; };
+  const Case cases[] = {
+      {480, 320, "iphone", 0.5f, 960},
+      {481, 321, "ipad", 1.0f, 481.0f * 640 / 321},
+      {1920, 1080, "ipad", 1.0f, 1920.0f * 640 / 1080},
+      {960, 640, "ipad", 1.0f, 960},
+      {640, 960, "ipad", 1.0f, 640.0f * 640 / 960},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)));
+    launchAt(c.w, c.h);
+    auto* d = engine::Director::getInstance();
+    ASSERT_EQ(engine::FileUtils::getInstance()->getSearchPaths(), std::vector<std::string>{c.folder});
+    EXPECT_FLOAT_EQ(d->getContentScaleFactor(), c.scale);
+    EXPECT_NEAR(d->getWinSize().width, c.visibleW, 0.5);  // whole points
+    EXPECT_FLOAT_EQ(d->getWinSize().height, 640);
+    EXPECT_FALSE(d->isDisplayStats());
+    EXPECT_NEAR(d->getAnimationInterval(), 1.0 / 60, 1e-6);
+    ASSERT_NE(d->getRunningScene(), nullptr);
+  }
+}
+
+TEST_F(AppDelegateTest, BackgroundStopsFramesAndForegroundSetsTheFlag) {
+  launchAt(960, 640);
+  AppDelegate app;
+  auto* director = engine::Director::getInstance();
+  auto* gm = GameManager::sharedGameManager();
+  gm->resumedFromBackground = false;
+  engine::Audio::getInstance()->playBackgroundMusic("audio/bgaudio.mp3", true);
+
+  app.applicationDidEnterBackground();
+  EXPECT_FALSE(director->isAnimating());
+  EXPECT_TRUE(backend().musicPaused);
+  EXPECT_FALSE(gm->resumedFromBackground);
+
+  app.applicationWillEnterForeground();
+  EXPECT_TRUE(director->isAnimating());
+  EXPECT_FALSE(backend().musicPaused);
+  EXPECT_TRUE(gm->resumedFromBackground);
+}
+
+}  // namespace
