@@ -1,0 +1,23 @@
+#pragma once
+// The battle's background: one picture at the window centre, left out in
+// the debug mode. The screen shake moves this whole layer; kills darken it
+// for a moment (blackIt).
+#include "engine/layer.h"
+#include "engine/sprite.h"
+
+class BackgroundLayer : public engine::Layer {
+ public:
+  static BackgroundLayer* create();
+  bool init() override;
+
+  // A short darkening: tint to grey 64, 96, 128 or 160 over 0.2 s and back
+  // to white over 0.2 s. Nothing in the debug mode.
+  void blackIt();
+
+  // "background1.png", a child of this layer; null in the debug mode.
+  engine::Sprite* backgroundPicture = nullptr;
+
+ protected:
+  BackgroundLayer() = default;
+  ~BackgroundLayer() override;
+};

@@ -1,0 +1,225 @@
+#pragma once
+// The battle both modes fight: scene layout, physics world, cannon, shield,
+// spawner, frame step with its body sweep, cannon fire, collision handling,
+// wrecks, pilots, effects and props. Each mode derives from it and answers
+// only its differences: its run values (RunValues), its clock (hooks
+// below), its spawn band, its touch rule, its game-over result and whether
+// it shows a wave caption.
+//
+// Ownership: the layer owns its physics world and contact record (deleted
+// in the destructor, world first); the scene graph owns every sprite, label
+// and particle system (children of the layer). Bodies are destroyed only in
+// the frame step, collision handling and prop clean-up, never inside a
+// contact callback. All positions are points of the layer (the window),
+// rotations degrees clockwise; velocities m/s.
+//
+// Input listeners are registered at a fixed priority (not bound to the
+// node), so they keep receiving events while the layer is paused: every
+// handler and prop checks GameManager::paused itself.
+#include <box2d/box2d.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/battle_world.h"
+#include "battle/run_values.h"
+#include "engine/backend.h"
+#include "engine/event.h"
+#include "engine/layer.h"
+#include "engine/particle.h"
+#include "engine/sprite.h"
+
+namespace engine {
+class Scene;
+}
+class BackgroundLayer;
+class BattleHud;
+class Helicopter;
+class Pilot;
+
+class BattleLayer : public engine::Layer {
+ public:
+  static constexpr int kPilotSlots = 2048;
+  static constexpr int kMaxPilots = 2040;  // addPilotAtPosition stops here
+  static constexpr int kExplosions = 3;
+  static constexpr int kHitListSize = 6;
+  static constexpr int kListenerPriority = 10;
+  static constexpr int kMaxFingers = 2;  // the aiming rule reads two at most
+
+  // A battle scene: the battle layer at z-order 5, its HUD at 6, linked
+  // both ways. Null (and one log line) when either is missing.
+  static engine::Scene* makeScene(BattleLayer* layer, BattleHud* hud);
+
+  ~BattleLayer() override;
+
+  // The shared set-up, in the order of a battle's start (both modes).
+  bool init() override;
+  // The frame step.
+  void update(float dt) override;
+  // The return-from-background check runs when the layer is drawn.
+  void draw(engine::Renderer& renderer, const engine::Affine& transform) override;
+
+  // --- the mode's answers ------------------------------------------------
+  virtual RunValues& run() = 0;
+  const RunValues& run() const { return const_cast<BattleLayer*>(this)->run(); }
+  // The clock value the HUD shows (seconds left, or seconds survived).
+  virtual int32_t hudClock() const = 0;
+  // False once the mode's clock has ended the battle (main: time out).
+  virtual bool clockRunning() const { return true; }
+  // cannonLife >= 1 and the clock still running: spawner, frame step and
+  // the return-from-background pause all ask this.
+  bool battleRunning() const { return cannonLife >= 1 && clockRunning(); }
+  // Top of the spawn band in points (main: above the screen).
+  virtual int spawnBandTop() const = 0;
+  // The "WAVE %d" caption at the start.
+  virtual bool showsWaveCaption() const { return true; }
+  // What a lost battle hands the game-over overlay.
+  struct GameOverParams {
+    int score = 0;
+    int seconds = 0;
+    BattleLayer* reviveTarget = nullptr;
+  };
+  virtual GameOverParams lostBattleParams() = 0;
+  // The wave clock, every second.
+  virtual void clockIt(float dt) = 0;
+  // Registers the touch listener of the mode's aiming rule at
+  // kListenerPriority and stores it in touchListener. The default is the
+  // main rule: all current fingers at once (aimWithFingers).
+  virtual void registerTouchInput();
+
+  // --- timers ----------------------------------------------------------
+  void gameLogic(float dt);  // spawner
+  void tickCount(float dt);  // shotClock += 3
+
+  // --- physics set-up ----------------------------------------------------
+  void initBox2dWorld();
+  void addCannonInBox2d();
+  void addCannonShieldInBox2d();
+  // One helicopter (tag 1) at p with its body; null if it cannot be built.
+  Helicopter* addTargetInBox2d(engine::Vec2 p);
+
+  // --- cannon fire ---------------------------------------------------------
+  // The barrel angle (degrees clockwise from up) that points at `location`;
+  // false when the location is not at least one point above the barrel.
+  bool aimAngle(engine::Vec2 location, float& degrees) const;
+  // The main aiming rule for a list of touch locations (first two count).
+  void aimWithFingers(const engine::Vec2* locations, int count);
+  void cannonAutoFireCannon();
+  void cannonAutoFireRocket();
+  void addProjectileInBox2d(engine::Sprite* sprite);
+  void addProjectileInBox2d(engine::Sprite* sprite, float offsetDegrees);
+  void addRocketInBox2d(engine::Sprite* sprite);
+  // One helicopter bullet from muzzle p, gun rotation gr, helicopter rotation hr.
+  void heliFireAt(engine::Vec2 p, float gr, float hr);
+
+  // --- collisions, wrecks, pilots, effects ----------------------------------
+  // True when the battle has just been lost (the frame step stops then).
+  bool handleCollision();
+  // The shot-down reward of a helicopter at p (explosion, points, coins,
+  // shake); with createRemains the pilot and the wreck as well (rocket hits).
+  void shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool createRemains);
+  void calcWreckSpeed(float r);
+  void addWreck(engine::Vec2 p, float r);
+  void addBoxBodyForWreck(engine::Sprite* sprite, int k);
+  void addPilotAtPosition(engine::Vec2 p);
+  void removePilot(Pilot* pilot);
+  void shake();
+  void flash();
+  void initEmitter(int i);
+  void playEmitter(engine::Vec2 p);
+  void initLittleEmitter();
+  void smokeAt(engine::Vec2 q);
+  // Battle lost: clock stopped, layer paused, HUD off, game-over overlay.
+  void loseBattle();
+  // Pauses the layer, disables and hides the HUD and adds a game-over
+  // overlay with these parameters at z-order 100.
+  void openGameOver(int score, int seconds, BattleLayer* reviveTarget);
+  // Revive after a lost battle: full life, HUD back, clock running again,
+  // then the pause overlay.
+  void continueGame();
+
+  // --- props (battle_layer_props.cpp) ---------------------------------------
+  void actionProps(int index);
+  void fallStones();
+  void addStoneInBox2d(engine::Sprite* sprite, float vx, float vy);
+  void windStorm();
+  void doWindStorm();
+  void shieldProtect();
+  void shieldTimeOut(engine::Node* sender);
+  void restoreLife();
+
+  // --- keys ------------------------------------------------------------------
+  void onKeyPressed(engine::KeyCode key);
+  void onKeyReleased(engine::KeyCode key);
+
+  // --- members (the event-listener handles first) ---------------------------
+  engine::EventListener* touchListener = nullptr;
+  engine::EventListenerKeyboard* keyListener = nullptr;
+  int32_t waveScore = 0;
+  int32_t cannonLife = 0;
+  engine::Sprite* cannonBase = nullptr;
+  engine::Sprite* cannonBarrel = nullptr;
+  engine::Sprite* shieldSprite = nullptr;
+  BattleHud* hud = nullptr;
+  std::array<engine::ParticleSystem*, kExplosions> explosionPool{};
+  int32_t nextExplosion = 0;
+  engine::ParticleSystem* hitSmoke = nullptr;
+  // The world and the contact record, owned together (contactRecord()).
+  std::unique_ptr<BattleWorld> physicsWorld;
+  int32_t shotClock = 0;
+  int32_t lastShotClock = 0;
+  int32_t timeLeft = 0;  // seconds left in a main-mode wave
+  bool firing = false;
+  float spreadAngle = 0;
+  BackgroundLayer* backgroundLayer = nullptr;
+  bool windPending = false;
+  std::array<Pilot*, kPilotSlots> pilotSlots{};
+  int32_t pilotCount = 0;
+  engine::ParticleSystem* bloodBurst = nullptr;
+
+  // Wreck launch vectors V_1..V_5 of the last calcWreckSpeed (index 0 unused).
+  std::array<b2Vec2, 6> wreckSpeed{};
+
+  b2World* world() const { return physicsWorld ? physicsWorld->world() : nullptr; }
+  ContactListener* contactRecord() const { return physicsWorld ? &physicsWorld->contacts() : nullptr; }
+  engine::Size winSize() const { return win_; }
+
+ protected:
+  BattleLayer();
+
+  // Touch bookkeeping for the main rule: the fingers down, in order of
+  // arrival (the engine reports one touch per event).
+  void fingersBegan(const std::vector<engine::Touch*>& touches);
+  void fingersMoved(const std::vector<engine::Touch*>& touches);
+  void fingersEnded(const std::vector<engine::Touch*>& touches);
+
+ private:
+  struct HeliShot {
+    engine::Vec2 muzzle;
+    float gunRotation = 0;
+    float heliRotation = 0;
+  };
+  struct Downed {
+    engine::Vec2 position;
+    float rotation = 0;
+  };
+  struct Finger {
+    int id = 0;
+    engine::Vec2 location;
+  };
+
+  void sweepBodies();
+  void expirePilots();
+  void destroyCollected(b2Body* body);
+
+  engine::Size win_;
+  // Reused every frame: no allocation in the steady state.
+  std::vector<b2Body*> sweepDestroy_;
+  std::vector<HeliShot> sweepShots_;
+  std::vector<Downed> sweepDowned_;
+  int32_t firstLivePilot_ = 0;  // every slot below is empty
+  std::array<Finger, 16> fingers_{};
+  int fingerCount_ = 0;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// One main-mode wave: a 60-second battle on the saved run. The shared
+// BattleLayer does the fighting; this class supplies the run values of
+// GameState/GameManager, the count-down clock that ends the wave (deal
+// screen, or the final game over after wave 8), the spawn band that starts
+// above the screen and the revive target of a lost battle.
+#include "battle/battle_layer.h"
+#include "battle/main_run_values.h"
+
+class mainModeLayer : public BattleLayer {
+ public:
+  static constexpr int kWaveSeconds = 60;
+
+  // The battle layer (z 5) and a mainModeHud (z 6), linked both ways.
+  static engine::Scene* scene();
+  static mainModeLayer* create();
+  bool init() override;
+
+  RunValues& run() override { return values_; }
+  int32_t hudClock() const override { return timeLeft; }
+  bool clockRunning() const override { return timeLeft >= 1; }
+  int spawnBandTop() const override;
+  GameOverParams lostBattleParams() override;
+  // Counts timeLeft down; at 0 the wave is won and stored.
+  void clockIt(float dt) override;
+
+ protected:
+  mainModeLayer() = default;
+  ~mainModeLayer() override;  // "mainModeLayer dealloc"
+
+ private:
+  MainRunValues values_;
+};

@@ -1,0 +1,89 @@
+#pragma once
+// The heads-up display both battles share: the money line, the clock, the
+// life bar and its text, the coin balance, point pop-ups, the pause button
+// and the prop menu. It holds no game rules: the battle layer calls it
+// whenever a shown value changes, and it turns the pause button, the prop
+// buttons and the back key into calls on the battle layer. Each mode
+// derives from it and supplies its run values and a few layout values
+// (Style).
+//
+// Labels are re-formatted only when their value changes (the battle calls
+// numFiredChanged after every kill and every clock second).
+#include <array>
+#include <cstdint>
+
+#include "battle/run_values.h"
+#include "engine/label.h"
+#include "engine/layer.h"
+#include "engine/sprite.h"
+
+class BattleLayer;
+class PauseLayer;
+class ZoomButton;
+
+class BattleHud : public engine::Layer {
+ public:
+  static constexpr int kProps = RunValues::kProps;
+  static constexpr int kOverlayZ = 100;
+
+  // What differs between the two HUDs besides the run values.
+  struct Style {
+    const char* moneyFormatAtStart;  // the money line's first text
+    int moneySize;                   // money line and clock label at creation
+    int coinSize;                    // coin counter
+    float coinIconPauseWidths;       // coin icon x = w - this * pause width - coin width / 2
+    bool challengeMode;              // handed to the pause overlay
+  };
+
+  ~BattleHud() override;
+  bool init() override;
+
+  virtual const RunValues& run() const = 0;
+  virtual const Style& style() const = 0;
+
+  void showInfo();
+  void showPause();
+  void showCoins();
+  void showPropMenu();
+
+  // Refreshes money line, clock, life bar, life text and coins.
+  void numFiredChanged(int score, int life, int clock);
+  // A points pop-up at `position` (kind 0 kill, 1 pilot hit).
+  void ChangeScore(engine::Vec2 position, int kind, int amount);
+  // The pause button and the four prop buttons together.
+  void enableButtons(bool on);
+  // Opens the pause overlay (sender: the button, or null for the back key,
+  // the return from background and the revive).
+  void actionPause(engine::Node* sender);
+  // Closes the overlay opened by actionPause.
+  void removePause();
+  void updatePropMenu();
+  // Hands the sender's tag (0..3) to the battle layer's actionProps.
+  void actionProp(engine::Node* sender);
+
+  // --- fields ---------------------------------------------------------------
+  engine::Sprite* timeDollarBoard = nullptr;
+  engine::Label* dollarsLabel = nullptr;
+  engine::Label* timeLabel = nullptr;
+  engine::Sprite* lifeBackground = nullptr;
+  engine::Sprite* lifeBar = nullptr;
+  engine::Label* lifeLabel = nullptr;
+  float shownLifeFraction = 0;
+  engine::Label* coinsLabel = nullptr;
+  BattleLayer* gameLayer = nullptr;
+  ZoomButton* pauseButton = nullptr;
+  std::array<ZoomButton*, kProps> propButtons{};
+  std::array<engine::Label*, kProps> propCountLabels{};
+  PauseLayer* pauseOverlay = nullptr;
+
+ protected:
+  BattleHud() = default;
+
+ private:
+  // The values the labels show now (re-formatted only on change).
+  int64_t shownMoney_ = INT64_MIN;
+  int shownClock_ = INT32_MIN;
+  int shownLife_ = INT32_MIN, shownMaxLife_ = INT32_MIN;
+  int shownCoins_ = INT32_MIN;
+  std::array<int32_t, kProps> shownProps_{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+};
