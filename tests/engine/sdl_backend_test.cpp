@@ -344,8 +344,9 @@ TEST_F(SdlBackendTest, SmallPicturesShareAnAtlasPageWithoutBleeding) {
   SDL_Rect dst{0, 0, padded.w, padded.h};
   SDL_SetTextureColorMod(red.texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(red.texture, 255);
-  SDL_SetTextureBlendMode(red.texture, SDL_BLENDMODE_NONE);
-  *red.state = engine::SdlTextures::State{255, 255, 255, 255, SDL_BLENDMODE_NONE};
+  // Blended over black, so the padding needs its alpha as well as its colour.
+  SDL_SetTextureBlendMode(red.texture, SDL_BLENDMODE_BLEND);
+  *red.state = engine::SdlTextures::State{255, 255, 255, 255, SDL_BLENDMODE_BLEND};
   SDL_RenderClear(be().sdlRenderer());
   SDL_RenderCopy(be().sdlRenderer(), red.texture, &padded, &dst);
   SDL_FreeSurface(frame_);
