@@ -1,0 +1,94 @@
+// A warm frame of timers, updates, actions, menus and colour layers makes
+// no heap allocation. Every malloc of the process is counted here (glibc's
+// own allocator does the work); sanitizer builds bring their own
+// allocator, so the count is only taken in the plain build.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/layer.h"
+#include "engine/menu.h"
+#include "tests/support/engine_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FLAK_COUNT_MALLOC 0
+#else
+#define FLAK_COUNT_MALLOC 1
+#endif
+
+namespace {
+bool g_countMallocs = false;
+long g_mallocs = 0;
+}  // namespace
+
+#if FLAK_COUNT_MALLOC
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+extern "C" void* malloc(std::size_t n) {
+  if (g_countMallocs) ++g_mallocs;
+  return __libc_malloc(n);
+}
+extern "C" void* calloc(std::size_t n, std::size_t s) {
+  if (g_countMallocs) ++g_mallocs;
+  return __libc_calloc(n, s);
+}
+extern "C" void* realloc(void* p, std::size_t n) {
+  if (g_countMallocs) ++g_mallocs;
+  return __libc_realloc(p, n);
+}
+#endif
+
+namespace {
+
+using namespace engine;
+
+class FrameAllocTest : public flaktest::EngineFixture {};
+
+TEST_F(FrameAllocTest, SteadyFramesOfTimersActionsAndMenusAllocateNothing) {
+#if !FLAK_COUNT_MALLOC
+  GTEST_SKIP() << "allocations are counted in the plain build only";
+#else
+  // The counter itself must see allocations, or a zero below means nothing.
+  g_mallocs = 0;
+  g_countMallocs = true;
+  Node::create();
+  g_countMallocs = false;
+  ASSERT_GT(g_mallocs, 0);
+
+  Scene* scene = Scene::create();
+  int ticks = 0, calls = 0;
+  for (int i = 0; i < 100; ++i) {
+    Node* n = LayerColor::create(Color4B(200, 100, 50, 255), 20, 20);
+    n->setPosition(float(i % 10) * 90, float(i / 10) * 60);
+    scene->addChild(n, i % 4);
+    n->runAction(RepeatForever::create(Sequence::create(
+        {MoveBy::create(0.3f, Vec2(10, 0)), Spawn::create({RotateBy::create(0.2f, 30), FadeTo::create(0.2f, 100)}),
+         CallFunc::create([&calls] { ++calls; }), MoveBy::create(0.3f, Vec2(-10, 0)), FadeTo::create(0.1f, 255)})));
+    n->schedule([&ticks](float) { ++ticks; }, 0.1f, "tick");
+    n->schedule([&ticks](float) { ++ticks; }, 0, "frame");
+  }
+  MenuItem* a = MenuItem::create([](Node*) {});
+  a->setContentSize(Size(100, 40));
+  MenuItem* b = MenuItem::create([](Node*) {});
+  b->setContentSize(Size(100, 40));
+  Menu* menu = Menu::create({a, b});
+  menu->alignItemsVertically();
+  scene->addChild(menu, 10);
+  Director::getInstance()->runWithScene(scene);
+  runFrames(120);  // warm: lists grown, the pool's buffers sized
+
+  g_mallocs = 0;
+  const int callsBefore = calls;
+  g_countMallocs = true;
+  runFrames(60);
+  g_countMallocs = false;
+  EXPECT_EQ(g_mallocs, 0);
+  EXPECT_GT(calls, callsBefore);  // the frames did run the actions
+  EXPECT_GT(ticks, 0);
+#endif
+}
+
+}  // namespace
