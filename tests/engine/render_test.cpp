@@ -96,5 +96,34 @@ TEST_F(RenderTest, SceneDrawnOffscreenShowsWhatTheNodesSay) {
   }
 }
 
+TEST_F(RenderTest, OddFrameShapesSaveAtTheFrameSizeWithTheVisibleEdgesInPlace) {
+  const std::string res = tempDir() + "/res";
+  ScopedResourceRoot root(res);
+  writePicture(res, "ipad/white.png", 20, 20, kWhite);
+  struct Case {
+    int w, h;
+  };
+  for (const Case& c : {Case{1136, 640}, Case{640, 960}, Case{2048, 1536}}) {
+    engine::Director* director = engine::Director::getInstance();
+    backend().setFrameSize(c.w, c.h);                                 // the window was resized...
+    director->getOpenGLView()->setFrameSize(float(c.w), float(c.h));  // ...and the view told
+    const engine::Size visible = director->getVisibleSize();
+    engine::Scene* scene = engine::Scene::create();
+    Sprite* corner = Sprite::create("white.png");  // top right corner of what is visible
+    corner->setPosition(visible.width - 10, visible.height - 10);
+    scene->addChild(corner);
+    director->replaceScene(scene);
+    runFrames(1);
+    const std::string shot = tempDir() + "/odd.png";
+    ASSERT_TRUE(backend().savePNG(shot));
+    Picture pic;
+    ASSERT_TRUE(pic.load(shot));
+    EXPECT_EQ(pic.w, c.w);
+    EXPECT_EQ(pic.h, c.h);
+    EXPECT_TRUE(near(pic.at(c.w - 2, 1), kWhite)) << c.w << "x" << c.h;
+    EXPECT_TRUE(near(pic.at(c.w / 2, c.h / 2), Color4B(0, 0, 0, 255))) << c.w << "x" << c.h;
+  }
+}
+
 }  // namespace
 }  // namespace flaktest

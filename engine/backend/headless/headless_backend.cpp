@@ -307,7 +307,9 @@ void HeadlessBackend::stopMusic() {
 }
 
 bool HeadlessBackend::savePNG(const std::string& path) const {
-  const int W = std::max(1, int(frame_.width)), H = std::max(1, int(frame_.height));
+  // The window's pixels: a resize reaches us through setFrameSize, as it
+  // would reach a real backend from its window system.
+  const int W = std::max(1, int(std::lround(frame_.width))), H = std::max(1, int(std::lround(frame_.height)));
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!target) {
     log("savePNG: cannot make a %dx%d surface: %s", W, H, SDL_GetError());
