@@ -6,7 +6,9 @@ and cannon assembled as the game places their parts, and the Chinese twins.
     /usr/bin/python3 tools/assets/contact_sheet.py [RESOURCES_DIR] [OUT.png] [--cn]
 
 Defaults: resources/ beside the tools folder, build/contact_sheet.png.
-With --cn the sheet shows every -cn twin instead of a sample of them.
+With --cn the sheet shows every -cn twin instead of a sample of them; with
+--screens the screen mock-ups at the top are also written at full size to
+a screens/ folder beside the sheet.
 """
 import math
 import os
@@ -15,6 +17,7 @@ import sys
 import cairo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
 SHEET_W = 2200
@@ -137,6 +140,17 @@ def main():
     out = args[1] if len(args) > 1 else os.path.join(ROOT, 'build', 'contact_sheet.png')
     rows = read_manifest(res)
     items = []
+    import mocks
+    screens_dir = None
+    if '--screens' in sys.argv:
+        screens_dir = os.path.join(os.path.dirname(os.path.abspath(out)), 'screens')
+        os.makedirs(screens_dir, exist_ok=True)
+    for title, fn in mocks.SCREENS:
+        for lang in ('en', 'cn') if title in ('main menu', 'deal screen', 'pause overlay') else ('en',):
+            surf = fn(res, lang)
+            if screens_dir:
+                surf.write_to_png(os.path.join(screens_dir, '%s-%s.png' % (title.replace(' ', '_'), lang)))
+            items.append(('screen mock: %s%s' % (title, ' (Chinese)' if lang == 'cn' else ''), surf, 0.5))
     items.append(('helicopter, assembled', assembled_helicopter(res), 2.0))
     items.append(('pilot, assembled', assembled_pilot(res), 3.0))
     items.append(('cannon + shield, assembled', assembled_cannon(res), 1.5))

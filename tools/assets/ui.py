@@ -291,8 +291,8 @@ def draw_time_dollar(ctx, w, h):
 
 
 def draw_hp_board(ctx, w, h):
-    panel(ctx, 0, 0, w, h + 14, 16)
-    icon_heart(ctx, 21, 26, 24, 'red')
+    panel(ctx, 0, 0, w, h + 14, 14)
+    icon_heart(ctx, 24, h / 2 + 1, 22, 'red')
 
 
 def draw_life_bg(ctx, w, h):
@@ -306,7 +306,7 @@ def draw_life_bg(ctx, w, h):
     src(ctx, 'white', 0.12)
     for i in range(1, 10):
         x = 4 + (w - 8) * i / 10
-        ctx.rectangle(x - 0.5, 5, 1, h - 10)
+        ctx.rectangle(x - 0.5, 4, 1, h - 8)
         ctx.fill()
 
 
@@ -421,13 +421,14 @@ def draw_musicOffNormal(ctx, w, h):
 
 
 def _result_card(ctx, w, h, lang, good):
-    panel(ctx, 0, 24, w, h - 24, 22, rim='gold' if good else 'red_l')
+    # a light card: the game writes the score on it in a dark colour
+    panel(ctx, 0, 24, w, h - 24, 22, rim='gold' if good else 'red', top=(0.99, 0.97, 0.91), bottom=(0.88, 0.84, 0.76))
     # ribbon across the top
     rib = 'orange' if good else 'red'
     ribd = 'orange_d' if good else 'red_d'
-    for s in (-1, 1):
-        x0 = w / 2 + s * 200
-        poly(ctx, [(x0, 18), (x0 + s * 46, 18), (x0 + s * 30, 44), (x0 + s * 46, 70), (x0, 70)])
+    for s_ in (-1, 1):
+        x0 = w / 2 + s_ * 200
+        poly(ctx, [(x0, 18), (x0 + s_ * 46, 18), (x0 + s_ * 30, 44), (x0 + s_ * 46, 70), (x0, 70)])
         src(ctx, ribd)
         ctx.fill_preserve()
         src(ctx, 'ink')
@@ -441,11 +442,11 @@ def _result_card(ctx, w, h, lang, good):
     ctx.stroke()
     text(ctx, tr('good_job' if good else 'failed', lang), w / 2, 35, 40, fill='white', outline=ribd, ow=3.5,
          maxw=380)
-    # stars: earned (gold) or lost (grey, one cracked)
+    # stars: earned (gold) or lost (grey, the middle one cracked)
     for i, (dx, r_) in enumerate([(-70, 22), (0, 30), (70, 22)]):
         cy = 118 if i != 1 else 106
         if good:
-            glow(ctx, w / 2 + dx, cy, r_ * 1.6, 'gold', 0.35)
+            glow(ctx, w / 2 + dx, cy, r_ * 1.6, 'gold', 0.45)
             star(ctx, w / 2 + dx, cy, r_, r_ * 0.45, 'gold', 'ink', 2.2)
         else:
             star(ctx, w / 2 + dx, cy, r_, r_ * 0.45, 'grey', 'ink', 2.2)
@@ -457,10 +458,15 @@ def _result_card(ctx, w, h, lang, good):
         src(ctx, 'ink')
         ctx.set_line_width(3)
         ctx.stroke()
-    text(ctx, tr('good_job2' if good else 'failed2', lang), w / 2, 160, 20, fill='cream', outline=None, shadow=0.5)
+    text(ctx, tr('good_job2' if good else 'failed2', lang), w / 2, 160, 20, fill='navy', outline=None, shadow=0)
     # score row: the game writes the number at (x + 0.25 w, y - 0.19 h) = (390, 207)
-    inset(ctx, 150, 186, 320, 44, 10)
-    text(ctx, tr('score', lang), 222, 208, 24, fill_grad=cyan_grad, ow=2.5)
+    rr(ctx, 150, 186, 320, 44, 10)
+    ctx.set_source(lin(0, 186, 0, 230, [(0, (0.86, 0.82, 0.74)), (1, 'white')]))
+    ctx.fill_preserve()
+    src(ctx, 'steel', 0.8)
+    ctx.set_line_width(1.5)
+    ctx.stroke()
+    text(ctx, tr('score', lang), 222, 208, 24, fill='steel', outline=None, shadow=0)
 
 
 @words
@@ -526,22 +532,22 @@ def draw_titleN(ctx, w, h, n):
         ctx.arc(x, y, 3, 0, 2 * math.pi)
         ctx.set_source(rad(x, y, 0, 3, [(0, 'grey_l'), (1, 'grey_d')], x - 1, y - 1))
         ctx.fill()
-    text(ctx, TITLE[n - 1], w / 2, h / 2 + 8, 76, fill_grad=gold_grad, ow=4.5, maxw=w - 24, track=1)
+    text(ctx, TITLE[n - 1], w / 2, h / 2 + 8, 74, fill_grad=gold_grad, ow=4.5, maxw=w - 24, track=1)
 
 
 def draw_version2(ctx, w, h):
     _hanging_plate(ctx, w, h, 11)
-    rr(ctx, 3, 10, w - 6, h - 12, 7)
+    rr(ctx, 3, 10, w - 6, h - 12, 6)
     ctx.set_source(lin(0, 10, 0, h, [(0, 'navy2'), (1, 'ink')]))
     ctx.fill_preserve()
     src(ctx, 'ink')
     ctx.set_line_width(2)
     ctx.stroke()
-    rr(ctx, 6, 13, w - 12, h - 18, 5)
+    rr(ctx, 5.5, 12.5, w - 11, h - 17, 4)
     src(ctx, 'cyan', 0.7)
     ctx.set_line_width(1)
     ctx.stroke()
-    text(ctx, 'v3.63', w / 2, 23, 18, fill='cyan', ow=1.5)
+    text(ctx, 'v3.63', w / 2, 19.5, 14, fill='cyan', ow=1.2, maxw=w - 12)
 
 
 @words
@@ -788,8 +794,8 @@ def draw_dealCover(ctx, w, h):
         src(ctx, 'white', 0.07 if k % 2 == 0 else 0.03)
         ctx.fill()
         # price well on the right (prices are centred at W/2 + 290 = cover x 700)
-        inset(ctx, 612, y - 24, 176, 48, 10, 0.6)
-        icon_money(ctx, 632, y, 22)
+        inset(ctx, 626, y - 24, 164, 48, 10, 0.6)
+        icon_money(ctx, 604, y, 22)
 
 
 DEAL_ICONS = {}

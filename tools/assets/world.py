@@ -816,24 +816,25 @@ def draw_background_menu(ctx, w, h):
 
 
 def draw_background_game(ctx, w, h):
-    """About screen: dusk over the base, with a few early stars."""
-    _sky(ctx, w, h, (0.07, 0.15, 0.28), (0.42, 0.48, 0.66), horizon_glow=(0.85, 0.55, 0.50))
-    rnd = random.Random(5)
-    for _ in range(70):
-        x, y = rnd.uniform(0, w), rnd.uniform(0, h * 0.5)
-        r = rnd.uniform(0.6, 1.6)
-        ctx.arc(x, y, r, 0, 2 * math.pi)
-        src(ctx, 'white', rnd.uniform(0.3, 0.8))
+    """About screen: a pale morning over the base, drawn light so the grey
+    version line and links read on it."""
+    _sky(ctx, w, h, (0.74, 0.86, 0.95), (0.97, 0.98, 0.99))
+    # faint plotting grid, like a map table
+    src(ctx, 'steel', 0.08)
+    for x in range(0, w + 1, 40):
+        ctx.rectangle(x, 0, 1, h)
         ctx.fill()
-    _ridge(ctx, w, h, h - 170, 80, 51, 0.8)
-    ctx.set_source(lin(0, h - 300, 0, h - 80, [(0, (0.24, 0.26, 0.40)), (1, (0.33, 0.33, 0.46))]))
+    for y in range(0, h + 1, 40):
+        ctx.rectangle(0, y, w, 1)
+        ctx.fill()
+    for (cx, cy, s, sd) in [(200, 120, 22, 61), (760, 80, 18, 62), (1150, 150, 24, 63)]:
+        _cloud(ctx, cx, cy, s, sd, 0.9, shade=(0.88, 0.93, 0.97))
+    _ridge(ctx, w, h, h - 170, 70, 51, 0.8)
+    ctx.set_source(lin(0, h - 280, 0, h - 80, [(0, (0.80, 0.87, 0.93)), (1, (0.86, 0.91, 0.95))]))
     ctx.fill()
-    _base_silhouettes(ctx, w, h, h - 95, (0.13, 0.15, 0.25), 0.9)
-    # runway lights
-    for i in range(14):
-        glow(ctx, 300 + i * 60, h - 96, 5, (1.0, 0.8, 0.4), 0.8)
-    _ridge(ctx, w, h, h - 80, 34, 52, 1.3)
-    ctx.set_source(lin(0, h - 130, 0, h, [(0, (0.14, 0.20, 0.26)), (1, (0.08, 0.12, 0.16))]))
+    _base_silhouettes(ctx, w, h, h - 105, (0.70, 0.78, 0.86), 0.8)
+    _ridge(ctx, w, h, h - 70, 26, 52, 1.3)
+    ctx.set_source(lin(0, h - 110, 0, h, [(0, (0.82, 0.90, 0.84)), (1, (0.90, 0.95, 0.91))]))
     ctx.fill()
 
 
