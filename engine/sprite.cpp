@@ -49,10 +49,7 @@ TextureRef TextureCache::addImage(const std::string& fileName) {
     return {};
   }
   TextureRef tex = backend->loadTexture(path);
-  if (!tex) {
-    log("cannot load picture: %s", path.c_str());
-    return {};
-  }
+  if (!tex) return {};  // the backend has said why, in one line
   textures_.emplace(path, tex);
   return tex;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/director.h"
 #include "tests/engine/engine_test_util.h"
 #include "tests/support/engine_fixture.h"
@@ -57,6 +59,14 @@ TEST_F(SpriteTest, MissingPictureLogsOneLineAndGivesAnEmptySprite) {
   u->setTexture("gone.png");
   EXPECT_FALSE(u->hasTexture());
   EXPECT_EQ(u->getContentSize(), engine::Size(0, 0));
+
+  // There but damaged: also one line, also an empty sprite.
+  std::ofstream(tempDir() + "/res/ipad/broken.png") << "not a picture";
+  logLines.clear();
+  Sprite* b = Sprite::create("broken.png");
+  EXPECT_FALSE(b->hasTexture());
+  EXPECT_EQ(logLines.size(), 1u);
+  EXPECT_EQ(missingAssetLines().size(), 1u);
 }
 
 TEST_F(SpriteTest, ContentSizeIsPixelsOverTheContentScaleFactor) {

@@ -116,9 +116,16 @@ bool EngineFixture::logged(const std::string& substr) const {
 }
 
 std::vector<std::string> EngineFixture::missingAssetLines() const {
+  // Every way the engine reports a picture, font or sound it could not use:
+  // absent, or there but unreadable.
+  static const char* const kMarks[] = {"missing file",     "cannot load picture", "cannot decode picture",
+                                       "cannot open font", "cannot load sound",   "cannot load music"};
   std::vector<std::string> out;
-  for (const std::string& l : logLines)
-    if (l.find("missing file") != std::string::npos) out.push_back(l);
+  for (const std::string& l : logLines) {
+    bool hit = l.find("view icon") != std::string::npos && l.find("not found") != std::string::npos;
+    for (const char* m : kMarks) hit = hit || l.find(m) != std::string::npos;
+    if (hit) out.push_back(l);
+  }
   return out;
 }
 

@@ -38,7 +38,8 @@ class EngineFixture : public ::testing::Test {
   void pressBack();
 
   bool logged(const std::string& substr) const;
-  // Lines that report a file that could not be found.
+  // Lines that report a picture, font, sound or icon that is missing or
+  // cannot be read.
   std::vector<std::string> missingAssetLines() const;
 
   std::vector<std::string> logLines;
