@@ -743,18 +743,28 @@ def draw_stone(ctx, cx, cy, rx, ry, seed, lw=1.4):
     ctx.set_line_width(lw)
     ctx.set_line_join(cairo.LINE_JOIN_ROUND)
     ctx.stroke()
+    # facets: a lit face upper left, a shadowed one lower right, one crack
     rnd = random.Random(seed * 7 + 1)
-    src(ctx, 'ink', 0.45)
-    ctx.set_line_width(lw * 0.6)
-    for _ in range(2):
-        x0 = cx + rnd.uniform(-0.4, 0.3) * rx
-        y0 = cy + rnd.uniform(-0.2, 0.4) * ry
-        ctx.move_to(x0, y0)
-        ctx.line_to(x0 + rx * 0.25, y0 + ry * rnd.uniform(-0.2, 0.2))
-        ctx.line_to(x0 + rx * 0.4, y0 + ry * rnd.uniform(0.0, 0.3))
-        ctx.stroke()
+    ctx.save()
     ctx.new_path()
-    ctx.arc(cx - rx * 0.35, cy - ry * 0.4, min(rx, ry) * 0.18, 0, 2 * math.pi)
+    stone_path(ctx, cx, cy, rx, ry, seed)
+    ctx.clip()
+    fx, fy = cx + rnd.uniform(-0.15, 0.1) * rx, cy + rnd.uniform(-0.15, 0.1) * ry
+    poly(ctx, [(cx - rx * 1.1, cy - ry * 1.1), (cx + rx * 0.5, cy - ry * 1.1), (fx, fy), (cx - rx * 1.1, cy + ry * 0.3)])
+    src(ctx, 'white', 0.16)
+    ctx.fill()
+    poly(ctx, [(cx + rx * 1.1, cy + ry * 1.1), (cx + rx * 1.1, cy - ry * 0.2), (fx, fy), (cx - rx * 0.4, cy + ry * 1.1)])
+    src(ctx, 'ink', 0.18)
+    ctx.fill()
+    ctx.restore()
+    ctx.move_to(fx, fy)
+    ctx.line_to(fx + rx * 0.35, fy + ry * rnd.uniform(0.1, 0.3))
+    ctx.line_to(fx + rx * 0.55, fy + ry * rnd.uniform(0.35, 0.6))
+    src(ctx, 'ink', 0.4)
+    ctx.set_line_width(lw * 0.6)
+    ctx.stroke()
+    ctx.new_path()
+    ctx.arc(cx - rx * 0.4, cy - ry * 0.45, min(rx, ry) * 0.14, 0, 2 * math.pi)
     src(ctx, 'white', 0.35)
     ctx.fill()
 
