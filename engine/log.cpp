@@ -8,8 +8,10 @@ namespace engine {
 
 namespace {
 LogSink& sink() {
-  static LogSink s;
-  return s;
+  // Never destroyed: scenes released by the director's own destructor at
+  // exit still write their last lines.
+  static LogSink* const s = new LogSink;
+  return *s;
 }
 }  // namespace
 

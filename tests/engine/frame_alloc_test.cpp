@@ -18,12 +18,12 @@
 #define FLAK_COUNT_MALLOC 1
 #endif
 
+#if FLAK_COUNT_MALLOC
 namespace {
 bool g_countMallocs = false;
 long g_mallocs = 0;
 }  // namespace
 
-#if FLAK_COUNT_MALLOC
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
