@@ -41,7 +41,9 @@ class Node : public Ref {
   void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
 
   // Anchor in fractions of the content size; (0.5, 0.5) by default for
-  // sprites and labels, (0, 0) for plain nodes, layers and scenes.
+  // sprites, labels, menu items, layers and scenes (the last two ignore it
+  // for positioning, so it only sets their scale and rotation pivot),
+  // (0, 0) for plain nodes.
   virtual void setAnchorPoint(Vec2 a);
   const Vec2& getAnchorPoint() const { return anchor_; }
   // When set (layers, scenes), the anchor does not move the content.
