@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,14 @@
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/backend/sdl/sdl_window_backend.h"
 #include "engine/backend/sdl/shelf_packer.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/layer.h"
 #include "engine/log.h"
+#include "engine/sprite.h"
+#include "engine/view.h"
+#include "tests/engine/engine_test_util.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 
@@ -664,6 +672,113 @@ TEST_F(SdlBackendTest, NoSoundDeviceIsSilentButKeepsTheMusicState) {
   b.resumeMusic();
   EXPECT_TRUE(b.isMusicPlaying());
   EXPECT_EQ(logLines.size(), 1u);  // nothing more to say
+}
+
+// --- the two backends agree ---------------------------------------------------
+
+// Every test runs on the headless backend and the player sees the SDL one:
+// the same scene must come out the same through both.
+class SdlAndHeadlessTest : public flaktest::EngineFixture {};
+
+TEST_F(SdlAndHeadlessTest, TheSameSceneLooksTheSameThroughBothBackends) {
+  const std::string res = tempDir() + "/res";
+  const std::string font = engine::FileUtils::getInstance()->fullPathForFilename("fonts/space.ttf");
+  ASSERT_FALSE(font.empty()) << "fonts/space.ttf is part of resources/";
+  std::filesystem::create_directories(res + "/fonts");
+  std::filesystem::copy_file(font, res + "/fonts/space.ttf");
+  flaktest::ScopedResourceRoot root(res);
+  const Color4B kGreen(0, 255, 0, 255), kYellow(255, 255, 0, 255);
+  flaktest::writePicture(res, "ipad/quarters.png", 40, 40, [&](int x, int y) {
+    return y < 20 ? (x < 20 ? kRed : kBlue) : (x < 20 ? kGreen : kYellow);
+  });
+  flaktest::writePicture(res, "ipad/white.png", 40, 40, kWhite);
+  flaktest::writePicture(res, "ipad/glow.png", 32, 32, [](int x, int y) {
+    const float d = std::hypot(float(x) - 15.5f, float(y) - 15.5f) / 16.0f;
+    return Color4B(255, 255, 255, Uint8(std::clamp(1.0f - d, 0.0f, 1.0f) * 255));
+  });
+
+  engine::Director* director = engine::Director::getInstance();
+  auto buildScene = [&] {
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(engine::LayerColor::create(Color4B(20, 40, 60, 255)));
+    const float turns[] = {0, 30, 90, -45};
+    for (int i = 0; i < 4; ++i) {
+      engine::Sprite* s = engine::Sprite::create("quarters.png");
+      s->setPosition(100 + 120 * float(i), 480);
+      s->setRotation(turns[i]);
+      s->setScale(1.5f);
+      scene->addChild(s);
+    }
+    engine::Sprite* mirrored = engine::Sprite::create("quarters.png");
+    mirrored->setPosition(600, 480);
+    mirrored->setFlippedX(true);
+    scene->addChild(mirrored);
+    engine::Sprite* squashed = engine::Sprite::create("quarters.png");
+    squashed->setPosition(720, 480);
+    squashed->setScale(2.0f, 0.5f);
+    squashed->setRotation(20);
+    scene->addChild(squashed);
+    engine::Sprite* tinted = engine::Sprite::create("white.png");
+    tinted->setPosition(120, 250);
+    tinted->setColor(engine::Color3B(255, 128, 0));
+    tinted->setOpacity(150);
+    scene->addChild(tinted);
+    for (int i = 0; i < 6; ++i) {
+      engine::Sprite* g = engine::Sprite::create("glow.png");
+      g->setPosition(300 + 12 * float(i), 250 + 6 * float(i));
+      g->setColor(engine::Color3B(255, 80, 20));
+      g->setBlendFunc(BlendFunc::ADDITIVE);
+      scene->addChild(g);
+    }
+    scene->addChild(engine::LayerColor::create(Color4B(255, 255, 255, 60), 200, 100));
+    engine::Label* text = engine::Label::createWithTTF("FLAK 1234", "fonts/space.ttf", 48);
+    text->setPosition(650, 250);
+    text->setColor(engine::Color3B(0, 218, 254));
+    scene->addChild(text);
+    director->runWithScene(scene);
+  };
+
+  buildScene();
+  runFrames(2);
+  const std::string shot = tempDir() + "/headless.png";
+  ASSERT_TRUE(backend().savePNG(shot));
+  flaktest::Picture headless;
+  ASSERT_TRUE(headless.load(shot));
+
+  // The same through SDL (the fixture's headless backend is gone after this).
+  director->reset();
+  auto owned = std::make_unique<engine::SdlWindowBackend>(tempDir() + "/sdl");
+  engine::SdlWindowBackend* sdl = owned.get();
+  director->setBackend(std::move(owned));
+  engine::View* view = engine::View::createWithFrameSize("flak", 960, 640);
+  view->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::FIXED_HEIGHT);
+  director->setOpenGLView(view);
+  buildScene();
+  director->mainLoop(1.0f / 60);
+  director->mainLoop(1.0f / 60);
+  sdl->drawFrame(director->lastDrawList(), view->getScale(), director->getWinSize());
+  SDL_Surface* frame = sdl->readFrame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->w, headless.w);
+  ASSERT_EQ(frame->h, headless.h);
+
+  // Edges may be filtered a little differently; the pictures may not.
+  long differing = 0;
+  const int tolerance = 48;
+  for (int y = 0; y < frame->h; ++y)
+    for (int x = 0; x < frame->w; ++x) {
+      const Uint32 v = static_cast<const Uint32*>(frame->pixels)[y * (frame->pitch / 4) + x];
+      const Color4B h = headless.at(x, y);
+      const int d = std::max({std::abs(int((v >> 16) & 255) - h.r), std::abs(int((v >> 8) & 255) - h.g),
+                              std::abs(int(v & 255) - h.b)});
+      differing += d > tolerance;
+    }
+  SDL_FreeSurface(frame);
+  EXPECT_LT(differing, long(headless.w) * headless.h / 200) << "pixels that differ by more than " << tolerance;
+
+  // Leave the SDL backend's teardown to this test, not to the next one.
+  director->reset();
+  director->setBackend(std::make_unique<engine::HeadlessBackend>(tempDir()));
 }
 
 // --- the atlas packer ----------------------------------------------------------
