@@ -10,8 +10,8 @@ namespace engine {
 
 namespace {
 
-// $FLAK_RESOURCES wins over any compiled-in root so that an installed or
-// relocated binary can be pointed at its pictures without a rebuild.
+// $FLAK_RESOURCES is the root until someone names one, so that an installed
+// or relocated binary can be pointed at its pictures without a rebuild.
 std::string rootFromEnvironment(const std::string& fallback) {
   const char* env = std::getenv("FLAK_RESOURCES");
   if (env && *env) return env;
@@ -41,7 +41,11 @@ FileUtils* FileUtils::getInstance() {
   return &fu;
 }
 
-void FileUtils::setResourceRoot(const std::string& dir) { root_ = rootFromEnvironment(dir); }
+// An explicit root wins (tests point it at their own folders); an empty one
+// goes back to the default.
+void FileUtils::setResourceRoot(const std::string& dir) {
+  root_ = dir.empty() ? rootFromEnvironment("resources") : dir;
+}
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
 

@@ -2,8 +2,9 @@
 // Resource lookup and the writable directory. A name is looked up in each
 // search path under the resource root, then in the root itself (so
 // "fonts/space.ttf" and "audio/click.mp3" are found beside the picture
-// folders). The resource root defaults to $FLAK_RESOURCES, else
-// "resources" beside the executable's source tree.
+// folders). The resource root is the one given to setResourceRoot; until
+// one is given (or after an empty one) it is $FLAK_RESOURCES, else
+// "resources" in the working directory.
 #include <string>
 #include <vector>
 

@@ -1,7 +1,6 @@
 #pragma once
 // Small helpers for the engine's own tests: pictures made on the spot in the
 // test's temporary directory, and a resource root pointed there.
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -43,33 +42,19 @@ struct Picture {
   }
 };
 
-// Points the engine's resource root at a directory for one test. The
-// environment variable wins over setResourceRoot, so it is set too and put
-// back afterwards.
+// Points the engine's resource root at a directory for one test.
 class ScopedResourceRoot {
  public:
-  explicit ScopedResourceRoot(const std::string& dir) {
-    if (const char* old = std::getenv("FLAK_RESOURCES")) {
-      hadOld_ = true;
-      old_ = old;
-    }
-    setenv("FLAK_RESOURCES", dir.c_str(), 1);
-    oldRoot_ = engine::FileUtils::getInstance()->getResourceRoot();
+  explicit ScopedResourceRoot(const std::string& dir)
+      : oldRoot_(engine::FileUtils::getInstance()->getResourceRoot()) {
     engine::FileUtils::getInstance()->setResourceRoot(dir);
   }
-  ~ScopedResourceRoot() {
-    if (hadOld_)
-      setenv("FLAK_RESOURCES", old_.c_str(), 1);
-    else
-      unsetenv("FLAK_RESOURCES");
-    engine::FileUtils::getInstance()->setResourceRoot(oldRoot_);
-  }
+  ~ScopedResourceRoot() { engine::FileUtils::getInstance()->setResourceRoot(oldRoot_); }
   ScopedResourceRoot(const ScopedResourceRoot&) = delete;
   ScopedResourceRoot& operator=(const ScopedResourceRoot&) = delete;
 
  private:
-  bool hadOld_ = false;
-  std::string old_, oldRoot_;
+  std::string oldRoot_;
 };
 
 }  // namespace flaktest

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "engine/director.h"
@@ -58,17 +59,25 @@ TEST_F(FileUtilsTest, LooksInEachSearchPathThenTheRoot) {
   }
 }
 
-TEST_F(FileUtilsTest, EnvironmentRootWinsOverTheGivenOne) {
+TEST_F(FileUtilsTest, AGivenRootWinsAndAnEmptyOneFallsBackToTheEnvironment) {
   touch("ipad/a.png");
-  ScopedResourceRoot root(tempDir() + "/res");
-  FileUtils::getInstance()->setResourceRoot(tempDir() + "/elsewhere");
-  EXPECT_EQ(FileUtils::getInstance()->getResourceRoot(), tempDir() + "/res");
-  EXPECT_EQ(FileUtils::getInstance()->fullPathForFilename("a.png"), res("ipad/a.png"));
+  const char* old = std::getenv("FLAK_RESOURCES");
+  const std::string saved = old ? old : "";
+  setenv("FLAK_RESOURCES", (tempDir() + "/res").c_str(), 1);
+  FileUtils* fu = FileUtils::getInstance();
+
+  fu->setResourceRoot(tempDir() + "/elsewhere");
+  EXPECT_EQ(fu->getResourceRoot(), tempDir() + "/elsewhere");
+  EXPECT_EQ(fu->fullPathForFilename("a.png"), "");
+
+  fu->setResourceRoot("");
+  EXPECT_EQ(fu->getResourceRoot(), tempDir() + "/res");
+  EXPECT_EQ(fu->fullPathForFilename("a.png"), res("ipad/a.png"));
 
   unsetenv("FLAK_RESOURCES");
-  FileUtils::getInstance()->setResourceRoot(tempDir() + "/elsewhere");
-  EXPECT_EQ(FileUtils::getInstance()->getResourceRoot(), tempDir() + "/elsewhere");
-  EXPECT_EQ(FileUtils::getInstance()->fullPathForFilename("a.png"), "");
+  fu->setResourceRoot("");
+  EXPECT_EQ(fu->getResourceRoot(), "resources");
+  if (old) setenv("FLAK_RESOURCES", saved.c_str(), 1);
 }
 
 TEST_F(FileUtilsTest, WritablePathLanguageAndTicksComeFromTheEngine) {
