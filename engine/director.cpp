@@ -43,7 +43,7 @@ Director::Director() : scheduler_(std::make_unique<SchedulerImpl>()) {
   AutoreleasePool::instance();
   touches_.resize(kMaxTouches);
   touchActive_.assign(kMaxTouches, 0);
-  touchArg_.reserve(1);
+  touchArg_.reserve(kMaxTouches);
   g_schedulerAlive = true;
 }
 
@@ -234,21 +234,35 @@ void Director::drawStats(Renderer& r) {
 // --- input ---------------------------------------------------------------
 
 void Director::handleInput(const std::vector<InputEvent>& events) {
-  for (const InputEvent& e : events) {
+  // Touches of one phase that arrive together (two fingers down in the same
+  // frame) are dispatched as one set, so multi-touch listeners see them
+  // together.
+  int ids[kMaxTouches];
+  Vec2 pts[kMaxTouches];
+  for (size_t i = 0; i < events.size();) {
+    const InputEvent& e = events[i];
     switch (e.type) {
       case InputEvent::Type::TouchBegan:
       case InputEvent::Type::TouchMoved:
       case InputEvent::Type::TouchEnded:
       case InputEvent::Type::TouchCancelled: {
-        Vec2 pts;
-        if (view_) {
-          pts = view_->pixelsToPoints(e.x, e.y);
-        } else {
-          const float h = backend_ ? backend_->frameSizePx().height : 640.0f;
-          pts = Vec2(e.x, h - e.y);
+        size_t n = 0;
+        while (i < events.size() && events[i].type == e.type && n < kMaxTouches) {
+          bool repeated = false;
+          for (size_t k = 0; k < n; ++k) repeated = repeated || ids[k] == events[i].touchId;
+          if (repeated) break;
+          const InputEvent& t = events[i];
+          if (view_) {
+            pts[n] = view_->pixelsToPoints(t.x, t.y);
+          } else {
+            const float h = backend_ ? backend_->frameSizePx().height : 640.0f;
+            pts[n] = Vec2(t.x, h - t.y);
+          }
+          ids[n++] = t.touchId;
+          ++i;
         }
-        touchEvent(e.type, e.touchId, pts);
-        break;
+        touchBatch(e.type, ids, pts, n);
+        continue;
       }
       case InputEvent::Type::KeyPressed:
       case InputEvent::Type::KeyReleased:
@@ -271,18 +285,21 @@ void Director::handleInput(const std::vector<InputEvent>& events) {
         end();
         break;
     }
+    ++i;
   }
 }
 
-void Director::touchEvent(InputEvent::Type type, int id, Vec2 pts) {
-  if (transition_.active) return;  // no input while a fade runs
-  if (!std::isfinite(pts.x) || !std::isfinite(pts.y)) return;
-  size_t slot = kMaxTouches;
-  for (size_t i = 0; i < kMaxTouches; ++i)
-    if (touchActive_[i] && touches_[i].getId() == id) slot = i;
+void Director::touchEvent(InputEvent::Type type, int id, Vec2 pts) { touchBatch(type, &id, &pts, 1); }
 
-  auto send = [this](size_t i, InputEvent::Type phase) {
-    touchArg_.assign(1, &touches_[i]);
+void Director::touchBatch(InputEvent::Type type, const int* ids, const Vec2* pts, size_t n) {
+  if (transition_.active) return;  // no input while a fade runs
+  auto slotOf = [this](int id) {
+    for (size_t i = 0; i < kMaxTouches; ++i)
+      if (touchActive_[i] && touches_[i].getId() == id) return i;
+    return kMaxTouches;
+  };
+  auto dispatch = [this](InputEvent::Type phase) {
+    if (touchArg_.empty()) return;
     switch (phase) {
       case InputEvent::Type::TouchBegan: dispatcher_.dispatchTouchesBegan(touchArg_); break;
       case InputEvent::Type::TouchMoved: dispatcher_.dispatchTouchesMoved(touchArg_); break;
@@ -290,37 +307,48 @@ void Director::touchEvent(InputEvent::Type type, int id, Vec2 pts) {
       default: dispatcher_.dispatchTouchesCancelled(touchArg_); break;
     }
   };
-
+  touchArg_.clear();
   if (type == InputEvent::Type::TouchBegan) {
-    if (slot != kMaxTouches) {
-      // A finger that began again without ending: close the old one first.
-      send(slot, InputEvent::Type::TouchCancelled);
-      touchActive_[slot] = 0;
-    }
-    slot = kMaxTouches;
-    for (size_t i = 0; i < kMaxTouches; ++i)
-      if (!touchActive_[i]) {
-        slot = i;
-        break;
+    for (size_t k = 0; k < n; ++k) {
+      if (!std::isfinite(pts[k].x) || !std::isfinite(pts[k].y)) continue;
+      size_t slot = slotOf(ids[k]);
+      if (slot != kMaxTouches) {
+        // A finger that began again without ending: close the old one first.
+        touchArg_.assign(1, &touches_[slot]);
+        dispatch(InputEvent::Type::TouchCancelled);
+        touchActive_[slot] = 0;
+        touchArg_.clear();
       }
-    if (slot == kMaxTouches) {
-      log("touch %d ignored: more than %zu fingers down", id, kMaxTouches);
-      return;
+      slot = kMaxTouches;
+      for (size_t i = 0; i < kMaxTouches && slot == kMaxTouches; ++i)
+        if (!touchActive_[i]) slot = i;
+      if (slot == kMaxTouches) {
+        log("touch %d ignored: more than %zu fingers down", ids[k], kMaxTouches);
+        continue;
+      }
+      touches_[slot] = Touch();
+      touches_[slot].setTouchInfo(ids[k], pts[k]);
+      touchActive_[slot] = 1;
+      touchArg_.push_back(&touches_[slot]);
     }
-    touches_[slot] = Touch();
-    touches_[slot].setTouchInfo(id, pts);
-    touchActive_[slot] = 1;
-    send(slot, type);
+    dispatch(type);
+    touchArg_.clear();
     return;
   }
-  if (slot == kMaxTouches) return;  // a move or end of a touch we never saw begin
-  touches_[slot].setTouchInfo(id, pts);
-  if (type == InputEvent::Type::TouchMoved) {
-    send(slot, type);
-    return;
+  size_t slots[kMaxTouches];
+  size_t m = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (!std::isfinite(pts[k].x) || !std::isfinite(pts[k].y)) continue;
+    const size_t slot = slotOf(ids[k]);
+    if (slot == kMaxTouches) continue;  // a move or end of a touch we never saw begin
+    touches_[slot].setTouchInfo(ids[k], pts[k]);
+    touchArg_.push_back(&touches_[slot]);
+    slots[m++] = slot;
   }
-  touchActive_[slot] = 0;
-  send(slot, type);
+  dispatch(type);
+  touchArg_.clear();
+  if (type != InputEvent::Type::TouchMoved)
+    for (size_t k = 0; k < m; ++k) touchActive_[slots[k]] = 0;
 }
 
 void Director::cancelAllTouches() {

@@ -81,6 +81,8 @@ class Director {
   void stepTransition(float dt);
   void finishTransition();
   void touchEvent(InputEvent::Type type, int id, Vec2 pts);
+  // Several fingers in the same phase at once (ids distinct, points).
+  void touchBatch(InputEvent::Type type, const int* ids, const Vec2* pts, size_t n);
   void cancelAllTouches();
   void teardown();
   std::unique_ptr<Backend> backend_;

@@ -32,7 +32,8 @@ namespace {
 // a callback that dispatches again gets buffers of its own.
 struct Scratch {
   std::vector<EventListener*> listeners;
-  std::vector<Touch*> touches;
+  std::vector<Touch*> input;    // a copy of the caller's set: it may reuse its buffer meanwhile
+  std::vector<Touch*> touches;  // the unswallowed ones
 };
 std::deque<Scratch> g_scratch;
 size_t g_depth = 0;
@@ -43,6 +44,7 @@ struct DepthGuard {
   ~DepthGuard() {
     for (EventListener* l : s.listeners) l->release();
     s.listeners.clear();
+    s.input.clear();
     s.touches.clear();
     --g_depth;
   }
@@ -189,7 +191,8 @@ void EventDispatcher::dispatchTouchesBegan(const std::vector<Touch*>& touches) {
   if (touches.empty() || listeners_.empty()) return;
   DepthGuard g;
   snapshot(listeners_, g.s.listeners);
-  for (Touch* t : touches) {
+  g.s.input.assign(touches.begin(), touches.end());
+  for (Touch* t : g.s.input) {
     bool swallowed = false;
     for (EventListener* base : g.s.listeners) {
       if (base->getType() != EventListener::Type::TouchOneByOne || !usable(base)) continue;
@@ -264,21 +267,24 @@ void EventDispatcher::dispatchTouchesMoved(const std::vector<Touch*>& touches) {
   if (touches.empty() || listeners_.empty()) return;
   DepthGuard g;
   snapshot(listeners_, g.s.listeners);
-  dispatchLater(g.s.listeners, g.s.touches, touches, Phase::Moved);
+  g.s.input.assign(touches.begin(), touches.end());
+  dispatchLater(g.s.listeners, g.s.touches, g.s.input, Phase::Moved);
 }
 
 void EventDispatcher::dispatchTouchesEnded(const std::vector<Touch*>& touches) {
   if (touches.empty() || listeners_.empty()) return;
   DepthGuard g;
   snapshot(listeners_, g.s.listeners);
-  dispatchLater(g.s.listeners, g.s.touches, touches, Phase::Ended);
+  g.s.input.assign(touches.begin(), touches.end());
+  dispatchLater(g.s.listeners, g.s.touches, g.s.input, Phase::Ended);
 }
 
 void EventDispatcher::dispatchTouchesCancelled(const std::vector<Touch*>& touches) {
   if (touches.empty() || listeners_.empty()) return;
   DepthGuard g;
   snapshot(listeners_, g.s.listeners);
-  dispatchLater(g.s.listeners, g.s.touches, touches, Phase::Cancelled);
+  g.s.input.assign(touches.begin(), touches.end());
+  dispatchLater(g.s.listeners, g.s.touches, g.s.input, Phase::Cancelled);
 }
 
 void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {

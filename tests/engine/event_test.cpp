@@ -183,6 +183,31 @@ TEST_F(EventTest, DisabledListenersAreSkipped) {
   EXPECT_EQ(journal, (Journal{"on:b0", "on:e0"}));
 }
 
+TEST_F(EventTest, FingersThatMoveTogetherArriveAsOneSet) {
+  // Claims touches on the left half only.
+  single("left", 1, true, [](Touch* t) { return t->getLocation().x < 480; });
+  multi("all", 2);
+  auto event = [](InputEvent::Type type, int id, float x) {
+    InputEvent e;
+    e.type = type;
+    e.touchId = id;
+    e.x = x;
+    e.y = 320;
+    return e;
+  };
+  using T = InputEvent::Type;
+  // Three fingers down in one frame, one on the left; then all move, then
+  // all lift, again each phase in one frame.
+  for (int id : {0, 1, 2}) backend().queueEvent(event(T::TouchBegan, id, id == 1 ? 100.0f : 600.0f + id));
+  runFrames(1);
+  for (int id : {0, 1, 2}) backend().queueEvent(event(T::TouchMoved, id, id == 1 ? 110.0f : 610.0f + id));
+  runFrames(1);
+  for (int id : {2, 1, 0}) backend().queueEvent(event(T::TouchEnded, id, 0));
+  runFrames(1);
+  EXPECT_EQ(journal, (Journal{"left:b0", "left:b1", "left:b2", "all:B02", "left:m1", "all:M02",
+                              "left:e1", "all:E20"}));
+}
+
 TEST_F(EventTest, BackendPixelsBecomePointsThroughTheView) {
   // A 1920x1080 frame at fixed height 640: 1.6875 pixels per point.
   View* view = Director::getInstance()->getOpenGLView();
