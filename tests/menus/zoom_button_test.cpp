@@ -12,7 +12,6 @@
 #include "engine/action.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/director.h"
-#include "engine/file_utils.h"
 #include "engine/layer.h"
 #include "engine/menu.h"
 #include "tests/support/engine_fixture.h"
@@ -30,19 +29,14 @@ class ZoomButtonTest : public flaktest::EngineFixture {
   void SetUp() override {
     EngineFixture::SetUp();
     if (HasFatalFailure()) return;
-    // Our own pictures, so sizes and positions are known exactly; the font
-    // still comes from the game's resources when they are there.
-    const std::string root = tempDir() + "/res";
-    std::filesystem::create_directories(root + "/ipad");
-    picture(root + "/ipad/button.png", int(kButtonW), int(kButtonH));
-    picture(root + "/ipad/pressed.png", int(kButtonW), int(kButtonH));
-    picture(root + "/ipad/disabled.png", int(kButtonW), int(kButtonH));
-    picture(root + "/ipad/yellowstar.png", 16, 16);
-    picture(root + "/ipad/greystar.png", 16, 16);
-    std::error_code ec;
-    std::filesystem::create_directory_symlink(std::string(FLAK_RESOURCES_DIR) + "/fonts", root + "/fonts",
-                                              ec);
-    engine::FileUtils::getInstance()->setResourceRoot(root);
+    // Our own pictures at absolute paths, so sizes and positions are known
+    // exactly; the stars and the font come from the game's resources.
+    const std::string dir = tempDir() + "/pictures";
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"button.png", "pressed.png", "disabled.png"}) {
+      picture(dir + "/" + name, int(kButtonW), int(kButtonH));
+    }
+    pictureDir_ = dir;
 
     scene_ = engine::Scene::create();
     menu_ = engine::Menu::create();
@@ -67,12 +61,18 @@ class ZoomButtonTest : public flaktest::EngineFixture {
     return b;
   }
 
-  ZoomButton* plain() { return place(ZoomButton::initFromNormalImage3("button.png", "Go", 24, nullptr)); }
+  ZoomButton* plain() {
+    return place(ZoomButton::initFromNormalImage3(img("button.png"), "Go", 24, nullptr));
+  }
 
   bool zooming(ZoomButton* b) const { return b->getActionByTag(ZoomButton::kZoomActionTag) != nullptr; }
 
+  // One of the test's own pictures, by absolute path.
+  std::string img(const char* name) const { return pictureDir_ + "/" + name; }
+
   engine::Scene* scene_ = nullptr;
   engine::Menu* menu_ = nullptr;
+  std::string pictureDir_;
 };
 
 TEST_F(ZoomButtonTest, AScaledButtonGrowsByTheFactorAndReturnsToItsScale) {
@@ -121,7 +121,7 @@ TEST_F(ZoomButtonTest, PressingDuringTheShrinkZoomsFromTheRestingScale) {
 }
 
 TEST_F(ZoomButtonTest, ATwoImageButtonShowsItsPressedImageInsteadOfGrowing) {
-  ZoomButton* b = place(ZoomButton::itemFromNormalImage4("button.png", "pressed.png", nullptr));
+  ZoomButton* b = place(ZoomButton::itemFromNormalImage4(img("button.png"), img("pressed.png"), nullptr));
   ASSERT_NE(b->getSelectedImage(), nullptr);
   EXPECT_EQ(b->getDisabledImage(), nullptr);
   touchDown(0, kAt);
@@ -138,7 +138,7 @@ TEST_F(ZoomButtonTest, ATwoImageButtonShowsItsPressedImageInsteadOfGrowing) {
 }
 
 TEST_F(ZoomButtonTest, WithAnEmptyPressedImageTheFourthFormZoomsLikeTheOthers) {
-  ZoomButton* b = place(ZoomButton::itemFromNormalImage4("button.png", "", nullptr));
+  ZoomButton* b = place(ZoomButton::itemFromNormalImage4(img("button.png"), "", nullptr));
   EXPECT_EQ(b->getSelectedImage(), nullptr);
   touchDown(0, kAt);
   runSeconds(0.15f);
@@ -167,7 +167,7 @@ TEST_F(ZoomButtonTest, NoZoomLeavesTheScaleAloneAndDarkenOnPressTints) {
 TEST_F(ZoomButtonTest, ATapActivatesWithTheButtonAsSender) {
   engine::Node* sender = nullptr;
   int calls = 0;
-  ZoomButton* b = place(ZoomButton::initFromNormalImage3("button.png", "Go", 24, [&](engine::Node* s) {
+  ZoomButton* b = place(ZoomButton::initFromNormalImage3(img("button.png"), "Go", 24, [&](engine::Node* s) {
     sender = s;
     ++calls;
   }));
@@ -181,7 +181,7 @@ TEST_F(ZoomButtonTest, ATapActivatesWithTheButtonAsSender) {
 
 TEST_F(ZoomButtonTest, CaptionsSitWhereEachFormPutsThem) {
   // The third form: one caption in the middle, even an empty one.
-  ZoomButton* empty = place(ZoomButton::initFromNormalImage3("button.png", "", 30, nullptr));
+  ZoomButton* empty = place(ZoomButton::initFromNormalImage3(img("button.png"), "", 30, nullptr));
   ASSERT_NE(empty->mainLabel, nullptr);
   EXPECT_EQ(empty->mainLabel->getParent(), empty);
   EXPECT_EQ(empty->mainLabel->getString(), "");
@@ -195,7 +195,7 @@ TEST_F(ZoomButtonTest, CaptionsSitWhereEachFormPutsThem) {
   EXPECT_EQ(empty->getDisabledImage(), nullptr);
 
   // The first form: a number and a text line.
-  ZoomButton* one = ZoomButton::initFromNormalImage1("button.png", -42, "coins", nullptr);
+  ZoomButton* one = ZoomButton::initFromNormalImage1(img("button.png"), -42, "coins", nullptr);
   ASSERT_NE(one, nullptr);
   ASSERT_NE(one->mainLabel, nullptr);
   ASSERT_NE(one->subLabel, nullptr);
@@ -208,7 +208,7 @@ TEST_F(ZoomButtonTest, CaptionsSitWhereEachFormPutsThem) {
   EXPECT_EQ(one->subLabel->getLocalZOrder(), 100);
 
   // The fifth form: the number as in the first, and the text is not shown.
-  ZoomButton* five = ZoomButton::initFromNormalImage5("button.png", 8, 2, "hidden text", nullptr);
+  ZoomButton* five = ZoomButton::initFromNormalImage5(img("button.png"), 8, 2, "hidden text", nullptr);
   ASSERT_NE(five, nullptr);
   ASSERT_NE(five->mainLabel, nullptr);
   EXPECT_EQ(five->mainLabel->getString(), "8");
@@ -237,7 +237,7 @@ TEST_F(ZoomButtonTest, StarCountsLightTheRowFromTheLeft) {
       {-1, "greystar.png", "greystar.png", "greystar.png"},
   };
   for (const Case& c : cases) {
-    ZoomButton* b = ZoomButton::initFromNormalImage5("button.png", 1, c.stars, "", nullptr);
+    ZoomButton* b = ZoomButton::initFromNormalImage5(img("button.png"), 1, c.stars, "", nullptr);
     ASSERT_NE(b, nullptr);
     engine::Sprite* row[] = {b->star1, b->star2, b->star3};
     const char* expected[] = {c.first, c.second, c.third};
@@ -252,7 +252,7 @@ TEST_F(ZoomButtonTest, StarCountsLightTheRowFromTheLeft) {
 }
 
 TEST_F(ZoomButtonTest, DisablingWithoutADisabledImageGreysImageAndCaptions) {
-  ZoomButton* b = place(ZoomButton::initFromNormalImage1("button.png", 5, "left", nullptr));
+  ZoomButton* b = place(ZoomButton::initFromNormalImage1(img("button.png"), 5, "left", nullptr));
   b->setEnabled(false);
   EXPECT_FALSE(b->isEnabled());
   EXPECT_EQ(b->getColor(), Color3B(200, 200, 200));
@@ -273,8 +273,8 @@ TEST_F(ZoomButtonTest, DisablingWithoutADisabledImageGreysImageAndCaptions) {
 }
 
 TEST_F(ZoomButtonTest, DisablingWithADisabledImageLeavesColoursToThePicture) {
-  ZoomButton* b =
-      place(ZoomButton::initFromNormalImage2("button.png", "pressed.png", "disabled.png", nullptr));
+  ZoomButton* b = place(
+      ZoomButton::initFromNormalImage2(img("button.png"), img("pressed.png"), img("disabled.png"), nullptr));
   ASSERT_NE(b->getDisabledImage(), nullptr);
   b->setEnabled(false);
   EXPECT_EQ(b->getColor(), Color3B(255, 255, 255));
@@ -288,7 +288,7 @@ TEST_F(ZoomButtonTest, DisablingWithADisabledImageLeavesColoursToThePicture) {
 }
 
 TEST_F(ZoomButtonTest, DisablingHidesTheStarsForGood) {
-  ZoomButton* b = place(ZoomButton::initFromNormalImage5("button.png", 3, 3, "", nullptr));
+  ZoomButton* b = place(ZoomButton::initFromNormalImage5(img("button.png"), 3, 3, "", nullptr));
   b->setEnabled(false);
   for (engine::Sprite* star : {b->star1, b->star2, b->star3}) EXPECT_FALSE(star->isVisible());
   b->setEnabled(true);
