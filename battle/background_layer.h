@@ -8,6 +8,7 @@
 class BackgroundLayer : public engine::Layer {
  public:
   static BackgroundLayer* create();
+  ~BackgroundLayer() override;
   bool init() override;
 
   // A short darkening: tint to grey 64, 96, 128 or 160 over 0.2 s and back
@@ -19,5 +20,4 @@ class BackgroundLayer : public engine::Layer {
 
  protected:
   BackgroundLayer() = default;
-  ~BackgroundLayer() override;
 };

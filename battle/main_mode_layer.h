@@ -15,6 +15,7 @@ class mainModeLayer : public BattleLayer {
   static engine::Scene* scene();
   static mainModeLayer* create();
   bool init() override;
+  ~mainModeLayer() override;  // "mainModeLayer dealloc"
 
   RunValues& run() override { return values_; }
   int32_t hudClock() const override { return timeLeft; }
@@ -26,7 +27,6 @@ class mainModeLayer : public BattleLayer {
 
  protected:
   mainModeLayer() = default;
-  ~mainModeLayer() override;  // "mainModeLayer dealloc"
 
  private:
   MainRunValues values_;

@@ -15,6 +15,7 @@
 #include "battle/run_values.h"
 #include "engine/label.h"
 #include "engine/layer.h"
+#include "engine/ref.h"
 #include "engine/sprite.h"
 
 class BattleLayer;
@@ -74,10 +75,12 @@ class BattleHud : public engine::Layer {
   ZoomButton* pauseButton = nullptr;
   std::array<ZoomButton*, kProps> propButtons{};
   std::array<engine::Label*, kProps> propCountLabels{};
-  PauseLayer* pauseOverlay = nullptr;
+  // Held while open, so removePause can tell whether the overlay already
+  // closed itself.
+  engine::RefPtr<PauseLayer> pauseOverlay;
 
  protected:
-  BattleHud() = default;
+  BattleHud();
 
  private:
   // The values the labels show now (re-formatted only on change).
