@@ -1,0 +1,106 @@
+#pragma once
+// The title screen. Besides its buttons it is a small physics toy with its
+// own Box2D world: the game's title hangs from pins as six swinging tiles
+// (two letters each) with the version plate under the last one, and the
+// cannon at the bottom turns to every touch above it and fires a rocket. A
+// rocket that hits a tile knocks it off its pin and bursts.
+//
+// Ownership: the layer owns its world and contact listener; the world owns
+// every body and joint; sprites, emitters and menus belong to the layer.
+// Bodies are only created and destroyed outside the world's Step.
+#include <box2d/box2d.h>
+
+#include <memory>
+
+#include "engine/event.h"
+#include "engine/layer.h"
+#include "engine/menu.h"
+#include "engine/particle.h"
+#include "engine/sprite.h"
+
+class ContactListener;
+class ZoomButton;
+
+class mainMenuLayer : public engine::Layer {
+ public:
+  static constexpr int kTitleTiles = 6;
+  static constexpr int kMaxRemovedBodies = 2048;
+  static constexpr int kMaxBurstsPerStep = 6;
+  // z-order of the layer in its scene.
+  static constexpr int kSceneZ = 5;
+
+  // Seeds rand() from the time of day, then a scene holding the layer at
+  // z-order 5. Every screen that goes back to the menu uses this.
+  static engine::Scene* scene();
+  static mainMenuLayer* create();
+  bool init() override;
+  ~mainMenuLayer() override;  // listeners, then the world, then the listener
+
+  // --- building ------------------------------------------------------------
+  void initBox2dWorld();
+  void addTitle2();
+  void displayMainMenu();
+  void showFTMenu();
+  void showMusicButton();
+  void showExitNotice();
+  void initEmitter();
+  // A hanging body on a pin at the sprite's top centre; index numbers the pin
+  // (0..5 tiles, 6 the plate).
+  void addSpriteInBox2d(engine::Sprite* sprite, int index);
+  // The rocket's bullet body, flying along the barrel.
+  void addProjectileInBox2d(engine::Sprite* sprite);
+
+  // --- running -------------------------------------------------------------
+  void update(float dt) override;
+  void handleCollision();
+  // Slides the big buttons and the hint picture in (true) or off screen.
+  void setMenuEnabled(bool enabled);
+  // Touch began: aim and fire when the touch is above the barrel's pivot.
+  bool fireAt(engine::Vec2 touch);
+  // Back key released.
+  void onBackKey();
+
+  // --- button actions ------------------------------------------------------
+  void actionContinue(engine::Node* sender);
+  void actionNewGame(engine::Node* sender);
+  void actionChallenge(engine::Node* sender);
+  void actionMoreGames(engine::Node* sender);
+  void actionAbout(engine::Node* sender);
+  void actionShop(engine::Node* sender);
+  void actionFacebook(engine::Node* sender);
+  void actionTwitter(engine::Node* sender);
+  void musicButtonTapped(engine::Node* sender);
+  void actionYes(engine::Node* sender);
+  void actionNo(engine::Node* sender);
+  void actionNod(engine::Node* sender);
+
+  b2World* getWorld() const { return world.get(); }
+
+  // --- parts (read by tests; owned by the layer or its world) ---------------
+  engine::Sprite* titleTiles[kTitleTiles] = {};
+  engine::Sprite* versionPlate = nullptr;
+  engine::Menu* mainMenu = nullptr;
+  engine::Sprite* tipsSprite = nullptr;
+  engine::Sprite* cannonDown = nullptr;
+  engine::Sprite* cannonUp = nullptr;
+  std::unique_ptr<b2World> world;
+  b2Body* groundBody = nullptr;
+  std::unique_ptr<ContactListener> contactListener;
+  engine::ParticleSystem* explosion = nullptr;
+  ZoomButton* exitYesButton = nullptr;
+  ZoomButton* exitNoButton = nullptr;
+  engine::Sprite* exitNotice = nullptr;
+  engine::MenuItemToggle* musicToggle = nullptr;
+
+ protected:
+  mainMenuLayer();
+
+ private:
+  // Stops the frame step and fades to the scene (no-op when null).
+  void leaveFor(engine::Scene* next);
+  void placeTrail(engine::Node* rocket, engine::Node* trail) const;
+  void removeRocket(b2Body* body);
+
+  engine::EventListenerTouchOneByOne* touchListener = nullptr;
+  engine::EventListenerKeyboard* keyListener = nullptr;
+};
