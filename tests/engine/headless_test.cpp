@@ -235,15 +235,22 @@ TEST_F(HeadlessTest, ColourModulationAndBlendModes) {
 TEST_F(HeadlessTest, ReleasedTexturesAreNotDrawnAndNotKept) {
   const std::string file = writePicture(tempDir(), "w.png", 4, 4, kWhite);
   engine::TextureRef t = backend().loadTexture(file);
+  DrawList list;
+  Renderer r(list);
+  r.quad(nullptr, t, translate(10, 10), 40, 40, kWhite, BlendFunc::ALPHA_NON_PREMULTIPLIED);
+  // Drawn once (uploaded to the rasteriser), straight to pixels this time.
+  backend().render(list, 1.0f, Size(960, 640));
+  Picture pic;
+  ASSERT_TRUE(backend().renderToPixels(pic.w, pic.h, pic.px));
+  ASSERT_EQ(pic.w, 960);
+  EXPECT_TRUE(near(pic.atPoint(30, 30), kWhite));
+
   const size_t held = backend().textureCount();
   backend().releaseTexture(t.id);
   EXPECT_EQ(backend().textureCount(), held - 1);
   backend().releaseTexture(t.id);  // twice is harmless
-  DrawList list;
-  Renderer r(list);
-  r.quad(nullptr, t, translate(10, 10), 40, 40, kWhite, BlendFunc::ALPHA_NON_PREMULTIPLIED);
-  Picture pic = shoot(list);
-  EXPECT_TRUE(near(pic.atPoint(30, 30), kBlack));
+  Picture after = shoot(list);
+  EXPECT_TRUE(near(after.atPoint(30, 30), kBlack));
 }
 
 TEST_F(HeadlessTest, SaveWithNothingRenderedGivesABlackFrameAndBadPathsFail) {

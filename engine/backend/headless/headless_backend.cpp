@@ -115,6 +115,14 @@ struct HeadlessBackend::Impl {
   float lastScale = 1;
   Size lastViewPts{960, 640};
   int nextEffectId = 1;
+  // The offscreen frame, kept between saves.
+  SDL_Surface* target = nullptr;
+  SDL_Renderer* sw = nullptr;
+  std::unordered_map<int, SDL_Texture*> gpu;  // uploads to sw, by texture id
+
+  SDL_Surface* rasterise(int W, int H);
+  SDL_Texture* uploaded(int id);
+  void dropTarget();
 
   Impl() {
     SDL_Init(0);
@@ -123,6 +131,7 @@ struct HeadlessBackend::Impl {
   }
 
   ~Impl() {
+    dropTarget();
     for (auto& [id, t] : textures)
       if (t.surface) SDL_FreeSurface(t.surface);
     for (auto& [key, f] : fonts)
@@ -270,6 +279,10 @@ Size HeadlessBackend::measureText(const std::string& text, const std::string& fo
 }
 
 void HeadlessBackend::releaseTexture(int id) {
+  if (auto g = impl_->gpu.find(id); g != impl_->gpu.end()) {
+    if (g->second) SDL_DestroyTexture(g->second);
+    impl_->gpu.erase(g);
+  }
   auto it = impl_->textures.find(id);
   if (it == impl_->textures.end()) return;
   if (it->second.surface) SDL_FreeSurface(it->second.surface);
@@ -306,39 +319,33 @@ void HeadlessBackend::stopMusic() {
   musicPaused = false;
 }
 
-bool HeadlessBackend::savePNG(const std::string& path) const {
-  // The window's pixels: a resize reaches us through setFrameSize, as it
-  // would reach a real backend from its window system.
-  const int W = std::max(1, int(std::lround(frame_.width))), H = std::max(1, int(std::lround(frame_.height)));
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+// Draws the last draw list into the impl's offscreen surface. The surface,
+// its software renderer and the uploaded textures are kept between calls, so
+// saving many frames (or measuring the rasteriser) pays for uploads once.
+SDL_Surface* HeadlessBackend::Impl::rasterise(int W, int H) {
+  if (target && (target->w != W || target->h != H)) dropTarget();
   if (!target) {
-    log("savePNG: cannot make a %dx%d surface: %s", W, H, SDL_GetError());
-    return false;
+    target = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!target) {
+      log("headless: cannot make a %dx%d surface: %s", W, H, SDL_GetError());
+      return nullptr;
+    }
+    sw = SDL_CreateSoftwareRenderer(target);
+    if (!sw) {
+      log("headless: no software renderer: %s", SDL_GetError());
+      dropTarget();
+      return nullptr;
+    }
   }
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
-  if (!r) {
-    log("savePNG: no software renderer: %s", SDL_GetError());
-    SDL_FreeSurface(target);
-    return false;
-  }
+  SDL_Renderer* r = sw;
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
   SDL_RenderClear(r);
 
-  std::unordered_map<int, SDL_Texture*> uploaded;
-  auto textureFor = [&](int id) -> SDL_Texture* {
-    if (auto it = uploaded.find(id); it != uploaded.end()) return it->second;
-    SDL_Texture* tex = nullptr;
-    if (auto it = impl_->textures.find(id); it != impl_->textures.end()) {
-      if (SDL_Surface* s = impl_->surfaceOf(it->second)) tex = SDL_CreateTextureFromSurface(r, s);
-    }
-    uploaded.emplace(id, tex);
-    return tex;
-  };
-
-  const float k = impl_->lastScale;
-  const float viewH = impl_->lastViewPts.height;
+  const float k = lastScale;
+  const float viewH = lastViewPts.height;
   static const int indices[6] = {0, 1, 2, 0, 2, 3};
-  for (const DrawCommand& c : impl_->last) {
+  for (const DrawCommand& c : last) {
     if (c.kind == DrawCommand::Kind::Custom) continue;
     SDL_Vertex v[4];
     // bl, br, tr, tl; texture v runs down from the top of the picture.
@@ -357,29 +364,76 @@ bool HeadlessBackend::savePNG(const std::string& path) const {
     if (!finite) continue;
     SDL_Texture* tex = nullptr;
     if (c.kind == DrawCommand::Kind::Quad && c.textureId != 0) {
-      tex = textureFor(c.textureId);
+      tex = uploaded(c.textureId);
       if (!tex) continue;  // released or undecodable: nothing to show
       SDL_SetTextureBlendMode(tex, toSdlBlend(c.blend));
       if (copyRect(r, tex, c, v)) continue;
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(tex, 255);
     } else {
       SDL_SetRenderDrawBlendMode(
           r, c.kind == DrawCommand::Kind::Fill ? SDL_BLENDMODE_BLEND : toSdlBlend(c.blend));
     }
-    if (tex) {
-      SDL_SetTextureColorMod(tex, 255, 255, 255);
-      SDL_SetTextureAlphaMod(tex, 255);
-    }
     SDL_RenderGeometry(r, tex, v, 4, indices, 6);
   }
-  SDL_RenderPresent(r);
+  SDL_RenderFlush(r);
+  return target;
+}
 
-  for (auto& [id, tex] : uploaded)
+SDL_Texture* HeadlessBackend::Impl::uploaded(int id) {
+  if (auto it = gpu.find(id); it != gpu.end()) return it->second;
+  SDL_Texture* tex = nullptr;
+  if (auto it = textures.find(id); it != textures.end()) {
+    if (SDL_Surface* s = surfaceOf(it->second)) tex = SDL_CreateTextureFromSurface(sw, s);
+  }
+  gpu.emplace(id, tex);
+  return tex;
+}
+
+void HeadlessBackend::Impl::dropTarget() {
+  for (auto& [id, tex] : gpu)
     if (tex) SDL_DestroyTexture(tex);
-  SDL_DestroyRenderer(r);
+  gpu.clear();
+  if (sw) SDL_DestroyRenderer(sw);
+  sw = nullptr;
+  if (target) SDL_FreeSurface(target);
+  target = nullptr;
+}
+
+// The window's pixels: a resize reaches us through setFrameSize, as it would
+// reach a real backend from its window system.
+static void framePixels(Size frame, int& W, int& H) {
+  W = std::max(1, int(std::lround(frame.width)));
+  H = std::max(1, int(std::lround(frame.height)));
+}
+
+bool HeadlessBackend::savePNG(const std::string& path) const {
+  int W = 0, H = 0;
+  framePixels(frame_, W, H);
+  SDL_Surface* target = impl_->rasterise(W, H);
+  if (!target) return false;
   const bool ok = IMG_SavePNG(target, path.c_str()) == 0;
   if (!ok) log("savePNG: cannot write %s: %s", path.c_str(), IMG_GetError());
-  SDL_FreeSurface(target);
   return ok;
+}
+
+bool HeadlessBackend::renderToPixels(int& w, int& h, std::vector<Color4B>& pixels) const {
+  framePixels(frame_, w, h);
+  SDL_Surface* target = impl_->rasterise(w, h);
+  if (!target) return false;
+  pixels.resize(size_t(w) * size_t(h));
+  SDL_LockSurface(target);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(target->pixels) +
+                                                        size_t(y) * size_t(target->pitch));
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = row[x];  // ARGB8888
+      pixels[size_t(y) * size_t(w) + size_t(x)] =
+          Color4B(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24));
+    }
+  }
+  SDL_UnlockSurface(target);
+  return true;
 }
 
 }  // namespace engine
