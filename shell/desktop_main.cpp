@@ -27,6 +27,8 @@ struct Options {
   bool headless = false;
   long frames = 0;
   std::string screenshot, script, dataDir, lang, start;
+  std::string ads = "off";
+  bool noJvm = false;
   bool seedSet = false;
   unsigned seed = 0;
   int width = 960, height = 640;
@@ -35,7 +37,8 @@ struct Options {
 void usage(FILE* to) {
   std::fprintf(to,
                "usage: flak [--headless] [--frames N] [--screenshot FILE] [--script FILE]\n"
-               "            [--seed N] [--start NAME] [--data-dir DIR] [--lang en|zh] [--size WxH]\n");
+               "            [--seed N] [--start NAME] [--data-dir DIR] [--lang en|zh] [--size WxH]\n"
+               "            [--ads off|demo] [--no-jvm]\n");
 }
 
 bool parseLong(const char* s, long& out, long min) {
@@ -87,6 +90,12 @@ int parseOptions(int argc, char** argv, Options& o) {
       if (!value(v) || (std::strcmp(v, "en") != 0 && std::strcmp(v, "zh") != 0))
         return std::fprintf(stderr, "flak: --lang takes en or zh\n"), 2;
       o.lang = v;
+    } else if (a == "--ads") {
+      if (!value(v) || (std::strcmp(v, "off") != 0 && std::strcmp(v, "demo") != 0))
+        return std::fprintf(stderr, "flak: --ads takes off or demo\n"), 2;
+      o.ads = v;
+    } else if (a == "--no-jvm") {
+      o.noJvm = true;
     } else if (a == "--size") {
       int w = 0, h = 0;
       char tail = 0;
@@ -183,10 +192,12 @@ int main(int argc, char** argv) {
     director->setBackend(engine::createSdlBackend(dataDir));
   }
 
-  DesktopJvmOptions jvm;
-  jvm.classPath = {FLAK_HOST_JAR};
-  if (const char* ads = std::getenv("FLAK_ADS")) jvm.adsMode = ads;
-  startDesktopJvm(jvm);  // on failure the bridge runs with no host
+  if (!o.noJvm) {
+    DesktopJvmOptions jvm;
+    jvm.classPath = {FLAK_HOST_JAR};
+    jvm.adsMode = o.ads;
+    startDesktopJvm(jvm);  // on failure the bridge runs with no host
+  }
   flakNativeAppInit(reinterpret_cast<JNIEnv_*>(getJNIEnv()));
   AppDelegate* app = currentApp();
   if (!app->launch()) return 1;

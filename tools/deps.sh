@@ -2,7 +2,7 @@
 # Installs what Flak builds, runs and tests with, from Debian's packages,
 # when something is missing. Sourced by ./play and ./check.
 flak_packages_build=(cmake make g++ pkg-config libbox2d-dev libsdl2-dev libsdl2-image-dev
-  libsdl2-ttf-dev libsdl2-mixer-dev openjdk-17-jdk-headless)
+  libsdl2-ttf-dev libsdl2-mixer-dev openjdk-17-jdk-headless xdg-utils)
 flak_packages_test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth valgrind)
 
 flak_install_missing() {
