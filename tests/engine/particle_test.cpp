@@ -134,6 +134,23 @@ TEST_F(ParticleTest, EndlessTrailNeverStopsAndKeepsItsRateInARunningScene) {
   EXPECT_LE(late, 301u);
 }
 
+TEST_F(ParticleTest, AFinishedSystemRemovesItselfOnlyWhenAskedTo) {
+  engine::Scene* scene = engine::Scene::create();
+  ParticleSystemQuad* keep = burst(10, 0.2f);
+  ParticleSystemQuad* leave = burst(10, 0.2f);
+  leave->setAutoRemoveOnFinish(true);
+  scene->addChild(keep);
+  scene->addChild(leave);
+  engine::Director::getInstance()->runWithScene(scene);
+  runSeconds(1);
+  EXPECT_EQ(keep->getParent(), scene);
+  EXPECT_EQ(scene->getChildrenCount(), 1u);
+  // The kept one replays when restarted.
+  keep->resetSystem();
+  runFrames(1);
+  EXPECT_EQ(keep->getEmittedCount(), 10u);
+}
+
 TEST_F(ParticleTest, GravityAndRadiusModesMoveParticles) {
   ParticleSystemQuad* g = ParticleSystemQuad::createWithTotalParticles(1);
   g->setLife(10);
