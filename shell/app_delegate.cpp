@@ -8,6 +8,7 @@
 #include "engine/view.h"
 #include "rules/game_manager.h"
 #include "shell/host_bridge.h"
+#include "shell/splash_layer.h"
 
 const ResourceDirectory smallResource{{480, 320}, "iphone"};
 const ResourceDirectory mediumResource{{960, 640}, "ipad"};
@@ -17,7 +18,7 @@ const engine::Size designResolutionSize{960, 640};
 namespace {
 std::unique_ptr<AppDelegate> theApp;
 
-engine::Node* splashFirst() { return engine::Scene::create(); }
+engine::Node* splashFirst() { return splashLayer::scene(); }
 FirstSceneFactory firstScene = splashFirst;
 }  // namespace
 

@@ -1,7 +1,11 @@
 #include "shell/screens.h"
 
 #include "engine/layer.h"
+#include "menus/main_menu_layer.h"
+#include "menus/purchase_layer.h"
+#include "shell/about_layer.h"
 #include "shell/app_delegate.h"
+#include "shell/splash_layer.h"
 
 namespace {
 
@@ -14,6 +18,10 @@ engine::Node* emptyScreen() { return engine::Scene::create(); }
 
 const NamedScreen kScreens[] = {
     {"empty", emptyScreen},
+    {"splash", [] { return static_cast<engine::Node*>(splashLayer::scene()); }},
+    {"menu", [] { return static_cast<engine::Node*>(mainMenuLayer::scene()); }},
+    {"about", [] { return static_cast<engine::Node*>(AboutLayer::scene()); }},
+    {"shop", [] { return static_cast<engine::Node*>(PurchaseLayer::scene()); }},
 };
 
 }  // namespace

@@ -1,0 +1,587 @@
+#include "menus/main_menu_layer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "battle/contact_listener.h"
+#include "battle/little_explosion.h"
+#include "battle/main_mode_layer.h"
+#include "battle/physics.h"
+#include "battle/tail_smoke.h"
+#include "engine/action.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/log.h"
+#include "menus/purchase_layer.h"
+#include "menus/zoom_button.h"
+#include "rules/game_manager.h"
+#include "rules/game_state.h"
+#include "rules/links.h"
+#include "shell/about_layer.h"
+#include "shell/host_bridge.h"
+
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kRadToDeg = 57.29578f;
+constexpr int kTouchPriority = 10;
+constexpr int kKeyPriority = 10;
+constexpr float kFade = 0.5f;
+// Every slide of the big buttons and the hint carries this tag, so a new
+// slide replaces the one still running instead of fighting it.
+constexpr int kSlideTag = 0x51DE;
+
+constexpr const char* kTitlePictures[mainMenuLayer::kTitleTiles] = {
+    "title1.png", "title2.png", "title3.png", "title4.png", "title5.png", "title6.png"};
+// The title's row width that the centring of the first tile assumes.
+constexpr float kTitleRowWidth = 908.8f;
+// The muzzle, and the smoke behind a rocket, as fractions of the width.
+constexpr float kMuzzle = 0.0635f;
+constexpr float kTrailOffset = 0.03f;
+
+void playClick() { engine::Audio::getInstance()->playEffect("audio/click.mp3", false, 1.0f, 0.0f, 1.0f); }
+
+std::string localised(const char* name) { return GameManager::localeImage(name); }
+
+// The challenge battle comes from its own screen; the menu reaches it
+// through this one function.
+engine::Scene* challengeScene() {
+  engine::log("mainMenuLayer: the challenge battle is not part of this build yet");
+  return nullptr;
+}
+
+}  // namespace
+
+engine::Scene* mainMenuLayer::scene() {
+  // A fresh draw sequence for every visit to the menu, from the engine's
+  // clock so that a headless run stays repeatable.
+  std::srand(static_cast<unsigned>(engine::getTickMilliseconds()));
+  engine::Scene* scene = engine::Scene::create();
+  mainMenuLayer* layer = create();
+  if (!scene || !layer) {
+    engine::log("mainMenuLayer: the main menu could not be built");
+    return nullptr;
+  }
+  scene->addChild(layer, kSceneZ);
+  return scene;
+}
+
+mainMenuLayer* mainMenuLayer::create() {
+  std::unique_ptr<mainMenuLayer> layer(new mainMenuLayer());
+  if (!layer->init()) return nullptr;
+  layer->autorelease();
+  return layer.release();
+}
+
+mainMenuLayer::mainMenuLayer() = default;
+
+mainMenuLayer::~mainMenuLayer() {
+  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+  for (engine::EventListener* l : {static_cast<engine::EventListener*>(touchListener),
+                                   static_cast<engine::EventListener*>(keyListener)}) {
+    if (!l) continue;
+    dispatcher->removeEventListener(l);
+    l->release();
+  }
+  // The world first (it frees every body and joint), then the listener it
+  // reports to.
+  world.reset();
+  contactListener.reset();
+}
+
+bool mainMenuLayer::init() {
+  if (!Layer::init()) return false;
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+
+  GameManager::sharedGameManager()->playBgAudio(true);
+  initBox2dWorld();
+
+  engine::Sprite* background = engine::Sprite::create("background_menu.png");
+  background->setPosition(0.5f * win.width, 0.5f * win.height);
+  addChild(background, 1);
+
+  engine::Sprite* ground = engine::Sprite::create("ground.png");
+  ground->setPosition(0.5f * win.width, 0.5f * ground->getContentSize().height);
+  addChild(ground, 10);
+
+  tipsSprite = engine::Sprite::create(localised("tips.png"));
+  tipsSprite->setPosition(0.29f * win.width, 0.48f * win.height);
+  tipsSprite->setOpacity(128);
+  addChild(tipsSprite, 2);
+
+  addTitle2();
+
+  // The version plate hangs under the last tile's right corner.
+  engine::Sprite* last = titleTiles[kTitleTiles - 1];
+  versionPlate = engine::Sprite::create("version2.png");
+  versionPlate->setPosition(last->getPositionX() + 0.5f * last->getContentSize().width,
+                            last->getPositionY() - 0.5f * last->getContentSize().height -
+                                0.5f * versionPlate->getContentSize().height);
+  versionPlate->setTag(tagTitleTile);
+  addChild(versionPlate, 3);
+  addSpriteInBox2d(versionPlate, kTitleTiles);
+
+  displayMainMenu();
+
+  const float groundHeight = GameManager::groundHeight();
+  cannonDown = engine::Sprite::create("cannondown.png");
+  cannonDown->setTag(tagCannon);
+  const float baseHeight = cannonDown->getContentSize().height;
+  cannonDown->setPosition(0.5f * win.width, 0.5f * baseHeight + groundHeight);
+  cannonUp = engine::Sprite::create("cannonup.png");
+  cannonUp->setAnchorPoint(engine::Vec2(0.5f, 0.3f));
+  cannonUp->setPosition(cannonDown->getPositionX() - 1, 0.5f * baseHeight + groundHeight + 0.0326f * win.height);
+  // The base goes in second so that it covers the barrel's foot.
+  addChild(cannonUp, 5);
+  addChild(cannonDown, 5);
+
+  showMusicButton();
+  showFTMenu();
+
+  for (int i = 0; i < kTitleTiles; ++i) addSpriteInBox2d(titleTiles[i], i);
+
+  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+  // Behind the menus, so touches on buttons stay theirs; every other touch
+  // is the cannon's.
+  touchListener = engine::EventListenerTouchOneByOne::create();
+  touchListener->setSwallowTouches(true);
+  touchListener->onTouchBegan = [this](engine::Touch* t) { return fireAt(t->getLocation()); };
+  touchListener->onTouchMoved = [](engine::Touch*) {};
+  touchListener->onTouchEnded = [](engine::Touch*) {};
+  touchListener->retain();
+  dispatcher->addEventListenerWithFixedPriority(touchListener, kTouchPriority);
+
+  keyListener = engine::EventListenerKeyboard::create();
+  keyListener->onKeyReleased = [this](engine::KeyCode key) {
+    if (key == engine::KeyCode::BACK) onBackKey();
+  };
+  keyListener->retain();
+  dispatcher->addEventListenerWithFixedPriority(keyListener, kKeyPriority);
+
+  scheduleUpdate();
+  geneADJNI(2);
+  return true;
+}
+
+// --- the world -------------------------------------------------------------------
+
+void mainMenuLayer::initBox2dWorld() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  world = std::make_unique<b2World>(b2Vec2(0.0f, -GameManager::getGravity()));
+  world->SetAllowSleeping(true);
+  world->SetContinuousPhysics(true);
+
+  b2BodyDef groundDef;
+  groundDef.type = b2_staticBody;
+  groundDef.position.Set(0.0f, GameManager::groundHeight() / PTM_RATIO);
+  groundBody = world->CreateBody(&groundDef);
+
+  // Floor and two walls; no ceiling, so nothing is boxed in from above.
+  const float w = win.width / PTM_RATIO;
+  const float h = 10.0f * win.height / PTM_RATIO;
+  const b2Vec2 edges[3][2] = {{{0, 0}, {w, 0}}, {{0, 0}, {0, h}}, {{w, h}, {w, 0}}};
+  for (const auto& e : edges) {
+    b2EdgeShape edge;
+    edge.SetTwoSided(e[0], e[1]);
+    b2FixtureDef fd;
+    fd.shape = &edge;
+    fd.density = 0.0f;
+    groundBody->CreateFixture(&fd);
+  }
+
+  contactListener = std::make_unique<ContactListener>();
+  world->SetContactListener(contactListener.get());
+}
+
+void mainMenuLayer::addTitle2() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const float inWord = 0.01f * win.height;
+  const float betweenWords = 0.049f * win.width;
+  for (int i = 0; i < kTitleTiles; ++i) {
+    engine::Sprite* tile = engine::Sprite::create(kTitlePictures[i]);
+    const float half = 0.5f * tile->getContentSize().width;
+    if (i == 0) {
+      tile->setPosition((win.width - kTitleRowWidth) * 0.5f + half,
+                        win.height - 0.15f * win.height - 0.5f * tile->getContentSize().height);
+    } else {
+      engine::Sprite* prev = titleTiles[i - 1];
+      const float gap = i == 2 ? betweenWords : inWord;  // the second word starts at tile 3
+      tile->setPosition(prev->getPositionX() + 0.5f * prev->getContentSize().width + gap + half,
+                        titleTiles[0]->getPositionY());
+    }
+    tile->setTag(tagTitleTile);
+    addChild(tile, 3);
+    titleTiles[i] = tile;
+  }
+}
+
+void mainMenuLayer::addSpriteInBox2d(engine::Sprite* sprite, int /*index*/) {
+  if (!sprite || !world) return;
+  const engine::Size size = sprite->getContentSize();
+  const b2PolygonShape box = physics::boxShape(size);
+  b2Body* body = physics::createBody(*world, BodyKind::TitleTile, sprite, sprite->getPosition(), box);
+  if (!body) return;
+
+  // The pin at the top centre of the picture.
+  b2RevoluteJointDef pin;
+  pin.Initialize(groundBody, body,
+                 b2Vec2(sprite->getPositionX() / PTM_RATIO,
+                        (sprite->getPositionY() + 0.5f * size.height) / PTM_RATIO));
+  pin.enableLimit = false;
+  pin.enableMotor = false;
+  pin.collideConnected = false;
+  world->CreateJoint(&pin);
+
+  // Every tile starts swinging to the right at 0.5 m/s; nothing damps it.
+  body->ApplyLinearImpulse(b2Vec2(0.5f * body->GetMass(), 0.0f), body->GetWorldCenter(), true);
+}
+
+void mainMenuLayer::addProjectileInBox2d(engine::Sprite* sprite) {
+  if (!sprite || !world) return;
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const float theta = cannonUp->getRotation() * kPi / 180.0f;
+  const b2Vec2 velocity(0.01f * win.width * std::sin(theta), 0.01f * win.width * std::cos(theta));
+  const b2PolygonShape box = physics::boxShape(sprite->getContentSize());
+  // The menu's rocket is a heavy shell: it meets the tiles and nothing else.
+  constexpr float kRocketDensity = 10.0f;
+  b2Body* body =
+      physics::createBody(*world, BodyKind::CannonShell, sprite, sprite->getPosition(), box, velocity, kRocketDensity);
+  if (body) physics::applyWeightlessForce(body);
+}
+
+// --- buttons ---------------------------------------------------------------------
+
+void mainMenuLayer::displayMainMenu() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  engine::Sprite* bar = engine::Sprite::create("menu_bar.png");
+  bar->setPosition(0.8f * win.width, 0.3f * win.height);
+  bar->setRotation(5);
+  addChild(bar, 6);
+
+  auto big = [this](const char* picture, void (mainMenuLayer::*action)(engine::Node*)) {
+    return ZoomButton::itemFromNormalImage4(localised(picture), "",
+                                            [this, action](engine::Node* sender) { (this->*action)(sender); });
+  };
+  ZoomButton* cont = big("continue.png", &mainMenuLayer::actionContinue);
+  ZoomButton* fresh = big("newgame.png", &mainMenuLayer::actionNewGame);
+  ZoomButton* challenge = big("challenge.png", &mainMenuLayer::actionChallenge);
+  ZoomButton* more = big("moregames.png", &mainMenuLayer::actionMoreGames);
+  if (cont) cont->setName("continue");
+  if (fresh) fresh->setName("newgame");
+  if (challenge) challenge->setName("challenge");
+  if (more) more->setName("moregames");
+
+  // A run can be continued only part-way through: wave 1 is a new run and 9
+  // one that is over.
+  const int32_t level = GameState::sharedGameState()->level;
+  std::vector<engine::MenuItem*> items;
+  if (level >= 2 && level <= GameManager::kWaves) items.push_back(cont);
+  items.insert(items.end(), {fresh, challenge, more});
+  mainMenu = engine::Menu::createWithArray(items);
+  mainMenu->alignItemsVerticallyWithPadding(more ? 0.5f * more->getContentSize().height : 0.0f);
+  mainMenu->setPosition(2.0f * win.width, 0.52f * win.height);
+  engine::Action* slide =
+      engine::EaseIn::create(engine::MoveTo::create(0.5f, engine::Vec2(0.8f * win.width, 0.35f * win.height)), 1.0f);
+  slide->setTag(kSlideTag);
+  mainMenu->runAction(slide);
+  addChild(mainMenu, 20);
+
+  const int type = GameManager::getVerType();
+  if (more && (type == 7 || type == 10 || type == 11)) more->setVisible(false);
+}
+
+void mainMenuLayer::showFTMenu() {
+  const int font = GameManager::getMenuFontSize();
+  auto small = [this, font](const char* picture, const char* name, void (mainMenuLayer::*action)(engine::Node*)) {
+    ZoomButton* b = ZoomButton::initFromNormalImage3(
+        picture, "", font, [this, action](engine::Node* sender) { (this->*action)(sender); });
+    if (b) b->setName(name);
+    return b;
+  };
+  ZoomButton* facebook = small("facebookNormal.png", "facebook", &mainMenuLayer::actionFacebook);
+  ZoomButton* twitter = small("twitterNormal.png", "twitter", &mainMenuLayer::actionTwitter);
+  ZoomButton* about = small("aboutus.png", "about", &mainMenuLayer::actionAbout);
+  ZoomButton* shop = small("shopMenuNormal.png", "shop", &mainMenuLayer::actionShop);
+  engine::Menu* row = engine::Menu::create({facebook, twitter, about, shop});
+  const engine::Size first = facebook ? facebook->getContentSize() : engine::Size();
+  row->alignItemsHorizontallyWithPadding(0.5f * first.width);
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  row->setPosition(4.5f * first.width + 0.01f * win.width, cannonDown->getPositionY() - 0.1f * first.height);
+  row->setName("ftMenu");
+  addChild(row, 20);
+}
+
+void mainMenuLayer::showMusicButton() {
+  auto nod = [this](engine::Node* sender) { actionNod(sender); };
+  ZoomButton* on = ZoomButton::itemFromNormalImage4("musicOnNormal.png", "", nod);
+  ZoomButton* off = ZoomButton::itemFromNormalImage4("musicOffNormal.png", "", nod);
+  std::vector<engine::MenuItem*> states;
+  for (engine::MenuItem* s : {static_cast<engine::MenuItem*>(on), static_cast<engine::MenuItem*>(off)})
+    if (s) states.push_back(s);
+  musicToggle = engine::MenuItemToggle::createWithCallback(
+      [this](engine::Node* sender) { musicButtonTapped(sender); }, states);
+  if (!musicToggle) return;
+  if (engine::Audio::getInstance()->getBackgroundMusicVolume() == 0.0f && states.size() > 1)
+    musicToggle->setSelectedIndex(1);
+  engine::Menu* menu = engine::Menu::create({musicToggle});
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const engine::Size onSize = on ? on->getContentSize() : engine::Size();
+  menu->setPosition(0.99f * win.width - 0.5f * onSize.width, cannonDown->getPositionY() - 0.1f * onSize.height);
+  menu->setName("musicMenu");
+  addChild(menu, 20);
+}
+
+void mainMenuLayer::musicButtonTapped(engine::Node* sender) {
+  auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sender);
+  const bool on = toggle && toggle->getSelectedIndex() == 0;
+  engine::Audio* audio = engine::Audio::getInstance();
+  audio->setEffectsVolume(on ? 1.0f : 0.0f);
+  audio->setBackgroundMusicVolume(on ? 1.0f : 0.0f);
+  GameState::sharedGameState()->settings[0] = on ? 1 : 0;
+}
+
+void mainMenuLayer::showExitNotice() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  exitNotice = engine::Sprite::create(localised("exitnotice.png"));
+  exitNotice->setPosition(0.5f * win.width, 0.65f * win.height);
+  addChild(exitNotice, 91);
+
+  const int font = GameManager::getMenuFontSize();
+  exitYesButton = ZoomButton::initFromNormalImage3(localised("exit_yes.png"), "", font,
+                                                   [this](engine::Node* sender) { actionYes(sender); });
+  exitNoButton = ZoomButton::initFromNormalImage3(localised("exit_no.png"), "", font,
+                                                  [this](engine::Node* sender) { actionNo(sender); });
+  engine::Menu* menu = engine::Menu::create({exitYesButton, exitNoButton});
+  menu->alignItemsHorizontallyWithPadding(64);
+  menu->setPosition(0.5f * win.width, 0.5f * win.height);
+  menu->setName("exitMenu");
+  addChild(menu, 91);
+}
+
+void mainMenuLayer::setMenuEnabled(bool enabled) {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const engine::Vec2 menuAt(enabled ? 0.8f * win.width : 1.25f * win.width, 0.35f * win.height);
+  const engine::Vec2 tipsAt(enabled ? 0.29f * win.width : -0.29f * win.width, 0.48f * win.height);
+  auto slide = [](engine::Node* node, engine::Vec2 to) {
+    if (!node) return;
+    node->stopActionByTag(kSlideTag);
+    engine::Action* a = engine::EaseIn::create(engine::MoveTo::create(0.5f, to), 0.5f);
+    a->setTag(kSlideTag);
+    node->runAction(a);
+  };
+  slide(mainMenu, menuAt);
+  slide(tipsSprite, tipsAt);
+}
+
+void mainMenuLayer::onBackKey() {
+  // The host may take the key for itself (its own exit dialog, say).
+  if (hasGSJNI(52) != 0) return;
+  auto showNotice = [this](bool show) {
+    for (engine::Node* n : {static_cast<engine::Node*>(exitNotice), static_cast<engine::Node*>(exitYesButton),
+                            static_cast<engine::Node*>(exitNoButton)})
+      if (n) n->setVisible(show);
+  };
+  if (!exitNotice) {
+    // The first press only asks for an interstitial; the question comes next.
+    GameManager::sharedGameManager()->showITWrapper(1, this);
+    showExitNotice();
+    showNotice(false);
+  } else if (exitNotice->isVisible()) {
+    showNotice(false);
+    setMenuEnabled(true);
+  } else {
+    showNotice(true);
+    setMenuEnabled(false);
+  }
+}
+
+void mainMenuLayer::leaveFor(engine::Scene* next) {
+  if (!next) return;
+  unscheduleUpdate();
+  engine::Director::getInstance()->replaceScene(next, kFade);
+}
+
+void mainMenuLayer::actionContinue(engine::Node*) {
+  playClick();
+  leaveFor(mainModeLayer::scene());
+}
+
+void mainMenuLayer::actionNewGame(engine::Node*) {
+  playClick();
+  GameManager::sharedGameManager()->toLevel(1);
+  leaveFor(mainModeLayer::scene());
+}
+
+void mainMenuLayer::actionChallenge(engine::Node*) {
+  playClick();
+  leaveFor(challengeScene());
+}
+
+void mainMenuLayer::actionMoreGames(engine::Node*) {
+  playClick();
+  GameManager::sharedGameManager()->MoreGames();
+}
+
+void mainMenuLayer::actionAbout(engine::Node*) {
+  playClick();
+  leaveFor(AboutLayer::scene());
+}
+
+void mainMenuLayer::actionShop(engine::Node*) {
+  playClick();
+  leaveFor(PurchaseLayer::scene());
+}
+
+void mainMenuLayer::actionFacebook(engine::Node*) { openURLJNI(links::kFacebook); }
+void mainMenuLayer::actionTwitter(engine::Node*) { openURLJNI(links::kTwitter); }
+
+void mainMenuLayer::actionYes(engine::Node*) {
+  // Everything that matters is saved as it happens; one more write costs
+  // nothing and covers the sound switch, which is not saved on its own.
+  GameState::sharedGameState()->saveData();
+  engine::Director::getInstance()->end();
+}
+
+void mainMenuLayer::actionNo(engine::Node*) {
+  for (engine::Node* n : {static_cast<engine::Node*>(exitNotice), static_cast<engine::Node*>(exitYesButton),
+                          static_cast<engine::Node*>(exitNoButton)})
+    if (n) n->setVisible(false);
+  setMenuEnabled(true);
+}
+
+void mainMenuLayer::actionNod(engine::Node*) {}
+
+// --- the cannon ----------------------------------------------------------------
+
+bool mainMenuLayer::fireAt(engine::Vec2 touch) {
+  if (!cannonUp || !world) return true;
+  const engine::Vec2 c = cannonUp->getPosition();
+  const int dy = static_cast<int>(touch.y - c.y);
+  const int dx = static_cast<int>(touch.x - c.x);
+  if (dy < 1) return true;  // at or below the pivot: claimed, nothing else
+
+  cannonUp->setRotation(std::atan(static_cast<float>(dx) / static_cast<float>(dy)) * kRadToDeg);
+
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const float theta = cannonUp->getRotation() * kPi / 180.0f;
+  engine::Sprite* rocket = engine::Sprite::create("rocket.png");
+  rocket->setTag(tagCannonShell);
+  rocket->setPosition(c.x + std::sin(theta) * kMuzzle * win.width, c.y + std::cos(theta) * kMuzzle * win.width);
+  rocket->setRotation(cannonUp->getRotation() - 90.0f);
+  addChild(rocket, 5);
+
+  if (tailSmoke* trail = tailSmoke::create(50)) {
+    addChild(trail, 5);
+    placeTrail(rocket, trail);
+    rocket->setUserData(static_cast<engine::ParticleSystem*>(trail));
+  }
+  addProjectileInBox2d(rocket);
+  engine::Audio::getInstance()->playEffect("audio/rocket.mp3", false, 1.0f, 0.0f, 1.0f);
+  return true;
+}
+
+void mainMenuLayer::placeTrail(engine::Node* rocket, engine::Node* trail) const {
+  const float w = engine::Director::getInstance()->getWinSize().width;
+  const float phi = (rocket->getRotation() + 90.0f) * kPi / 180.0f;
+  trail->setPosition(rocket->getPositionX() - kTrailOffset * w * std::sin(phi),
+                     rocket->getPositionY() - kTrailOffset * w * std::cos(phi));
+}
+
+void mainMenuLayer::initEmitter() {
+  if (explosion) return;
+  if (littleExplosion* e = littleExplosion::create(30)) {
+    explosion = e;
+    addChild(e, 5);
+  }
+}
+
+void mainMenuLayer::removeRocket(b2Body* body) {
+  engine::Node* sprite = physics::spriteOf(body);
+  if (sprite) {
+    if (auto* trail = static_cast<engine::ParticleSystem*>(sprite->getUserData())) {
+      trail->stopSystem();
+      trail->removeFromParentAndCleanup(true);
+      sprite->setUserData(nullptr);
+    }
+    sprite->removeFromParentAndCleanup(true);
+  }
+  world->DestroyBody(body);
+}
+
+// --- the frame -------------------------------------------------------------------
+
+void mainMenuLayer::handleCollision() {
+  std::array<b2Body*, kMaxBurstsPerStep> bursts{};
+  int count = 0;
+  for (int32_t i = 0; i < contactListener->count && count < kMaxBurstsPerStep; ++i) {
+    const ContactRecord& rec = contactListener->contacts[static_cast<size_t>(i)];
+    for (b2Fixture* f : {rec.fixtureA, rec.fixtureB}) {
+      if (!f || count >= kMaxBurstsPerStep) continue;
+      b2Body* body = f->GetBody();
+      const int tag = physics::tagOf(body);
+      if (tag == tagCannonShell) {
+        bursts[static_cast<size_t>(count++)] = body;
+      } else if (tag == tagTitleTile) {
+        // Knocked off its pin: it falls and stays where it lands.
+        for (b2JointEdge* j = body->GetJointList(); j;) {
+          b2Joint* joint = j->joint;
+          j = j->next;
+          world->DestroyJoint(joint);
+        }
+      }
+    }
+  }
+  // A rocket may touch several things in one step; it bursts once.
+  std::sort(bursts.begin(), bursts.begin() + count);
+  b2Body** end = std::unique(bursts.begin(), bursts.begin() + count);
+  for (b2Body** it = bursts.begin(); it != end; ++it) {
+    b2Body* body = *it;
+    engine::Audio::getInstance()->playEffect("audio/expose.mp3", false, 1.0f, 0.0f, 1.0f);
+    engine::Node* sprite = physics::spriteOf(body);
+    initEmitter();
+    if (explosion && sprite) {
+      explosion->resetSystem();
+      explosion->setPosition(sprite->getPosition());
+    }
+    removeRocket(body);
+  }
+}
+
+void mainMenuLayer::update(float dt) {
+  if (!world) return;
+  world->Step(dt, 8, 1);
+  handleCollision();
+
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  std::array<b2Body*, kMaxRemovedBodies> gone{};
+  int goneCount = 0;
+  for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
+    engine::Node* sprite = physics::spriteOf(body);
+    if (!sprite) continue;
+    const bool rocket = sprite->getTag() == tagCannonShell;
+    if (rocket) {
+      const engine::Vec2 p = sprite->getPosition();
+      // Rockets pass through the walls; the window's edge is their end.
+      if (p.x < 0 || p.x > win.width || p.y > win.height || p.y < 0) {
+        if (goneCount < kMaxRemovedBodies) gone[static_cast<size_t>(goneCount++)] = body;
+        continue;
+      }
+      physics::applyWeightlessForce(body);
+    }
+    const b2Vec2 at = body->GetPosition();
+    sprite->setPosition(at.x * PTM_RATIO, at.y * PTM_RATIO);
+    if (rocket) {
+      if (auto* trail = static_cast<engine::ParticleSystem*>(sprite->getUserData())) placeTrail(sprite, trail);
+    } else {
+      sprite->setRotation(-body->GetAngle() * kRadToDeg);
+    }
+  }
+  for (int i = 0; i < goneCount; ++i) removeRocket(gone[static_cast<size_t>(i)]);
+  contactListener->clear();
+}

@@ -1,0 +1,408 @@
+#include "menus/purchase_layer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "engine/action.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/menu.h"
+#include "menus/main_menu_layer.h"
+#include "menus/purchase_board_layer.h"
+#include "menus/zoom_button.h"
+#include "rules/game_manager.h"
+#include "rules/game_state.h"
+#include "shell/host_bridge.h"
+
+namespace {
+
+constexpr const char* kFont = "fonts/space.ttf";
+constexpr int kListenerPriority = 10;
+constexpr float kCoinsFontSize = 24;
+constexpr int kDotFontSize = 20;
+constexpr int kPropFontSize = 28;
+constexpr float kSnapDuration = 0.5f;
+constexpr float kSecondsPerPage = 0.5f;
+constexpr float kLongestPaging = 2.0f;
+// Boards shrink with their distance from the page position, to this least.
+constexpr float kSmallestBoard = 0.8f;
+constexpr uint8_t kPropBoardOpacity = 172;
+
+void playClick() { engine::Audio::getInstance()->playEffect("audio/click.mp3", false, 1.0f, 0.0f, 1.0f); }
+
+}  // namespace
+
+engine::Scene* PurchaseLayer::scene() {
+  engine::Scene* scene = engine::Scene::create();
+  PurchaseLayer* shop = create();
+  if (!scene || !shop) {
+    engine::log("PurchaseLayer: the shop could not be built");
+    return nullptr;
+  }
+  scene->addChild(shop);
+  return scene;
+}
+
+PurchaseLayer* PurchaseLayer::create() {
+  std::unique_ptr<PurchaseLayer> shop(new PurchaseLayer());
+  if (!shop->init()) return nullptr;
+  shop->autorelease();
+  return shop.release();
+}
+
+bool PurchaseLayer::init() {
+  if (!Layer::init()) return false;
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  GameManager::sharedGameManager()->playBgAudio(true);
+
+  lastTouch = engine::Vec2(-1, -1);
+  overlay = engine::ParallaxNode::create();
+
+  engine::Sprite* background = engine::Sprite::create("background_menu.png");
+  background->setAnchorPoint(engine::Vec2(0, 0));
+  addFixed(background, 0, engine::Vec2(0, 0));
+  engine::Sprite* frame = engine::Sprite::create("shop_board.png");
+  if (frame->getContentSize().width > 0) frame->setScale(win.width / frame->getContentSize().width);
+  addFixed(frame, 0, engine::Vec2(0.5f * win.width, 0.5f * win.height));
+
+  showMenu();
+  showCoins();
+  showDots();
+  addChild(overlay, 0);
+  addAllProducts();
+
+  setPosition(0, getPositionY());
+  targetPosition = getPosition();
+  showMarker(0);
+
+  showPropMenu();
+  updateAllBoards();
+
+  targetPosition = getPosition();
+  scheduleUpdate();
+
+  geneADJNI(5);
+  geneADJNI(2);
+
+  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+  touchListener = engine::EventListenerTouchOneByOne::create();
+  touchListener->setSwallowTouches(true);
+  touchListener->onTouchBegan = [this](engine::Touch* t) { return onTouchBegan(t); };
+  touchListener->onTouchMoved = [this](engine::Touch* t) { onTouchMoved(t); };
+  touchListener->onTouchEnded = [this](engine::Touch* t) { onTouchEnded(t); };
+  touchListener->onTouchCancelled = [this](engine::Touch* t) { onTouchCancelled(t); };
+  touchListener->retain();
+  dispatcher->addEventListenerWithFixedPriority(touchListener, kListenerPriority);
+
+  keyListener = engine::EventListenerKeyboard::create();
+  keyListener->onKeyPressed = [this](engine::KeyCode) { showMoreCoins(); };
+  keyListener->onKeyReleased = [this](engine::KeyCode key) {
+    if (key == engine::KeyCode::BACK) backToMenu();
+  };
+  keyListener->retain();
+  dispatcher->addEventListenerWithFixedPriority(keyListener, kListenerPriority);
+  return true;
+}
+
+PurchaseLayer::~PurchaseLayer() {
+  engine::log("PurchaseLayer dealloc");
+  for (PurchaseBoardLayer*& board : boards) {
+    if (board) board->release();
+    board = nullptr;
+  }
+  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+  for (engine::EventListener* l : {static_cast<engine::EventListener*>(touchListener),
+                                   static_cast<engine::EventListener*>(keyListener)}) {
+    if (!l) continue;
+    dispatcher->removeEventListener(l);
+    l->release();
+  }
+}
+
+void PurchaseLayer::addFixed(engine::Node* node, int z, engine::Vec2 screenPos) {
+  if (node) overlay->addChild(node, z, engine::Vec2(0, 0), screenPos);
+}
+
+// --- building --------------------------------------------------------------------
+
+void PurchaseLayer::showMenu() {
+  ZoomButton* back = ZoomButton::initFromNormalImage3("mainNormal.png", "", GameManager::getMenuFontSize(),
+                                                      [this](engine::Node* sender) { actionMenu(sender); });
+  engine::Menu* menu = engine::Menu::create({back});
+  menu->setName("menu");
+  const engine::Size size = back ? back->getContentSize() : engine::Size();
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  addFixed(menu, 0, engine::Vec2(0.01f * win.width + 0.5f * size.width, 0.6f * size.height));
+}
+
+void PurchaseLayer::showCoins() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  engine::Sprite* coins = engine::Sprite::create("shop_coins.png");
+  const engine::Size size = coins->getContentSize();
+  const engine::Vec2 at(win.width - 0.5f * size.width, win.height - 0.5f * size.height);
+  addFixed(coins, 0, at);
+  coinsLabel = engine::Label::createWithTTF("", kFont, kCoinsFontSize);
+  coinsLabel->setColor(GameManager::getMenuFontColor());
+  addFixed(coinsLabel, 0, engine::Vec2(at.x + 0.1f * size.width, at.y));
+}
+
+void PurchaseLayer::showDots() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const float dw = dotWidth();
+  const float x0 = 0.5f * win.width - 5.25f * dw;
+  const float y = 0.12f * win.height;
+  float dh = 0;
+  for (int i = 0; i < kPages; ++i) {
+    ZoomButton* dot = ZoomButton::initFromNormalImage3("big_dot.png", "", kDotFontSize,
+                                                       [this](engine::Node* sender) { actionChapter(sender); });
+    if (dot) {
+      dot->setTag(i);
+      dh = dot->getContentSize().height;
+    }
+    dotButtons[i] = dot;
+    const engine::Vec2 at(x0 + 1.5f * dw * static_cast<float>(i), y);
+    addFixed(engine::Menu::create({dot}), 8, at);
+    pageMarkers[i] = engine::Sprite::create("small_dot.png");
+    pageMarkers[i]->setVisible(false);
+    addFixed(pageMarkers[i], 9, at);
+  }
+  showMarker(0);
+  dotStrip = engine::Rect(x0 - dw, y - 2 * dh, 12.5f * dw, 4 * dh);
+}
+
+void PurchaseLayer::addAllProducts() {
+  for (int n = 1; n <= kPages; ++n) {
+    PurchaseBoardLayer* board = PurchaseBoardLayer::createWithProductIndex(n);
+    const size_t i = static_cast<size_t>(n - 1);
+    pagePositions[i] = -kPageWidth * static_cast<float>(n - 1);
+    if (!board) {
+      engine::log("PurchaseLayer: board %d could not be built", n);
+      continue;
+    }
+    board->setPosition(kPageWidth * static_cast<float>(n - 1), 0);
+    addChild(board, kBoardZ);
+    board->owner = this;
+    board->retain();  // the shop's own hold, released by its destructor
+    boards[i] = board;
+  }
+}
+
+void PurchaseLayer::showPropMenu() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  engine::Sprite* panel = engine::Sprite::create("prop_board.png");
+  panel->setOpacity(kPropBoardOpacity);
+  const engine::Vec2 panelAt(win.width - 0.525f * panel->getContentSize().width,
+                             0.5f * panel->getContentSize().height);
+  addFixed(panel, 0, panelAt);
+
+  // Only a display of what the player holds: the buttons do nothing.
+  engine::Menu* props = engine::Menu::create();
+  float buttonWidth = 0;
+  for (int i = 0; i < kProps; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "prop%d.png", i + 1);
+    ZoomButton* b = ZoomButton::initFromNormalImage3(name, "", kPropFontSize, [](engine::Node*) {});
+    if (!b) continue;
+    b->setTag(i);
+    b->noZoom = true;
+    buttonWidth = b->getContentSize().width;
+    props->addChild(b);
+  }
+  props->alignItemsHorizontallyWithPadding(0.2f * buttonWidth);
+  props->setName("props");
+  const engine::Vec2 menuAt(panelAt.x, 0.1f * win.height);
+  addFixed(props, 0, menuAt);
+
+  for (int i = 0; i < kProps; ++i) {
+    const engine::Node* button = props->getChildByTag(i);
+    const engine::Vec2 at(menuAt.x + (button ? button->getPositionX() : 0.0f), panelAt.y);
+    addFixed(engine::Sprite::create("prop_txt_board.png"), 0, at);
+    propCountLabels[i] = engine::Label::createWithTTF("", kFont, kPropFontSize);
+    propCountLabels[i]->setColor(GameManager::getMenuFontColor());
+    addFixed(propCountLabels[i], 0, at);
+  }
+  updatePropMenu();
+}
+
+void PurchaseLayer::showMoreCoins() {
+  if (geneADJNI(8) == 0) return;  // no reward on offer
+  ZoomButton* button =
+      ZoomButton::initFromNormalImage3(GameManager::localeImage("morecoins.png"), "", GameManager::getMenuFontSize(),
+                                       [this](engine::Node* sender) { actionMoreCoins(sender); });
+  if (!button) return;
+  button->setName("morecoins");
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const engine::Size size = button->getContentSize();
+  engine::Menu* menu = engine::Menu::create({button});
+  menu->setName("morecoins");
+  addFixed(menu, 0, engine::Vec2(0.1f * win.width + 0.5f * size.width, 0.65f * size.height));
+}
+
+// --- refreshing ------------------------------------------------------------------
+
+void PurchaseLayer::updatePropMenu() {
+  const GameState* gs = GameState::sharedGameState();
+  // Per-run and bought counts together; summed wide so damaged counts
+  // cannot overflow on the way to the label.
+  const long long totals[kProps] = {
+      static_cast<long long>(gs->stones) + gs->boughtStones, static_cast<long long>(gs->storms) + gs->boughtStorms,
+      static_cast<long long>(gs->shields) + gs->boughtShields,
+      static_cast<long long>(gs->restores) + gs->boughtRestores};
+  for (int i = 0; i < kProps; ++i) {
+    if (!propCountLabels[i]) continue;
+    char text[32];
+    std::snprintf(text, sizeof text, "X%lld", totals[i]);
+    propCountLabels[i]->setString(text);
+  }
+}
+
+void PurchaseLayer::updateAllBoards() {
+  if (coinsLabel) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%d", GameState::sharedGameState()->getCoins());
+    coinsLabel->setString(text);
+  }
+  updatePropMenu();
+}
+
+// --- paging ----------------------------------------------------------------------
+
+float PurchaseLayer::dotWidth() const {
+  if (dotButtons[0]) return dotButtons[0]->getContentSize().width;
+  return 0;
+}
+
+void PurchaseLayer::showMarker(int page) {
+  for (int i = 0; i < kPages; ++i)
+    if (pageMarkers[i]) pageMarkers[i]->setVisible(i == page);
+}
+
+int PurchaseLayer::currentPage() const {
+  int page = 0;
+  for (int i = 0; i < kPages; ++i)
+    if (pageMarkers[i] && pageMarkers[i]->isVisible()) page = i;
+  return page;
+}
+
+void PurchaseLayer::moveToPage(int page, float duration) {
+  stopAllActions();
+  targetPosition = engine::Vec2(pagePositions[page], getPositionY());
+  runAction(engine::MoveTo::create(duration, targetPosition));
+  showMarker(page);
+}
+
+void PurchaseLayer::actionChapter(engine::Node* sender) {
+  if (!sender) return;
+  const int page = sender->getTag();
+  if (page < 0 || page >= kPages) return;
+  const int from = currentPage();
+  moveToPage(page, std::min(kSecondsPerPage * static_cast<float>(std::abs(from - page)), kLongestPaging));
+}
+
+void PurchaseLayer::update(float) {
+  const float x = getPositionX();
+  for (PurchaseBoardLayer* board : boards) {
+    if (!board) continue;
+    const float d = std::fabs(board->getPositionX() + x);
+    board->setScale(std::max(kSmallestBoard, std::max(0.0f, kPageWidth - d) / kPageWidth));
+  }
+}
+
+bool PurchaseLayer::onTouchBegan(engine::Touch* touch) {
+  if (touchId != -1) return true;  // one finger at a time; others are swallowed
+  touchId = touch->getId();
+  const engine::Vec2 p = touch->getLocation();
+  if (!dotStrip.containsPoint(p)) {
+    lastTouch = p;
+    scrubbing = false;
+  } else {
+    scrubbing = true;
+    scrubStart = currentPage();
+    scrubTarget = scrubStart;
+  }
+  return true;
+}
+
+void PurchaseLayer::onTouchMoved(engine::Touch* touch) {
+  if (touch->getId() != touchId) return;
+  const engine::Vec2 p = touch->getLocation();
+  if (scrubbing) {
+    const float dw = dotWidth();
+    const float d = p.x - dotStrip.getMinX();
+    int target = scrubTarget;
+    if (p.x < dotStrip.getMinX()) {
+      target = 0;
+    } else if (p.x > dotStrip.getMaxX()) {
+      target = kPages - 1;
+    } else {
+      // Each dot owns the stretch from half a dot before its centre on.
+      static constexpr float kStarts[kPages] = {0.5f, 2.0f, 3.5f, 5.0f, 6.5f, 8.0f, 9.5f, 11.0f};
+      for (int i = kPages - 1; i >= 0; --i) {
+        if (d >= kStarts[i] * dw) {
+          target = i;
+          break;
+        }
+      }
+    }
+    scrubTarget = std::clamp(target, 0, kPages - 1);
+    showMarker(scrubTarget);
+    return;
+  }
+  if (lastTouch.x == -1) lastTouch = p;
+  targetPosition = engine::Vec2(targetPosition.x + (p.x - lastTouch.x), getPositionY());
+  setPosition(targetPosition);
+  lastTouch = p;
+}
+
+void PurchaseLayer::onTouchEnded(engine::Touch* touch) {
+  if (touch->getId() != touchId) return;
+  if (scrubbing) {
+    scrubbing = false;
+    showMarker(scrubStart);
+    if (dotButtons[scrubTarget]) actionChapter(dotButtons[scrubTarget]);
+  } else {
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const float x = getPositionX();
+    int best = 0;
+    float bestDistance = std::min(std::fabs(x - pagePositions[0]), 100.0f * win.width);
+    for (int i = 1; i < kPages; ++i) {
+      const float d = std::fabs(x - pagePositions[i]);
+      if (d < bestDistance) {  // strictly nearer: a tie keeps the lower page
+        best = i;
+        bestDistance = d;
+      }
+    }
+    moveToPage(best, kSnapDuration);
+  }
+  lastTouch = engine::Vec2(-1, -1);
+  touchId = -1;
+}
+
+void PurchaseLayer::onTouchCancelled(engine::Touch* touch) {
+  // A cancelled finger is let go like a lifted one, so the strip settles
+  // on a page and the next touch is followed again.
+  onTouchEnded(touch);
+}
+
+// --- actions ---------------------------------------------------------------------
+
+void PurchaseLayer::backToMenu() {
+  if (engine::Director::getInstance()->isInTransition()) return;
+  playClick();
+  engine::Scene* menu = mainMenuLayer::scene();
+  if (!menu) return;
+  engine::Director::getInstance()->replaceScene(menu, 0.5f);
+}
+
+void PurchaseLayer::actionMenu(engine::Node*) { backToMenu(); }
+
+void PurchaseLayer::actionMoreCoins(engine::Node* sender) {
+  if (sender) sender->setVisible(false);
+  geneADJNI(6);
+  // The reward is the player's at once, whatever the host makes of it.
+  GameState::sharedGameState()->incCoins(kFreeCoins);
+  updateAllBoards();
+}

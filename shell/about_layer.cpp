@@ -1,0 +1,208 @@
+#include "shell/about_layer.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/menu.h"
+#include "engine/sprite.h"
+#include "menus/main_menu_layer.h"
+#include "menus/zoom_button.h"
+#include "rules/game_manager.h"
+#include "rules/links.h"
+#include "shell/host_bridge.h"
+
+namespace {
+
+constexpr const char* kFont = "fonts/space.ttf";
+constexpr float kSmallTextSize = 20;
+constexpr int kTouchPriority = 9;
+constexpr int kKeyPriority = 10;
+constexpr int kContentZ = 1;
+const engine::Color3B kTextColour{100, 100, 100};
+constexpr const char* kContactLine = "Flak Frontier team - hello@flakfrontier.example";
+
+// One letter per distribution channel, by version type 1..64; the channels
+// past the twelfth have no letter of their own yet.
+struct ChannelTable {
+  char letters[64];
+  constexpr ChannelTable() : letters() {
+    constexpr const char* known = "BTAOGHSQFMNV";
+    for (int i = 0; i < 64; ++i) letters[i] = i < 12 ? known[i] : 'X';
+  }
+};
+constexpr ChannelTable kChannels;
+
+// Builds without a more-games page keep only share and menu.
+bool hasNoMoreGames(int verType) { return verType == 7 || verType == 10 || verType == 12; }
+bool showsContactLine(int verType) { return verType == 11 || verType == 12; }
+
+}  // namespace
+
+engine::Scene* AboutLayer::scene() {
+  engine::Scene* scene = engine::Scene::create();
+  AboutLayer* layer = create();
+  if (!scene || !layer) {
+    engine::log("AboutLayer: the About screen could not be built");
+    return nullptr;
+  }
+  scene->addChild(layer);
+  return scene;
+}
+
+AboutLayer* AboutLayer::create() { return createForVerType(GameManager::getVerType()); }
+
+AboutLayer* AboutLayer::createForVerType(int type) {
+  std::unique_ptr<AboutLayer> layer(new AboutLayer());
+  layer->verType = type;
+  if (!layer->init()) return nullptr;
+  layer->autorelease();
+  return layer.release();
+}
+
+char AboutLayer::channelLetter(int type) { return type >= 1 && type <= 64 ? kChannels.letters[type - 1] : 'X'; }
+
+char AboutLayer::getVendorCh() { return channelLetter(GameManager::getVerType()); }
+
+std::string AboutLayer::versionLine(int type) {
+  char text[48];
+  std::snprintf(text, sizeof text, "Version %s-%c", kVersion, channelLetter(type));
+  return text;
+}
+
+bool AboutLayer::init() {
+  if (!Layer::init()) return false;
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+
+  engine::Sprite* background = engine::Sprite::create("background_game.png");
+  background->setAnchorPoint(engine::Vec2(0, 0));
+  background->setPosition(0, 0);
+  addChild(background);
+
+  if (win.width > win.height)
+    showMenu();
+  else
+    showMenuP();
+
+  geneADJNI(2);
+
+  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+  // Touches that no button takes stop here rather than reach anything else.
+  touchListener = engine::EventListenerTouchOneByOne::create();
+  touchListener->setSwallowTouches(true);
+  touchListener->onTouchBegan = [](engine::Touch*) { return true; };
+  touchListener->onTouchMoved = [](engine::Touch*) {};
+  touchListener->onTouchEnded = [](engine::Touch*) {};
+  touchListener->retain();
+  dispatcher->addEventListenerWithFixedPriority(touchListener, kTouchPriority);
+
+  keyListener = engine::EventListenerKeyboard::create();
+  keyListener->onKeyReleased = [this](engine::KeyCode key) {
+    if (key == engine::KeyCode::BACK) backToMenu();
+  };
+  keyListener->retain();
+  dispatcher->addEventListenerWithFixedPriority(keyListener, kKeyPriority);
+  return true;
+}
+
+AboutLayer::~AboutLayer() {
+  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+  for (engine::EventListener* l : {static_cast<engine::EventListener*>(touchListener),
+                                   static_cast<engine::EventListener*>(keyListener)}) {
+    if (!l) continue;
+    dispatcher->removeEventListener(l);
+    l->release();
+  }
+}
+
+void AboutLayer::showMenu() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  showContent(Layout{0.05f * win.height, 0.6f * win.height, 0.3f * win.height, 0.5f * win.height});
+}
+
+void AboutLayer::showMenuP() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  showContent(Layout{0.05f * win.width, 0.4f * win.height, 0.2f * win.height, 0.7f * win.height});
+}
+
+void AboutLayer::showContent(const Layout& layout) {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const int font = GameManager::getBigFontSize();
+  const bool cn = GameManager::isCN();
+
+  // Chinese devices get captioned pictures; elsewhere one board picture
+  // carries an English caption.
+  auto bigButton = [&](const char* cnPicture, const char* caption, void (AboutLayer::*action)(engine::Node*)) {
+    return ZoomButton::initFromNormalImage3(cn ? cnPicture : "board1.png", cn ? "" : caption, font,
+                                            [this, action](engine::Node* sender) { (this->*action)(sender); });
+  };
+  ZoomButton* share = bigButton("about_share.png", "Share", &AboutLayer::actionShare);
+  ZoomButton* more = bigButton("about_more.png", "More games", &AboutLayer::actionMore);
+  ZoomButton* menu = bigButton("about_menu.png", "Menu", &AboutLayer::actionMainMenu);
+  std::vector<engine::MenuItem*> column{share};
+  if (!hasNoMoreGames(verType)) column.push_back(more);
+  column.push_back(menu);
+  engine::Menu* buttons = engine::Menu::createWithArray(column);
+  buttons->alignItemsVerticallyWithPadding(layout.columnSpacing);
+  buttons->setPosition(0.5f * win.width, layout.menuY);
+  buttons->setName("buttons");
+  addChild(buttons, kContentZ);
+
+  auto linkButton = [&](const char* picture, void (AboutLayer::*action)(engine::Node*)) {
+    return ZoomButton::initFromNormalImage3(picture, "", font,
+                                            [this, action](engine::Node* sender) { (this->*action)(sender); });
+  };
+  engine::Menu* linkMenu = nullptr;
+  if (!cn) {
+    linkMenu = engine::Menu::create({linkButton("privacypolicy.png", &AboutLayer::actionPolicy)});
+  } else {
+    ZoomButton* user = linkButton("userrule.png", &AboutLayer::actionUser);
+    linkMenu = engine::Menu::create({user, linkButton("privacy.png", &AboutLayer::actionPrivacy)});
+    linkMenu->alignItemsHorizontallyWithPadding(0.05f * win.height);
+    if (showsContactLine(verType)) {
+      engine::Label* contact = engine::Label::createWithTTF(kContactLine, kFont, kSmallTextSize);
+      contact->setColor(kTextColour);
+      const float below = user ? user->getContentSize().height : 0.0f;
+      contact->setPosition(0.5f * win.width, layout.linkY - below);
+      addChild(contact, kContentZ);
+    }
+  }
+  linkMenu->setPosition(0.5f * win.width, layout.linkY);
+  linkMenu->setName("links");
+  addChild(linkMenu, kContentZ);
+
+  engine::Label* version = engine::Label::createWithTTF(versionLine(verType), kFont, kSmallTextSize);
+  version->setColor(kTextColour);
+  version->setPosition(0.5f * win.width, 0.1f * win.height);
+  version->setName("version");
+  addChild(version);
+
+  engine::Sprite* logo = engine::Sprite::create("logo.png");
+  logo->setPosition(0.75f * logo->getContentSize().width, layout.logoY);
+  addChild(logo);
+
+  engine::Sprite* icon = engine::Sprite::create("icon.png");
+  icon->setScale(1.2f);
+  icon->setPosition(0.8f * win.width, layout.logoY);
+  addChild(icon);
+}
+
+void AboutLayer::backToMenu() {
+  if (engine::Director::getInstance()->isInTransition()) return;
+  engine::Scene* menu = mainMenuLayer::scene();
+  if (!menu) {
+    engine::log("AboutLayer: the main menu could not be built");
+    return;
+  }
+  engine::Director::getInstance()->replaceScene(menu, 0.5f);
+}
+
+void AboutLayer::actionShare(engine::Node*) { shareMEJNI(); }
+void AboutLayer::actionMore(engine::Node*) { GameManager::sharedGameManager()->MoreGames(); }
+void AboutLayer::actionMainMenu(engine::Node*) { backToMenu(); }
+void AboutLayer::actionUser(engine::Node*) { openURLJNI(links::kUserAgreement); }
+void AboutLayer::actionPrivacy(engine::Node*) { openURLJNI(links::kPrivacyCN); }
+void AboutLayer::actionPolicy(engine::Node*) { openURLJNI(links::kPrivacy); }

@@ -1,0 +1,144 @@
+#include "shell/splash_layer.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/menu.h"
+#include "engine/sprite.h"
+#include "menus/main_menu_layer.h"
+#include "rules/game_manager.h"
+#include "rules/game_state.h"
+#include "rules/links.h"
+#include "shell/host_bridge.h"
+
+namespace {
+
+constexpr const char* kClockItKey = "splashLayer.clockIt";
+constexpr const char* kClockIt2Key = "splashLayer.clockIt2";
+constexpr const char* kFont = "fonts/space.ttf";
+constexpr const char* kVersion = "3.63";
+constexpr int kTouchPriority = 9;
+const engine::Color4B kBackground{235, 235, 235, 255};
+const engine::Color3B kTextColour{100, 100, 100};
+
+// Taps of this process; a fresh launch starts again from nothing.
+int gTapCount = 0;
+
+}  // namespace
+
+engine::Scene* splashLayer::scene() {
+  engine::Scene* scene = engine::Scene::create();
+  splashLayer* layer = create();
+  if (!scene || !layer) {
+    engine::log("splashLayer: the splash screen could not be built");
+    return scene;
+  }
+  scene->addChild(layer);
+  return scene;
+}
+
+splashLayer* splashLayer::create() {
+  std::unique_ptr<splashLayer> layer(new splashLayer());
+  if (!layer->init()) return nullptr;
+  layer->autorelease();
+  return layer.release();
+}
+
+int splashLayer::tapCount() { return gTapCount; }
+void splashLayer::resetTapCount() { gTapCount = 0; }
+
+bool splashLayer::init() {
+  if (!LayerColor::initWithColor(kBackground)) return false;
+  hiddenModeArmed = false;
+
+  // The rule book (and with it the saved progress) comes to life here, so
+  // the very first launch writes its profile before anything else happens.
+  GameManager::sharedGameManager();
+
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  engine::Sprite* picture = engine::Sprite::create("Default.png");
+  picture->setPosition(0.5f * win.width, 0.5f * win.height);
+  addChild(picture);
+
+  // Sound before anything can play: never chosen counts as on, and any
+  // other stored value than "off" is taken as on, so a damaged slot cannot
+  // ask the mixer for an absurd volume.
+  GameState* gs = GameState::sharedGameState();
+  int sound = gs->settings[0];
+  if (sound != 0) sound = 1;
+  engine::Audio::getInstance()->setEffectsVolume(static_cast<float>(sound));
+  engine::Audio::getInstance()->setBackgroundMusicVolume(static_cast<float>(sound));
+  gs->settings[0] = sound;
+
+  const float small = static_cast<float>(GameManager::getSmallFontSize());
+  engine::Label* link = engine::Label::createWithTTF("Privacy Policy", kFont, small);
+  link->setColor(kTextColour);
+  engine::MenuItemLabel* linkItem =
+      engine::MenuItemLabel::create(link, [this](engine::Node* sender) { actionPrivacy(sender); });
+  engine::Menu* linkMenu = engine::Menu::create({linkItem});
+  const engine::Size linkSize = link->getContentSize();
+  linkMenu->setPosition(0.99f * win.width - 0.5f * linkSize.width, 0.01f * win.height + 1.6f * linkSize.height);
+  addChild(linkMenu);
+
+  char text[32];
+  std::snprintf(text, sizeof text, "Ver %s", kVersion);
+  engine::Label* version = engine::Label::createWithTTF(text, kFont, small);
+  version->setColor(kTextColour);
+  const engine::Size versionSize = version->getContentSize();
+  version->setPosition(0.99f * win.width - 0.5f * versionSize.width, 0.01f * win.height + 0.5f * versionSize.height);
+  addChild(version);
+
+  schedule([this](float dt) { clockIt(dt); }, kLeaveInterval, kClockItKey);
+  schedule([this](float dt) { clockIt2(dt); }, kSecondClockDelay, kClockIt2Key);
+
+  touchListener = engine::EventListenerTouchOneByOne::create();
+  touchListener->setSwallowTouches(true);
+  touchListener->onTouchBegan = [](engine::Touch*) { return true; };
+  touchListener->onTouchMoved = [](engine::Touch*) {};
+  touchListener->onTouchEnded = [this](engine::Touch*) { onTapEnded(); };
+  touchListener->retain();
+  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(touchListener,
+                                                                                           kTouchPriority);
+  return true;
+}
+
+splashLayer::~splashLayer() {
+  if (touchListener) {
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener);
+    touchListener->release();
+  }
+}
+
+void splashLayer::onTapEnded() {
+  const int before = gTapCount++;
+  if (before >= kHiddenModeTaps - 1) hiddenModeArmed = true;
+}
+
+void splashLayer::clockIt(float) {
+  if (hasGSJNI(51) == 0) return;  // the host holds us; ask again next tick
+  unschedule(kClockItKey);
+  if (hiddenModeArmed) {
+    engine::Director::getInstance()->setDisplayStats(true);
+    GameState::sharedGameState()->incCoins(kHiddenModeCoins);
+    GameManager::sharedGameManager()->debugMode = true;
+  }
+  engine::Scene* menu = mainMenuLayer::scene();
+  if (!menu) {
+    engine::log("splashLayer: the main menu could not be built");
+    return;
+  }
+  engine::Director::getInstance()->replaceScene(menu, 0.5f);
+}
+
+void splashLayer::clockIt2(float) {
+  unschedule(kClockIt2Key);
+  hasGSJNI(91);
+}
+
+void splashLayer::actionPrivacy(engine::Node*) {
+  openURLJNI(GameManager::isCN() ? links::kPrivacyCN : links::kPrivacy);
+}
