@@ -1,0 +1,86 @@
+// Heap allocations in the steady state of a frame, as a plain program:
+// builds a scene on the headless backend, runs warm-up frames, then counts
+// operator new and malloc calls over a fixed number of warm frames (the
+// counting replacements are in alloc_counter.cpp) and prints the totals, the
+// allocations per frame and the frames that allocated at all.
+//
+//   bench_frame_allocs [--scene engine] [--warm N] [--frames N]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "bench/alloc_counter.h"
+#include "bench/engine_scene.h"
+#include "bench/headless_engine.h"
+#include "engine/director.h"
+#include "engine/layer.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: bench_frame_allocs [--scene engine] [--warm N] [--frames N]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string sceneName = "engine";
+  int warm = 300, frames = 600;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) return usage();
+    if (a == "--scene") {
+      sceneName = argv[++i];
+    } else if (a == "--warm") {
+      warm = std::atoi(argv[++i]);
+    } else if (a == "--frames") {
+      frames = std::atoi(argv[++i]);
+    } else {
+      return usage();
+    }
+  }
+  if (sceneName != "engine" || warm < 0 || frames <= 0) return usage();
+
+  auto eng = std::make_unique<flakbench::HeadlessEngine>();
+  if (!eng->ok()) {
+    std::fprintf(stderr, "bench_frame_allocs: cannot set up the headless engine\n");
+    return 1;
+  }
+  engine::Scene* scene = flakbench::buildEngineScene();
+  if (!scene) {
+    std::fprintf(stderr, "bench_frame_allocs: scene could not be built (FLAK_RESOURCES?)\n");
+    for (const std::string& l : eng->logLines) std::fprintf(stderr, "engine log: %s\n", l.c_str());
+    return 1;
+  }
+  engine::Director::getInstance()->runWithScene(scene);
+  eng->frames(warm);
+
+  long newTotal = 0, mallocTotal = 0, framesThatAllocated = 0;
+  int firstAllocatingFrame = -1;
+  for (int f = 0; f < frames; ++f) {
+    const flakbench::AllocCounts a = flakbench::allocCounts();
+    eng->frame();
+    const flakbench::AllocCounts b = flakbench::allocCounts();
+    const long n = b.newCalls - a.newCalls, m = b.mallocCalls - a.mallocCalls;
+    newTotal += n;
+    mallocTotal += m;
+    if (n || m) {
+      ++framesThatAllocated;
+      if (firstAllocatingFrame < 0) firstAllocatingFrame = f;
+    }
+  }
+  std::printf("scene %s: %d warm-up frames, then %d counted frames\n", sceneName.c_str(), warm, frames);
+  std::printf("operator new calls: %ld (%.4f per frame)\n", newTotal, double(newTotal) / frames);
+  if (flakbench::countsMalloc())
+    std::printf("malloc/calloc/realloc calls: %ld (%.4f per frame)\n", mallocTotal,
+                double(mallocTotal) / frames);
+  else
+    std::printf("malloc/calloc/realloc calls: not counted in a sanitizer build\n");
+  std::printf("frames that allocated: %ld of %d", framesThatAllocated, frames);
+  if (firstAllocatingFrame >= 0) std::printf(" (first: counted frame %d)", firstAllocatingFrame);
+  std::printf("\n");
+  return 0;
+}

@@ -1,0 +1,92 @@
+#include "bench/headless_engine.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/log.h"
+#include "engine/ref.h"
+#include "engine/sprite.h"
+#include "engine/view.h"
+
+namespace flakbench {
+
+namespace {
+
+std::string makeTempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/flak-bench-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) return "";
+  return std::string(buf.data());
+}
+
+}  // namespace
+
+HeadlessEngine::HeadlessEngine() {
+  tempDir_ = makeTempDir();
+  if (tempDir_.empty()) return;
+  engine::setLogSink([this](const std::string& line) {
+    // Bounded: a benchmark that logs every frame must not grow without end.
+    if (logLines.size() < 1000) logLines.push_back(line);
+  });
+
+  auto backend = std::make_unique<engine::HeadlessBackend>(tempDir_);
+  backend_ = backend.get();
+  engine::Director* director = engine::Director::getInstance();
+  director->setBackend(std::move(backend));
+  director->setContentScaleFactor(1.0f);
+
+  const char* env = std::getenv("FLAK_RESOURCES");
+  resourceRoot_ = env && *env ? env : FLAK_RESOURCES_DIR;
+  engine::FileUtils::getInstance()->setResourceRoot(resourceRoot_);
+  engine::FileUtils::getInstance()->setSearchPaths({"ipad"});
+
+  ok_ = setUpView();
+}
+
+bool HeadlessEngine::setUpView() {
+  engine::View* view = engine::View::createWithFrameSize("flak bench", 960, 640);
+  if (!view) return false;
+  view->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::FIXED_HEIGHT);
+  engine::Director::getInstance()->setOpenGLView(view);
+  return true;
+}
+
+HeadlessEngine::~HeadlessEngine() {
+  engine::Director::getInstance()->reset();
+  engine::AutoreleasePool::instance().clear();
+  engine::setLogSink(nullptr);
+  if (!tempDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(tempDir_, ec);
+  }
+}
+
+void HeadlessEngine::frame(float dt) {
+  engine::Director* director = engine::Director::getInstance();
+  backend_->advanceClock(dt);
+  events_.clear();
+  backend_->pollEvents(events_);
+  if (!events_.empty()) director->handleInput(events_);
+  director->mainLoop(dt);
+}
+
+void HeadlessEngine::frames(int n, float dt) {
+  for (int i = 0; i < n; ++i) frame(dt);
+}
+
+void HeadlessEngine::resetScene() {
+  engine::Director* director = engine::Director::getInstance();
+  // reset() drops the view with the scene and puts the content scale back
+  // to 1 (ours too); the backend and the resource root stay.
+  director->reset();
+  engine::AutoreleasePool::instance().clear();
+  ok_ = setUpView();
+}
+
+}  // namespace flakbench

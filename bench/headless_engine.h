@@ -1,0 +1,45 @@
+#pragma once
+// A headless engine for the benchmarks: the director on a HeadlessBackend
+// with a fresh temporary writable directory, a 960x640 view with the
+// fixed-height 960x640 design, and the game's pictures from resources/ipad
+// (FLAK_RESOURCES when set, else the source tree's resources/). Log lines
+// are kept, not printed, so a benchmark's table stays readable.
+#include <string>
+#include <vector>
+
+#include "engine/backend/headless/headless_backend.h"
+
+namespace flakbench {
+
+class HeadlessEngine {
+ public:
+  HeadlessEngine();
+  ~HeadlessEngine();
+  HeadlessEngine(const HeadlessEngine&) = delete;
+  HeadlessEngine& operator=(const HeadlessEngine&) = delete;
+
+  bool ok() const { return ok_; }
+  engine::HeadlessBackend& backend() { return *backend_; }
+  const std::string& tempDir() const { return tempDir_; }
+  const std::string& resourceRoot() const { return resourceRoot_; }
+
+  // One 1/60 s frame as the desktop program's headless loop runs it: the
+  // clock advances, backend input is delivered, the director runs a frame.
+  void frame(float dt = 1.0f / 60);
+  void frames(int n, float dt = 1.0f / 60);
+
+  // Drops the running scene and the caches (between benchmark scenes).
+  void resetScene();
+
+  std::vector<std::string> logLines;
+
+ private:
+  bool setUpView();
+  bool ok_ = false;
+  std::string tempDir_;
+  std::string resourceRoot_;
+  engine::HeadlessBackend* backend_ = nullptr;  // owned by the director
+  std::vector<engine::InputEvent> events_;
+};
+
+}  // namespace flakbench
