@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/bench_engine.h"
 #include "bench/engine_scene.h"
-#include "bench/headless_engine.h"
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/particle.h"
@@ -21,9 +21,9 @@
 namespace {
 
 using flakbench::AllocCounts;
-using flakbench::HeadlessEngine;
+using flakbench::BenchEngine;
 
-HeadlessEngine* g_engine = nullptr;
+BenchEngine* g_engine = nullptr;
 
 // Builds the scene once per benchmark and warms it: pools full, draw list
 // grown, label textures made, every action past its first cycle.
@@ -97,13 +97,13 @@ void BM_HeadlessRender960x640(benchmark::State& state) {
   if (!startScene(state)) return;
   int w = 0, h = 0;
   std::vector<engine::Color4B> pixels;
-  if (!g_engine->backend().renderToPixels(w, h, pixels)) {  // uploads the textures once
+  if (!g_engine->headless()->renderToPixels(w, h, pixels)) {  // uploads the textures once
     state.SkipWithError("renderToPixels failed");
     return;
   }
   const AllocCounts before = flakbench::allocCounts();
   for (auto _ : state) {
-    g_engine->backend().renderToPixels(w, h, pixels);
+    g_engine->headless()->renderToPixels(w, h, pixels);
     benchmark::DoNotOptimize(pixels.data());
   }
   reportAllocs(state, before, state.iterations());
@@ -118,8 +118,8 @@ BENCHMARK(BM_HeadlessRender960x640)->Unit(benchmark::kMillisecond);
 void BM_HeadlessSavePNG960x640(benchmark::State& state) {
   if (!startScene(state)) return;
   const std::string path = g_engine->tempDir() + "/frame.png";
-  g_engine->backend().savePNG(path);
-  for (auto _ : state) benchmark::DoNotOptimize(g_engine->backend().savePNG(path));
+  g_engine->headless()->savePNG(path);
+  for (auto _ : state) benchmark::DoNotOptimize(g_engine->headless()->savePNG(path));
 }
 BENCHMARK(BM_HeadlessSavePNG960x640)->Unit(benchmark::kMillisecond);
 
@@ -128,7 +128,7 @@ BENCHMARK(BM_HeadlessSavePNG960x640)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  auto engine = std::make_unique<HeadlessEngine>();
+  auto engine = std::make_unique<BenchEngine>();
   if (!engine->ok()) {
     std::fprintf(stderr, "bench_engine: cannot set up the headless engine\n");
     return 1;

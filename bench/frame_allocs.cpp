@@ -12,8 +12,8 @@
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "bench/bench_engine.h"
 #include "bench/engine_scene.h"
-#include "bench/headless_engine.h"
 #include "engine/director.h"
 #include "engine/layer.h"
 
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   }
   if (sceneName != "engine" || warm < 0 || frames <= 0) return usage();
 
-  auto eng = std::make_unique<flakbench::HeadlessEngine>();
+  auto eng = std::make_unique<flakbench::BenchEngine>();
   if (!eng->ok()) {
     std::fprintf(stderr, "bench_frame_allocs: cannot set up the headless engine\n");
     return 1;

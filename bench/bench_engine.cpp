@@ -1,4 +1,4 @@
-#include "bench/headless_engine.h"
+#include "bench/bench_engine.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,7 +27,9 @@ std::string makeTempDir() {
 
 }  // namespace
 
-HeadlessEngine::HeadlessEngine() {
+BenchEngine::BenchEngine() : BenchEngine(nullptr) {}
+
+BenchEngine::BenchEngine(std::unique_ptr<engine::Backend> (*makeBackend)(const std::string& writableDir)) {
   tempDir_ = makeTempDir();
   if (tempDir_.empty()) return;
   engine::setLogSink([this](const std::string& line) {
@@ -35,7 +37,15 @@ HeadlessEngine::HeadlessEngine() {
     if (logLines.size() < 1000) logLines.push_back(line);
   });
 
-  auto backend = std::make_unique<engine::HeadlessBackend>(tempDir_);
+  std::unique_ptr<engine::Backend> backend;
+  if (makeBackend) {
+    backend = makeBackend(tempDir_);
+  } else {
+    auto h = std::make_unique<engine::HeadlessBackend>(tempDir_);
+    headless_ = h.get();
+    backend = std::move(h);
+  }
+  if (!backend) return;
   backend_ = backend.get();
   engine::Director* director = engine::Director::getInstance();
   director->setBackend(std::move(backend));
@@ -49,7 +59,7 @@ HeadlessEngine::HeadlessEngine() {
   ok_ = setUpView();
 }
 
-bool HeadlessEngine::setUpView() {
+bool BenchEngine::setUpView() {
   engine::View* view = engine::View::createWithFrameSize("flak bench", 960, 640);
   if (!view) return false;
   view->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::FIXED_HEIGHT);
@@ -57,7 +67,7 @@ bool HeadlessEngine::setUpView() {
   return true;
 }
 
-HeadlessEngine::~HeadlessEngine() {
+BenchEngine::~BenchEngine() {
   engine::Director::getInstance()->reset();
   engine::AutoreleasePool::instance().clear();
   engine::setLogSink(nullptr);
@@ -67,20 +77,20 @@ HeadlessEngine::~HeadlessEngine() {
   }
 }
 
-void HeadlessEngine::frame(float dt) {
+void BenchEngine::frame(float dt) {
   engine::Director* director = engine::Director::getInstance();
-  backend_->advanceClock(dt);
+  if (headless_) headless_->advanceClock(dt);
   events_.clear();
   backend_->pollEvents(events_);
   if (!events_.empty()) director->handleInput(events_);
   director->mainLoop(dt);
 }
 
-void HeadlessEngine::frames(int n, float dt) {
+void BenchEngine::frames(int n, float dt) {
   for (int i = 0; i < n; ++i) frame(dt);
 }
 
-void HeadlessEngine::resetScene() {
+void BenchEngine::resetScene() {
   engine::Director* director = engine::Director::getInstance();
   // reset() drops the view with the scene and puts the content scale back
   // to 1 (ours too); the backend and the resource root stay.

@@ -1,9 +1,11 @@
 #pragma once
-// A headless engine for the benchmarks: the director on a HeadlessBackend
-// with a fresh temporary writable directory, a 960x640 view with the
+// The engine for the benchmarks: the director on a HeadlessBackend (or, for
+// the window benchmarks, the backend given) with a fresh temporary writable
+// directory, a 960x640 view with the
 // fixed-height 960x640 design, and the game's pictures from resources/ipad
 // (FLAK_RESOURCES when set, else the source tree's resources/). Log lines
 // are kept, not printed, so a benchmark's table stays readable.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,20 +13,24 @@
 
 namespace flakbench {
 
-class HeadlessEngine {
+class BenchEngine {
  public:
-  HeadlessEngine();
-  ~HeadlessEngine();
-  HeadlessEngine(const HeadlessEngine&) = delete;
-  HeadlessEngine& operator=(const HeadlessEngine&) = delete;
+  BenchEngine();  // headless
+  // makeBackend gets the writable directory; its backend goes to the director.
+  explicit BenchEngine(std::unique_ptr<engine::Backend> (*makeBackend)(const std::string& writableDir));
+  ~BenchEngine();
+  BenchEngine(const BenchEngine&) = delete;
+  BenchEngine& operator=(const BenchEngine&) = delete;
 
   bool ok() const { return ok_; }
-  engine::HeadlessBackend& backend() { return *backend_; }
+  engine::Backend& backend() { return *backend_; }
+  // nullptr unless the backend is the headless one.
+  engine::HeadlessBackend* headless() { return headless_; }
   const std::string& tempDir() const { return tempDir_; }
   const std::string& resourceRoot() const { return resourceRoot_; }
 
   // One 1/60 s frame as the desktop program's headless loop runs it: the
-  // clock advances, backend input is delivered, the director runs a frame.
+  // (virtual) clock advances, backend input is delivered, the director runs a frame.
   void frame(float dt = 1.0f / 60);
   void frames(int n, float dt = 1.0f / 60);
 
@@ -38,7 +44,8 @@ class HeadlessEngine {
   bool ok_ = false;
   std::string tempDir_;
   std::string resourceRoot_;
-  engine::HeadlessBackend* backend_ = nullptr;  // owned by the director
+  engine::Backend* backend_ = nullptr;  // owned by the director
+  engine::HeadlessBackend* headless_ = nullptr;
   std::vector<engine::InputEvent> events_;
 };
 
