@@ -1,6 +1,9 @@
 #include "shell/input_script.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -61,8 +64,12 @@ bool InputScript::parse(const std::string& text, std::string& error) {
     if (what == "touch-down" || what == "touch-move" || what == "touch-up") {
       if (w.size() != 6) return fail(what + " needs ID X Y");
       double id, x, y;
-      if (!parseNumber(w[3], id) || id < 0 || id != double(int(id))) return fail("bad touch id '" + w[3] + "'");
-      if (!parseNumber(w[4], x) || !parseNumber(w[5], y)) return fail("bad position");
+      // Range first: converting a double outside int's range is undefined.
+      if (!parseNumber(w[3], id) || id < 0 || id > INT_MAX || id != std::floor(id))
+        return fail("bad touch id '" + w[3] + "'");
+      // A position must survive the narrowing to float (1e300 would be inf).
+      if (!parseNumber(w[4], x) || !parseNumber(w[5], y) || std::fabs(x) > FLT_MAX || std::fabs(y) > FLT_MAX)
+        return fail("bad position");
       e.kind = what == "touch-down" ? Event::Kind::TouchDown
                : what == "touch-move" ? Event::Kind::TouchMove
                                       : Event::Kind::TouchUp;

@@ -28,6 +28,16 @@ TEST(InputScript, ParsesEventsInTimeOrder) {
   EXPECT_EQ(e[4].kind, InputScript::Event::Kind::KeyUp);
 }
 
+TEST(InputScript, TakesTheExtremesThatFit) {
+  InputScript s;
+  std::string err;
+  ASSERT_TRUE(s.parse("at 0 touch-down 2147483647 -3e38 3e38\n", err)) << err;
+  ASSERT_EQ(s.events().size(), 1u);
+  EXPECT_EQ(s.events()[0].touchId, 2147483647);
+  EXPECT_FLOAT_EQ(s.events()[0].position.x, -3e38f);
+  EXPECT_FLOAT_EQ(s.events()[0].position.y, 3e38f);
+}
+
 TEST(InputScript, ReportsTheFirstBadLine) {
   struct Case { const char* text; const char* line; };
   const Case cases[] = {
@@ -38,6 +48,12 @@ TEST(InputScript, ReportsTheFirstBadLine) {
       {"touch-down 0 1 2\n", "line 1:"},
       {"at 1 jump\n", "line 1:"},
       {"at 1 touch-down 1.5 1 2\n", "line 1:"},
+      // Found by the script fuzzer: an id past int's range reached an
+      // undefined conversion; a position past float's range became inf.
+      {"at 1 touch-up 144444444444444444444444444444444444444444444444 1 2\n", "line 1:"},
+      {"at 1 touch-down 2147483648 1 2\n", "line 1:"},
+      {"at 1 touch-move 0 1e300 2\n", "line 1:"},
+      {"at 1 touch-move 0 1 -1e39\n", "line 1:"},
   };
   for (const auto& c : cases) {
     InputScript s;
