@@ -1,0 +1,61 @@
+#pragma once
+// The full-screen overlay that ends a battle: when the cannon's life runs
+// out in either mode, and when the last main-mode wave is cleared. It shows
+// the result picture, the score, an animated headline and the button row
+// (restart, main menu, shop, share); after a lost main-mode wave a key press
+// may offer a revive, which continues the same battle with full life.
+//
+// The battle layer creates it, calls setParams once and adds it as its own
+// child; it lives until the scene is replaced or a revive removes it.
+#include "engine/event.h"
+#include "engine/label.h"
+#include "engine/layer.h"
+#include "engine/menu.h"
+
+class BattleLayer;
+
+class GameOverLayer : public engine::LayerColor {
+ public:
+  static GameOverLayer* create();
+  bool init() override;
+  ~GameOverLayer() override;  // "GameOverLayer dealloc"
+
+  // The score text, the mode (seconds >= 1: a challenge battle) and the
+  // battle a revive continues (null: no revive).
+  void setParams(int score, int seconds, BattleLayer* layer);
+
+  // The button row.
+  void displayGameOverMenu();
+  // Offers the revive button when there is a battle to revive and the host
+  // has a rewarded ad for it.
+  void displayReviveMenu();
+
+  // --- button actions -------------------------------------------------------
+  void actionRestart(engine::Node* sender);
+  void actionMenu(engine::Node* sender);
+  void actionShop(engine::Node* sender);
+  void actionShare(engine::Node* sender);
+  void actionRevive(engine::Node* sender);
+
+  // --- keys -------------------------------------------------------------------
+  void onKeyPressed(engine::KeyCode key);
+  void onKeyReleased(engine::KeyCode key);
+
+  // --- fields ------------------------------------------------------------------
+  BattleLayer* gameLayer = nullptr;  // not owned
+  engine::Label* scoreLabel = nullptr;
+  bool challengeMode = false;
+  engine::EventListenerKeyboard* keyListener = nullptr;
+
+  // --- parts (read by tests; children of the overlay) ---------------------------
+  engine::Sprite* resultPicture = nullptr;
+  engine::Label* headline = nullptr;
+  engine::Menu* gameOverMenu = nullptr;
+  int reviveMenus = 0;  // revive menus added so far
+
+ protected:
+  GameOverLayer() = default;
+
+ private:
+  void leaveFor(engine::Scene* next);
+};

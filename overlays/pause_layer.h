@@ -1,0 +1,52 @@
+#pragma once
+// The translucent overlay a battle HUD puts over a paused battle: the
+// "paused" picture with the wave number, a row of five buttons (resume,
+// main menu, restart, shop, share) and the sound switch. Every button but
+// share ends the pause, by resuming the battle or by leaving it, and clears
+// GameManager::paused.
+//
+// The HUD creates it, sets gameLayer and challengeMode and adds it as its
+// child; the HUD owns it through the node tree.
+#include "engine/layer.h"
+#include "engine/menu.h"
+
+class BattleLayer;
+
+class PauseLayer : public engine::LayerColor {
+ public:
+  static PauseLayer* create();
+  bool init() override;
+  ~PauseLayer() override;
+
+  // The picture, the wave label and the five buttons.
+  void setupAll();
+  // The sound on/off toggle in the bottom-left corner.
+  void showMusicButton();
+
+  // --- button actions -------------------------------------------------------
+  void actionResume(engine::Node* sender);
+  void actionMenu(engine::Node* sender);
+  void actionRestart(engine::Node* sender);
+  void actionShop(engine::Node* sender);
+  void actionShare(engine::Node* sender);
+  void musicButtonTapped(engine::Node* sender);
+  void actionNod(engine::Node* sender);
+
+  // --- fields ------------------------------------------------------------------
+  // The paused battle (not owned); set by the HUD right after creation.
+  BattleLayer* gameLayer = nullptr;
+  // Restart starts a challenge battle, resume re-enables the challenge HUD.
+  bool challengeMode = false;
+
+  // --- parts (read by tests; children of the overlay) ---------------------------
+  engine::Label* waveLabel = nullptr;
+  engine::Menu* buttonMenu = nullptr;
+  engine::MenuItemToggle* musicToggle = nullptr;
+
+ protected:
+  PauseLayer() = default;
+
+ private:
+  // Leaves the battle for `next` through a 0.5 s fade (nothing when null).
+  void leaveFor(engine::Scene* next);
+};
