@@ -1,0 +1,105 @@
+// Input-script parser under libFuzzer: any text must parse or be refused
+// with "line N: ..." and no events; an accepted script, written out again
+// in the canonical form, must parse to exactly the same events.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/log.h"
+#include "shell/input_script.h"
+
+namespace {
+
+using Kind = InputScript::Event::Kind;
+
+const char* keyName(engine::KeyCode k) {
+  switch (k) {
+    case engine::KeyCode::BACK: return "back";
+    case engine::KeyCode::MENU: return "menu";
+    case engine::KeyCode::ENTER: return "enter";
+    case engine::KeyCode::SPACE: return "space";
+    case engine::KeyCode::LEFT: return "left";
+    case engine::KeyCode::RIGHT: return "right";
+    case engine::KeyCode::UP: return "up";
+    case engine::KeyCode::DOWN: return "down";
+    default: return nullptr;
+  }
+}
+
+const char* kindName(Kind k) {
+  switch (k) {
+    case Kind::TouchDown: return "touch-down";
+    case Kind::TouchMove: return "touch-move";
+    case Kind::TouchUp: return "touch-up";
+    case Kind::KeyDown: return "key-down";
+    case Kind::KeyUp: return "key-up";
+  }
+  return nullptr;
+}
+
+void check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "script_fuzzer: %s\n", what);
+  std::abort();
+}
+
+// %.17g gives back the same double; a float widened to double likewise.
+std::string canonical(const InputScript& s) {
+  std::string out;
+  char line[256];
+  for (const auto& e : s.events()) {
+    const char* kind = kindName(e.kind);
+    check(kind != nullptr, "event of no known kind");
+    if (e.kind == Kind::KeyDown || e.kind == Kind::KeyUp) {
+      const char* key = keyName(e.key);
+      check(key != nullptr, "key event with no named key");
+      std::snprintf(line, sizeof line, "at %.17g %s %s\n", e.time, kind, key);
+    } else {
+      std::snprintf(line, sizeof line, "at %.17g %s %d %.17g %.17g\n", e.time, kind, e.touchId,
+                    double(e.position.x), double(e.position.y));
+    }
+    out += line;
+  }
+  return out;
+}
+
+bool sameEvent(const InputScript::Event& a, const InputScript::Event& b) {
+  if (a.kind != b.kind || a.time != b.time) return false;
+  if (a.kind == Kind::KeyDown || a.kind == Kind::KeyUp) return a.key == b.key;
+  return a.touchId == b.touchId && a.position.x == b.position.x && a.position.y == b.position.y;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  engine::setLogSink([](const std::string&) {});
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  InputScript first;
+  std::string error;
+  if (!first.parse(text, error)) {
+    check(error.rfind("line ", 0) == 0, "a refusal that does not name its line");
+    check(first.events().empty(), "a refused script kept events");
+    return 0;
+  }
+  for (std::size_t i = 1; i < first.events().size(); ++i) {
+    check(first.events()[i - 1].time <= first.events()[i].time, "events out of time order");
+  }
+  for (const auto& e : first.events()) {
+    check(e.time >= 0 && e.touchId >= 0, "negative time or touch id accepted");
+  }
+
+  const std::string again = canonical(first);
+  InputScript second;
+  check(second.parse(again, error), "an accepted script, written out, is refused");
+  check(second.events().size() == first.events().size(), "re-parse gave a different number of events");
+  for (std::size_t i = 0; i < first.events().size(); ++i) {
+    check(sameEvent(first.events()[i], second.events()[i]), "re-parse gave a different event");
+  }
+  return 0;
+}
