@@ -208,6 +208,17 @@ void SdlWindowBackend::waitUntil(double t) {
 void SdlWindowBackend::pollEvents(std::vector<InputEvent>& out) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) translate(e, out);
+  // Moving the window to a screen of another density changes its pixels
+  // without a size event on some systems.
+  int w = 0, h = 0;
+  if (renderer_ && SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0 &&
+      (float(w) != frame_.width || float(h) != frame_.height)) {
+    frame_ = Size(float(w), float(h));
+    InputEvent r = plainEvent(InputEvent::Type::Resize);
+    r.width = w;
+    r.height = h;
+    out.push_back(r);
+  }
 }
 
 Vec2 SdlWindowBackend::mousePixels(int x, int y) const {
