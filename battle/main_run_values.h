@@ -11,10 +11,10 @@ class MainRunValues : public RunValues {
   float heliSpeed() const override;
   float heliDensity() const override;
   int32_t killReward() const override;
-  int32_t startLife() const override;  // GameState::life
-  int32_t fullLife() const override;   // GameManager::getMaxLife()
-  int32_t runScore() const override;   // GameState::score
-  int32_t runDollars() const override; // GameState::dollars
+  int32_t startLife() const override;   // GameState::life
+  int32_t fullLife() const override;    // GameManager::getMaxLife()
+  int32_t runScore() const override;    // GameState::score
+  int32_t runDollars() const override;  // GameState::dollars
   bool fastCannon() const override;
   bool doubleCannon() const override;
   bool rocketLauncher() const override;

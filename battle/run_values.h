@@ -17,7 +17,7 @@ struct RunValues {
   virtual ~RunValues() = default;
 
   // --- wave parameters ---------------------------------------------------
-  virtual float spawnInterval() const = 0;  // seconds between two spawner runs
+  virtual float spawnInterval() const = 0;   // seconds between two spawner runs
   virtual int32_t fireInterval() const = 0;  // helicopter fire gate (Helicopter::canFire)
   virtual float heliSpeed() const = 0;       // metres per second
   virtual float heliDensity() const = 0;     // helicopters and their wrecks

@@ -1,5 +1,6 @@
 #include "shell/screens.h"
 
+#include "battle/main_mode_layer.h"
 #include "engine/layer.h"
 #include "menus/main_menu_layer.h"
 #include "menus/purchase_layer.h"
@@ -22,6 +23,7 @@ const NamedScreen kScreens[] = {
     {"menu", [] { return static_cast<engine::Node*>(mainMenuLayer::scene()); }},
     {"about", [] { return static_cast<engine::Node*>(AboutLayer::scene()); }},
     {"shop", [] { return static_cast<engine::Node*>(PurchaseLayer::scene()); }},
+    {"battle", [] { return static_cast<engine::Node*>(mainModeLayer::scene()); }},
 };
 
 }  // namespace

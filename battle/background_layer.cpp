@@ -1,0 +1,35 @@
+#include "battle/background_layer.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "rules/game_manager.h"
+
+BackgroundLayer* BackgroundLayer::create() {
+  std::unique_ptr<BackgroundLayer> layer(new BackgroundLayer());
+  if (!layer->init()) return nullptr;
+  layer->autorelease();
+  return layer.release();
+}
+
+BackgroundLayer::~BackgroundLayer() = default;
+
+bool BackgroundLayer::init() {
+  if (!engine::Layer::init()) return false;
+  // Debug runs leave the sky bare so bodies and effects stand out.
+  if (GameManager::sharedGameManager()->debugMode) return true;
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  backgroundPicture = engine::Sprite::create("background1.png");
+  backgroundPicture->setPosition(win.width / 2, win.height / 2);
+  addChild(backgroundPicture, 0);
+  return true;
+}
+
+void BackgroundLayer::blackIt() {
+  if (GameManager::sharedGameManager()->debugMode || !backgroundPicture) return;
+  const auto v = static_cast<uint8_t>(64 + 32 * (rand() % 4));
+  backgroundPicture->runAction(engine::Sequence::create(
+      {engine::TintTo::create(0.2f, v, v, v), engine::TintTo::create(0.2f, 255, 255, 255)}));
+}

@@ -1,0 +1,78 @@
+#include "battle/main_mode_layer.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/director.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "menus/weapon_deal_layer.h"
+#include "overlays/main_mode_hud.h"
+#include "rules/game_manager.h"
+#include "rules/game_state.h"
+
+namespace {
+int32_t addClamped(int32_t a, int32_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
+engine::Scene* mainModeLayer::scene() {
+  // The layer first: its set-up is what brings up the saved wave, which the
+  // HUD then shows.
+  mainModeLayer* layer = mainModeLayer::create();
+  mainModeHud* hud = mainModeHud::create();
+  return makeScene(layer, hud);
+}
+
+mainModeLayer* mainModeLayer::create() {
+  std::unique_ptr<mainModeLayer> layer(new mainModeLayer());
+  if (!layer->init()) return nullptr;
+  layer->autorelease();
+  return layer.release();
+}
+
+mainModeLayer::~mainModeLayer() { engine::log("mainModeLayer dealloc"); }
+
+bool mainModeLayer::init() {
+  timeLeft = kWaveSeconds;
+  return BattleLayer::init();
+}
+
+int mainModeLayer::spawnBandTop() const {
+  const double H = winSize().height;
+  return static_cast<int>(H + 0.13 * H);
+}
+
+BattleLayer::GameOverParams mainModeLayer::lostBattleParams() {
+  GameOverParams p;
+  p.score = addClamped(values_.runScore(), waveScore);
+  p.seconds = 0;
+  p.reviveTarget = this;
+  return p;
+}
+
+void mainModeLayer::clockIt(float) {
+  if (timeLeft < 1) return;
+  --timeLeft;
+  if (hud) hud->numFiredChanged(waveScore, cannonLife, timeLeft);
+  if (timeLeft > 0) return;
+
+  // The wave is won: bank it and set up the next one (which saves).
+  unscheduleUpdate();
+  GameState* gs = GameState::sharedGameState();
+  GameManager* gm = GameManager::sharedGameManager();
+  gs->score = addClamped(gs->score, waveScore);
+  gs->dollars = addClamped(gs->dollars, waveScore);
+  gs->life = cannonLife;
+  gm->nextLevel();
+  if (gs->level > GameManager::kWaves) {
+    openGameOver(gs->score, 0, nullptr);
+    return;
+  }
+  gm->lastWaveScore = waveScore;
+  if (engine::Scene* deals = weaponDealLayer::scene())
+    engine::Director::getInstance()->replaceScene(deals, 0.5f);
+  else
+    engine::log("mainModeLayer: the deal screen could not be built");
+}

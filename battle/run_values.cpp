@@ -1,0 +1,48 @@
+#include "battle/run_values.h"
+
+#include <cstdint>
+
+#include "rules/game_state.h"
+
+int32_t* RunValues::boughtProp(int prop) {
+  GameState* gs = GameState::sharedGameState();
+  switch (prop) {
+    case 0:
+      return &gs->boughtStones;
+    case 1:
+      return &gs->boughtStorms;
+    case 2:
+      return &gs->boughtShields;
+    case 3:
+      return &gs->boughtRestores;
+    default:
+      return nullptr;
+  }
+}
+
+int32_t RunValues::propCount(int prop) const {
+  const int32_t* perRun = perRunProp(prop);
+  const int32_t* bought = boughtProp(prop);
+  if (!perRun || !bought) return 0;
+  const int64_t sum = int64_t(*perRun) + int64_t(*bought);
+  if (sum > INT32_MAX) return INT32_MAX;
+  if (sum < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(sum);
+}
+
+bool RunValues::canUseProp(int prop) const {
+  const int32_t* perRun = perRunProp(prop);
+  const int32_t* bought = boughtProp(prop);
+  if (!perRun || !bought) return false;
+  return *perRun > 0 || *bought >= 1;
+}
+
+bool RunValues::payProp(int prop) {
+  if (!canUseProp(prop)) return false;
+  int32_t* perRun = perRunProp(prop);
+  if (*perRun > 0)
+    --*perRun;
+  else
+    --*boughtProp(prop);
+  return true;
+}

@@ -1,0 +1,258 @@
+#include "overlays/battle_hud.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "battle/battle_layer.h"
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/menu.h"
+#include "menus/zoom_button.h"
+#include "overlays/pause_layer.h"
+#include "rules/game_manager.h"
+#include "rules/game_state.h"
+
+namespace {
+
+constexpr const char* kFont = "fonts/space.ttf";
+constexpr int kPopUpSize = 20;
+constexpr int kPropFontSize = 28;
+
+// Shown money is x1000; a damaged balance must not wrap the display.
+int32_t thousands(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v * 1000, INT32_MIN, INT32_MAX));
+}
+
+engine::Label* makeLabel(const char* text, float size, engine::Color3B color) {
+  engine::Label* l = engine::Label::createWithTTF(text, kFont, size);
+  l->setColor(color);
+  return l;
+}
+
+}  // namespace
+
+BattleHud::BattleHud() = default;
+BattleHud::~BattleHud() = default;
+
+bool BattleHud::init() {
+  if (!engine::Layer::init()) return false;
+  showInfo();
+  showPause();
+  showPropMenu();
+  showCoins();
+  return true;
+}
+
+void BattleHud::showInfo() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const engine::Color3B menuColor = GameManager::getMenuFontColor();
+  const Style& st = style();
+
+  timeDollarBoard = engine::Sprite::create("time_dollar.png");
+  const engine::Size b = timeDollarBoard->getContentSize();
+  timeDollarBoard->setPosition(b.width / 2, win.height - b.height / 2);
+  addChild(timeDollarBoard);
+  const engine::Vec2 bp = timeDollarBoard->getPosition();
+
+  timeLabel = makeLabel("60", float(st.moneySize), menuColor);
+  timeLabel->setPosition(bp.x - 0.2f * b.width, bp.y + 0.1f * b.height);
+  addChild(timeLabel);
+
+  char text[32];
+  std::snprintf(text, sizeof text, st.moneyFormatAtStart, thousands(run().runDollars()));
+  dollarsLabel = makeLabel(text, float(st.moneySize), menuColor);
+  dollarsLabel->setPosition(bp.x + 0.24f * b.width, bp.y + 0.1f * b.height);
+  addChild(dollarsLabel);
+
+  engine::Sprite* board = engine::Sprite::create("hp_board.png");
+  board->setPosition(win.width / 2, board->getContentSize().height / 2);
+  addChild(board);
+
+  lifeBackground = engine::Sprite::create("life_bg.png");
+  lifeBackground->setPosition(board->getPosition());
+  addChild(lifeBackground);
+
+  lifeBar = engine::Sprite::create("lifeline.png");
+  lifeBar->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+  lifeBar->setPosition(lifeBackground->getPositionX() - lifeBar->getContentSize().width / 2,
+                       lifeBackground->getPositionY());
+  addChild(lifeBar);
+
+  lifeLabel = engine::Label::createWithTTF("", kFont, float(GameManager::getBigFontSize()));
+  lifeLabel->setPosition(lifeBackground->getPosition());
+  addChild(lifeLabel);
+}
+
+void BattleHud::showPause() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  pauseButton = ZoomButton::initFromNormalImage3("pauseNormal.png", "", GameManager::getMenuFontSize(),
+                                                 [this](engine::Node* sender) { actionPause(sender); });
+  engine::Menu* menu = engine::Menu::create({pauseButton});
+  const engine::Size s = pauseButton ? pauseButton->getContentSize() : engine::Size();
+  menu->setPosition(0.99f * win.width - s.width / 2, win.height - s.height / 2);
+  addChild(menu);
+}
+
+void BattleHud::showCoins() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const float pw = pauseButton ? pauseButton->getContentSize().width : 0.0f;
+  engine::Sprite* coin = engine::Sprite::create("shop_coins.png");
+  const engine::Size c = coin->getContentSize();
+  coin->setPosition(win.width - style().coinIconPauseWidths * pw - c.width / 2, win.height - c.height / 2);
+  addChild(coin);
+
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", GameState::sharedGameState()->coins);
+  coinsLabel = makeLabel(text, float(style().coinSize), GameManager::getMenuFontColor());
+  coinsLabel->setPosition(coin->getPositionX() + 0.1f * c.width, coin->getPositionY());
+  addChild(coinsLabel);
+}
+
+void BattleHud::showPropMenu() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  engine::Sprite* board = engine::Sprite::create("prop_board.png");
+  const engine::Size bs = board->getContentSize();
+  board->setPosition(win.width - 0.525f * bs.width, bs.height / 2);
+  board->setOpacity(172);
+  addChild(board);
+
+  std::vector<engine::MenuItem*> items;
+  for (int i = 0; i < kProps; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "prop%d.png", i + 1);
+    ZoomButton* button = ZoomButton::initFromNormalImage3(
+        name, "", kPropFontSize, [this](engine::Node* sender) { actionProp(sender); });
+    if (button) {
+      button->setTag(i);
+      items.push_back(button);
+    }
+    propButtons[size_t(i)] = button;
+  }
+  engine::Menu* menu = engine::Menu::createWithArray(items);
+  const float w0 = propButtons[0] ? propButtons[0]->getContentSize().width : 0.0f;
+  menu->alignItemsHorizontallyWithPadding(0.2f * w0);
+  menu->setPosition(board->getPositionX(), 0.1f * win.height);
+  addChild(menu);
+
+  engine::Vec2 boards[kProps];
+  for (int i = 0; i < kProps; ++i) {
+    const float bx = propButtons[size_t(i)] ? propButtons[size_t(i)]->getPositionX() : 0.0f;
+    engine::Sprite* countBoard = engine::Sprite::create("prop_txt_board.png");
+    countBoard->setPosition(menu->getPositionX() + bx, board->getPositionY());
+    addChild(countBoard);
+    boards[i] = countBoard->getPosition();
+  }
+  for (int i = 0; i < kProps; ++i) {
+    const int32_t n = run().propCount(i);
+    char text[16];
+    std::snprintf(text, sizeof text, "X%d", n);
+    engine::Label* l = makeLabel(text, float(kPropFontSize), GameManager::getMenuFontColor());
+    l->setPosition(boards[i]);
+    addChild(l);
+    propCountLabels[size_t(i)] = l;
+    shownProps_[size_t(i)] = n;
+  }
+}
+
+void BattleHud::numFiredChanged(int score, int life, int clock) {
+  char text[32];
+  const int32_t money = thousands(int64_t(score) + run().runDollars());
+  if (money != shownMoney_) {
+    std::snprintf(text, sizeof text, "%7d", money);
+    dollarsLabel->setString(text);
+    const engine::Vec2 bp = timeDollarBoard->getPosition();
+    const engine::Size b = timeDollarBoard->getContentSize();
+    dollarsLabel->setPosition(bp.x + 0.24f * b.width, bp.y + 0.1f * b.height);
+    shownMoney_ = money;
+  }
+  if (clock != shownClock_) {
+    std::snprintf(text, sizeof text, "%2d", clock);
+    timeLabel->setString(text);
+    shownClock_ = clock;
+  }
+
+  const int m = run().fullLife();
+  const int L = life < 0 ? 0 : life;
+  // A damaged max-life row can answer 0: show an empty bar, never divide.
+  const float f = m > 0 ? float(L) / float(m) : 0.0f;
+  if (f != shownLifeFraction) {
+    lifeBar->stopAllActions();
+    lifeBar->runAction(engine::ScaleTo::create(0.5f, f, 1.0f));
+    shownLifeFraction = f;
+  }
+  if (L != shownLife_ || m != shownMaxLife_) {
+    std::snprintf(text, sizeof text, "%d / %d", L, m);
+    lifeLabel->setString(text);
+    shownLife_ = L;
+    shownMaxLife_ = m;
+  }
+  const int coins = GameState::sharedGameState()->coins;
+  if (coins != shownCoins_) {
+    std::snprintf(text, sizeof text, "%d", coins);
+    coinsLabel->setString(text);
+    shownCoins_ = coins;
+  }
+}
+
+void BattleHud::ChangeScore(engine::Vec2 position, int kind, int amount) {
+  char text[32];
+  if (amount >= 1)
+    std::snprintf(text, sizeof text, "Inc %d", thousands(amount));
+  else
+    std::snprintf(text, sizeof text, "Dec %d", thousands(-int64_t(amount)));
+  engine::Color3B color(255, 255, 255);
+  if (kind == 1) color = engine::Color3B(252, 143, 5);
+  if (kind == 0) color = engine::Color3B(255, 226, 4);
+  engine::Label* popUp = makeLabel(text, float(kPopUpSize), color);
+  popUp->setPosition(position);
+  addChild(popUp);
+  // Gone once faded, so a long wave does not pile up invisible labels.
+  popUp->runAction(engine::Sequence::create(
+      {engine::Spawn::create({engine::ScaleBy::create(2.0f, 2.0f), engine::FadeOut::create(2.0f)}),
+       engine::RemoveSelf::create()}));
+}
+
+void BattleHud::enableButtons(bool on) {
+  if (pauseButton) pauseButton->setEnabled(on);
+  for (ZoomButton* b : propButtons)
+    if (b) b->setEnabled(on);
+}
+
+void BattleHud::actionPause(engine::Node*) {
+  GameManager* gm = GameManager::sharedGameManager();
+  if (gm->paused) return;
+  if (gameLayer) gameLayer->pause();
+  enableButtons(false);
+  PauseLayer* overlay = PauseLayer::create();
+  if (overlay) {
+    overlay->gameLayer = gameLayer;
+    overlay->challengeMode = style().challengeMode;
+    addChild(overlay, kOverlayZ);
+  }
+  pauseOverlay.reset(overlay);
+  gm->paused = true;
+}
+
+void BattleHud::removePause() {
+  if (gameLayer) gameLayer->resume();
+  enableButtons(true);
+  // The overlay may already have closed itself (its own resume button).
+  if (pauseOverlay && pauseOverlay->getParent() == this) removeChild(pauseOverlay.get(), true);
+  GameManager::sharedGameManager()->paused = false;
+  pauseOverlay.reset();
+}
+
+void BattleHud::updatePropMenu() {
+  for (int i = 0; i < kProps; ++i) {
+    const int32_t n = run().propCount(i);
+    if (n == shownProps_[size_t(i)] || !propCountLabels[size_t(i)]) continue;
+    char text[16];
+    std::snprintf(text, sizeof text, "X%d", n);
+    propCountLabels[size_t(i)]->setString(text);
+    shownProps_[size_t(i)] = n;
+  }
+}
+
+void BattleHud::actionProp(engine::Node* sender) {
+  if (sender && gameLayer) gameLayer->actionProps(sender->getTag());
+}

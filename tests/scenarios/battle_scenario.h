@@ -1,0 +1,101 @@
+#pragma once
+// A main-mode battle on the headless backend: the saved run prepared in
+// GameState/GameManager, the scene started, frames fed at 1/60 s, and
+// helpers that look at what the player would see on the battle layer.
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/battle_layer.h"
+#include "battle/helicopter.h"
+#include "battle/main_mode_layer.h"
+#include "battle/physics.h"
+#include "engine/director.h"
+#include "engine/layer.h"
+#include "menus/zoom_button.h"
+#include "overlays/battle_hud.h"
+#include "rules/game_manager.h"
+#include "rules/game_state.h"
+#include "shell/host_bridge.h"
+#include "tests/support/game_fixture.h"
+
+namespace flaktest {
+
+class BattleScenario : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    srand(1);
+    hostOverride_ = std::make_unique<ScopedHostOverride>(&host);
+  }
+  void TearDown() override {
+    hostOverride_.reset();
+    GameFixture::TearDown();
+  }
+
+  GameState& gs() { return *GameState::sharedGameState(); }
+  GameManager& gm() { return *GameManager::sharedGameManager(); }
+
+  // Sets up main-mode wave n (a new run for 1) before the battle starts.
+  void toWave(int n) { gm().toLevel(n); }
+
+  // Starts the battle scene and runs its first frame.
+  mainModeLayer* start() {
+    engine::Scene* scene = mainModeLayer::scene();
+    EXPECT_NE(scene, nullptr);
+    if (!scene) return nullptr;
+    engine::Director::getInstance()->runWithScene(scene);
+    layer = nullptr;
+    for (engine::Node* n : scene->getChildren())
+      if (auto* l = dynamic_cast<mainModeLayer*>(n)) layer = l;
+    hud = layer ? layer->hud : nullptr;
+    runFrames(1);
+    return layer;
+  }
+
+  // Children of the battle layer with this tag.
+  std::vector<engine::Node*> withTag(int tag) const {
+    std::vector<engine::Node*> out;
+    if (!layer) return out;
+    for (engine::Node* n : layer->getChildren())
+      if (n->getTag() == tag) out.push_back(n);
+    return out;
+  }
+  int count(int tag) const { return static_cast<int>(withTag(tag).size()); }
+
+  // Bodies of the world whose sprite has this tag, oldest first (the
+  // world lists the newest first).
+  std::vector<b2Body*> bodies(int tag) const {
+    std::vector<b2Body*> out;
+    for (b2Body* b = layer->world()->GetBodyList(); b; b = b->GetNext())
+      if (physics::tagOf(b) == tag) out.insert(out.begin(), b);
+    return out;
+  }
+
+  // How often an effect was played (by its resource name's ending).
+  int played(const std::string& name) const {
+    int n = 0;
+    for (const std::string& e : const_cast<BattleScenario*>(this)->backend().effectsPlayed)
+      if (e.size() >= name.size() && e.compare(e.size() - name.size(), name.size(), name) == 0) ++n;
+    return n;
+  }
+
+  // The barrel's pivot: aiming is measured from here.
+  engine::Vec2 barrel() const { return layer->cannonBarrel->getPosition(); }
+
+  // Stops the spawner so a test can place its own helicopters.
+  void stopSpawner() { layer->unschedule("gameLogic"); }
+
+  ScriptedHost host;
+  mainModeLayer* layer = nullptr;
+  BattleHud* hud = nullptr;
+
+ private:
+  std::unique_ptr<ScopedHostOverride> hostOverride_;
+};
+
+}  // namespace flaktest

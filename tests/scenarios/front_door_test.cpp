@@ -1,0 +1,60 @@
+// A player's first minute, by taps only: the splash, the main menu, the
+// shop and back, the About screen and back, then a new game.
+#include <gtest/gtest.h>
+
+#include "battle/main_mode_layer.h"
+#include "engine/director.h"
+#include "menus/main_menu_layer.h"
+#include "menus/purchase_layer.h"
+#include "shell/about_layer.h"
+#include "shell/app_delegate.h"
+#include "shell/splash_layer.h"
+#include "tests/menus/screen_probe.h"
+
+namespace {
+
+class FrontDoorScenario : public flaktest::ScreenTest {};
+
+TEST_F(FrontDoorScenario, SplashMenuShopAboutAndANewGameByTapsOnly) {
+  splashLayer::resetTapCount();
+  // Start-up runs the splash first.
+  AppDelegate app;
+  ASSERT_TRUE(app.applicationDidFinishLaunching());
+  runFrames(1);
+  ASSERT_NE(flaktest::runningLayer<splashLayer>(), nullptr);
+  EXPECT_TRUE(profileExists());
+
+  mainMenuLayer* menu = waitFor<mainMenuLayer>(4.0f);
+  ASSERT_NE(menu, nullptr);
+  runSeconds(0.6f);  // the big buttons slide in
+
+  tapNode(flaktest::findNamed(menu, "shop"));
+  PurchaseLayer* shop = waitFor<PurchaseLayer>();
+  ASSERT_NE(shop, nullptr);
+  tapNode(flaktest::findNamed(shop->overlay, "menu")->getChildren()[0]);
+  menu = waitFor<mainMenuLayer>();
+  ASSERT_NE(menu, nullptr);
+  runSeconds(0.6f);
+
+  tapNode(flaktest::findNamed(menu, "about"));
+  AboutLayer* about = waitFor<AboutLayer>();
+  ASSERT_NE(about, nullptr);
+  engine::Node* buttons = flaktest::findNamed(about, "buttons");
+  ASSERT_NE(buttons, nullptr);
+  tapNode(buttons->getChildren().back());  // "Menu"
+  menu = waitFor<mainMenuLayer>();
+  ASSERT_NE(menu, nullptr);
+  runSeconds(0.6f);
+
+  gs().level = 4;  // a saved run is replaced by the new one
+  tapNode(flaktest::findNamed(menu, "newgame"));
+  mainModeLayer* battle = waitFor<mainModeLayer>();
+  ASSERT_NE(battle, nullptr);
+  EXPECT_EQ(gs().level, 1);
+  EXPECT_EQ(played("click.mp3"), 4);
+  runSeconds(1);
+  EXPECT_NE(flaktest::runningLayer<mainModeLayer>(), nullptr);
+  EXPECT_TRUE(missingAssetLines().empty());
+}
+
+}  // namespace
