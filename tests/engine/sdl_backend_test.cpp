@@ -2,10 +2,11 @@
 // a real window and renderer (software, as the dummy driver has no GL),
 // pixels read back from the frame, and SDL events pushed through SDL's own
 // queue.
-#include <gtest/gtest.h>
+#include "engine/backend/sdl/sdl_backend.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/sdl/sdl_backend.h"
 #include "engine/backend/sdl/sdl_window_backend.h"
 #include "engine/backend/sdl/shelf_packer.h"
 #include "engine/director.h"
@@ -215,8 +215,8 @@ TEST_F(SdlBackendTest, PointsAreFlippedAndScaled) {
   draw(list);
   EXPECT_COLOR(at(1, 1), Color4B(0, 255, 0, 255));
   EXPECT_COLOR(at(15, 11), Color4B(0, 255, 0, 255));
-  EXPECT_COLOR(at(1, 23), Color4B(0, 0, 0, 255));   // top-left
-  EXPECT_COLOR(at(17, 1), Color4B(0, 0, 0, 255));   // right of it
+  EXPECT_COLOR(at(1, 23), Color4B(0, 0, 0, 255));  // top-left
+  EXPECT_COLOR(at(17, 1), Color4B(0, 0, 0, 255));  // right of it
 }
 
 TEST_F(SdlBackendTest, SpriteOrientationRotationAndMirroring) {
@@ -244,7 +244,12 @@ TEST_F(SdlBackendTest, SpriteOrientationRotationAndMirroring) {
       {"turned half way", {{24, 16}, {8, 16}, {8, 8}, {24, 8}}, false, false, {22, 10}, {22, 14}},
       {"mirrored by its corners", {{24, 8}, {8, 8}, {8, 16}, {24, 16}}, false, false, {22, 14}, {22, 10}},
       {"mirrored by its texture rect", {{8, 8}, {24, 8}, {24, 16}, {8, 16}}, true, false, {22, 14}, {22, 10}},
-      {"upside down by its texture rect", {{8, 8}, {24, 8}, {24, 16}, {8, 16}}, false, true, {10, 10}, {10, 14}},
+      {"upside down by its texture rect",
+       {{8, 8}, {24, 8}, {24, 16}, {8, 16}},
+       false,
+       true,
+       {10, 10},
+       {10, 14}},
       {"mirrored twice: upright", {{24, 8}, {8, 8}, {8, 16}, {24, 16}}, true, false, {10, 14}, {10, 10}},
       // Not a rectangle: drawn as geometry, the same way up.
       {"trapezoid", {{6, 8}, {26, 8}, {22, 16}, {10, 16}}, false, false, {11, 14}, {10, 10}},
@@ -362,7 +367,8 @@ TEST_F(SdlBackendTest, SmallPicturesShareAnAtlasPageWithoutBleeding) {
   ASSERT_NE(frame_, nullptr);
   for (Vec2 corner : {Vec2(0, 0), Vec2(float(padded.w - 1), 0), Vec2(0, float(padded.h - 1)),
                       Vec2(float(padded.w - 1), float(padded.h - 1))}) {
-    Uint32 v = static_cast<const Uint32*>(frame_->pixels)[int(corner.y) * (frame_->pitch / 4) + int(corner.x)];
+    Uint32 v =
+        static_cast<const Uint32*>(frame_->pixels)[int(corner.y) * (frame_->pitch / 4) + int(corner.x)];
     EXPECT_EQ(v & 0xFFFFFF, 0xFF0000u) << corner.x << "," << corner.y;
   }
 
@@ -400,7 +406,8 @@ TEST_F(SdlBackendTest, BadPicturesGiveEmptyTexturesAndOneLine) {
 }
 
 TEST_F(SdlBackendTest, TexturesComeBackAfterADeviceReset) {
-  engine::TextureRef small = be().loadTexture(writePng("reset.png", 8, 4, [](int x, int) { return x < 4 ? kRed : kBlue; }));
+  engine::TextureRef small =
+      be().loadTexture(writePng("reset.png", 8, 4, [](int x, int) { return x < 4 ? kRed : kBlue; }));
   ASSERT_TRUE(small);
   SDL_Event e{};
   e.type = SDL_RENDER_DEVICE_RESET;
@@ -527,19 +534,37 @@ std::string describe(const std::vector<InputEvent>& events) {
   for (const InputEvent& e : events) {
     char buf[64];
     switch (e.type) {
-      case InputEvent::Type::TouchBegan: std::snprintf(buf, sizeof buf, "began %d %g %g", e.touchId, e.x, e.y); break;
-      case InputEvent::Type::TouchMoved: std::snprintf(buf, sizeof buf, "moved %d %g %g", e.touchId, e.x, e.y); break;
-      case InputEvent::Type::TouchEnded: std::snprintf(buf, sizeof buf, "ended %d %g %g", e.touchId, e.x, e.y); break;
-      case InputEvent::Type::TouchCancelled: std::snprintf(buf, sizeof buf, "cancelled %d", e.touchId); break;
+      case InputEvent::Type::TouchBegan:
+        std::snprintf(buf, sizeof buf, "began %d %g %g", e.touchId, e.x, e.y);
+        break;
+      case InputEvent::Type::TouchMoved:
+        std::snprintf(buf, sizeof buf, "moved %d %g %g", e.touchId, e.x, e.y);
+        break;
+      case InputEvent::Type::TouchEnded:
+        std::snprintf(buf, sizeof buf, "ended %d %g %g", e.touchId, e.x, e.y);
+        break;
+      case InputEvent::Type::TouchCancelled:
+        std::snprintf(buf, sizeof buf, "cancelled %d", e.touchId);
+        break;
       case InputEvent::Type::KeyPressed:
       case InputEvent::Type::KeyReleased:
         std::snprintf(buf, sizeof buf, "%s %s", e.type == InputEvent::Type::KeyPressed ? "press" : "release",
-                      e.key == KeyCode::BACK ? "back" : e.key == KeyCode::OTHER ? "other" : "?");
+                      e.key == KeyCode::BACK    ? "back"
+                      : e.key == KeyCode::OTHER ? "other"
+                                                : "?");
         break;
-      case InputEvent::Type::EnterBackground: std::snprintf(buf, sizeof buf, "background"); break;
-      case InputEvent::Type::EnterForeground: std::snprintf(buf, sizeof buf, "foreground"); break;
-      case InputEvent::Type::Resize: std::snprintf(buf, sizeof buf, "resize %dx%d", e.width, e.height); break;
-      case InputEvent::Type::Quit: std::snprintf(buf, sizeof buf, "quit"); break;
+      case InputEvent::Type::EnterBackground:
+        std::snprintf(buf, sizeof buf, "background");
+        break;
+      case InputEvent::Type::EnterForeground:
+        std::snprintf(buf, sizeof buf, "foreground");
+        break;
+      case InputEvent::Type::Resize:
+        std::snprintf(buf, sizeof buf, "resize %dx%d", e.width, e.height);
+        break;
+      case InputEvent::Type::Quit:
+        std::snprintf(buf, sizeof buf, "quit");
+        break;
     }
     if (!s.empty()) s += "; ";
     s += buf;
@@ -554,9 +579,11 @@ TEST_F(SdlBackendTest, SdlEventsBecomeEngineEvents) {
   } steps[] = {
       // The mouse is touch 0, and moves count only while the button is held.
       {{mouseMotion(5, 5)}, ""},
-      {{mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), mouseMotion(12, 22), mouseButton(SDL_MOUSEBUTTONUP, 13, 23)},
+      {{mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), mouseMotion(12, 22),
+        mouseButton(SDL_MOUSEBUTTONUP, 13, 23)},
        "began 0 10 20; moved 0 12 22; ended 0 13 23"},
-      {{mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_RIGHT), mouseButton(SDL_MOUSEBUTTONUP, 1, 1, SDL_BUTTON_RIGHT)},
+      {{mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_RIGHT),
+        mouseButton(SDL_MOUSEBUTTONUP, 1, 1, SDL_BUTTON_RIGHT)},
        ""},
       // Fingers: SDL's ids become small ones, positions window pixels.
       {{finger(SDL_FINGERDOWN, 9001, 0.5f, 0.25f), finger(SDL_FINGERDOWN, 77, 0.25f, 0.5f),
@@ -565,7 +592,8 @@ TEST_F(SdlBackendTest, SdlEventsBecomeEngineEvents) {
        "began 0 32 12; began 1 16 24; moved 0 48 24; ended 0 48 24; began 0 64 48"},
       // Moves and lifts of a finger never seen going down are dropped.
       {{finger(SDL_FINGERMOTION, 4242, 0.1f, 0.1f), finger(SDL_FINGERUP, 4242, 0.1f, 0.1f)}, ""},
-      {{finger(SDL_FINGERUP, 77, 0.25f, 0.5f), finger(SDL_FINGERUP, 5, 1, 1)}, "ended 1 16 24; ended 0 64 48"},
+      {{finger(SDL_FINGERUP, 77, 0.25f, 0.5f), finger(SDL_FINGERUP, 5, 1, 1)},
+       "ended 1 16 24; ended 0 64 48"},
       // Three keys mean back; a held key's repeats are not new presses.
       {{key(SDL_KEYDOWN, SDLK_ESCAPE), key(SDL_KEYDOWN, SDLK_ESCAPE, true), key(SDL_KEYUP, SDLK_ESCAPE),
         key(SDL_KEYDOWN, SDLK_BACKSPACE), key(SDL_KEYDOWN, SDLK_AC_BACK), key(SDL_KEYDOWN, SDLK_a)},
@@ -774,7 +802,8 @@ TEST_F(SdlAndHeadlessTest, TheSameSceneLooksTheSameThroughBothBackends) {
       differing += d > tolerance;
     }
   SDL_FreeSurface(frame);
-  EXPECT_LT(differing, long(headless.w) * headless.h / 200) << "pixels that differ by more than " << tolerance;
+  EXPECT_LT(differing, long(headless.w) * headless.h / 200)
+      << "pixels that differ by more than " << tolerance;
 
   // Leave the SDL backend's teardown to this test, not to the next one.
   director->reset();

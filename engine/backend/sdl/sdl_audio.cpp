@@ -1,9 +1,9 @@
 #include "engine/backend/sdl/sdl_audio.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdio>
-
-#include <SDL.h>
 
 #include "engine/log.h"
 

@@ -3,11 +3,11 @@
 // server, a container): opening fails with one log line and every call after
 // that is silent and harmless, while the music state the game can ask about
 // (playing, paused) still follows its calls.
+#include <SDL_mixer.h>
+
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <SDL_mixer.h>
 
 namespace engine {
 

@@ -2,11 +2,11 @@
 // Open TrueType fonts, one per (file, pixel size): opening a font costs far
 // more than rendering a line with it. A font that cannot be opened is
 // remembered too, so a bad path logs one line and not one per frame.
+#include <SDL_ttf.h>
+
 #include <map>
 #include <string>
 #include <utility>
-
-#include <SDL_ttf.h>
 
 #include "engine/types.h"
 

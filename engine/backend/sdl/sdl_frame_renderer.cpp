@@ -10,12 +10,18 @@ namespace {
 
 SDL_BlendFactor sdlFactor(BlendFactor f) {
   switch (f) {
-    case BlendFactor::Zero: return SDL_BLENDFACTOR_ZERO;
-    case BlendFactor::One: return SDL_BLENDFACTOR_ONE;
-    case BlendFactor::SrcAlpha: return SDL_BLENDFACTOR_SRC_ALPHA;
-    case BlendFactor::OneMinusSrcAlpha: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
-    case BlendFactor::DstAlpha: return SDL_BLENDFACTOR_DST_ALPHA;
-    case BlendFactor::OneMinusDstAlpha: return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+    case BlendFactor::Zero:
+      return SDL_BLENDFACTOR_ZERO;
+    case BlendFactor::One:
+      return SDL_BLENDFACTOR_ONE;
+    case BlendFactor::SrcAlpha:
+      return SDL_BLENDFACTOR_SRC_ALPHA;
+    case BlendFactor::OneMinusSrcAlpha:
+      return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::DstAlpha:
+      return SDL_BLENDFACTOR_DST_ALPHA;
+    case BlendFactor::OneMinusDstAlpha:
+      return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
   }
   return SDL_BLENDFACTOR_ONE;
 }
@@ -104,8 +110,12 @@ void SdlFrameRenderer::draw(const DrawList& list, float pointsToPixels, Size vie
   SDL_RenderClear(renderer_);
   for (const DrawCommand& c : list.commands) {
     switch (c.kind) {
-      case DrawCommand::Kind::Quad: quad(c); break;
-      case DrawCommand::Kind::Fill: fill(c); break;
+      case DrawCommand::Kind::Quad:
+        quad(c);
+        break;
+      case DrawCommand::Kind::Fill:
+        fill(c);
+        break;
       case DrawCommand::Kind::Custom:
         // Whatever the call draws must come after what is queued so far.
         SDL_RenderFlush(renderer_);
@@ -128,8 +138,8 @@ void SdlFrameRenderer::quad(const DrawCommand& c) {
   const float len1 = std::sqrt(dot(e1, e1)), len2 = std::sqrt(dot(e2, e2));
   if (len1 < 1e-4f || len2 < 1e-4f) return;  // nothing to see
   const SDL_FPoint far{p[0].x + e1.x + e2.x, p[0].y + e1.y + e2.y};
-  const bool rectangle = std::fabs(dot(e1, e2)) <= 1e-3f * len1 * len2 &&
-                         std::fabs(far.x - p[2].x) < 0.01f && std::fabs(far.y - p[2].y) < 0.01f;
+  const bool rectangle = std::fabs(dot(e1, e2)) <= 1e-3f * len1 * len2 && std::fabs(far.x - p[2].x) < 0.01f &&
+                         std::fabs(far.y - p[2].y) < 0.01f;
 
   float u0 = c.u0, u1 = c.u1, v0 = c.v0, v1 = c.v1;
   if (rectangle) {
@@ -171,7 +181,8 @@ void SdlFrameRenderer::quad(const DrawCommand& c) {
   // here, so the texture's own modulation is set to neutral.
   const float tw = float(src.textureWidth), th = float(src.textureHeight);
   auto uv = [&](float u, float v) {
-    return SDL_FPoint{(float(src.rect.x) + u * float(src.rect.w)) / tw, (float(src.rect.y) + v * float(src.rect.h)) / th};
+    return SDL_FPoint{(float(src.rect.x) + u * float(src.rect.w)) / tw,
+                      (float(src.rect.y) + v * float(src.rect.h)) / th};
   };
   const SDL_Color col{c.color.r, c.color.g, c.color.b, c.color.a};
   SDL_Vertex v[4] = {{p[0], col, uv(c.u0, c.v1)},

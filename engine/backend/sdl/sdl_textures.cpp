@@ -1,8 +1,8 @@
 #include "engine/backend/sdl/sdl_textures.h"
 
-#include <algorithm>
-
 #include <SDL_image.h>
+
+#include <algorithm>
 
 #include "engine/log.h"
 
@@ -92,8 +92,8 @@ SDL_Texture* SdlTextures::makeOwnTexture(SDL_Surface* argb) {
 }
 
 SDL_Texture* SdlTextures::makePageTexture() {
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                     pageSize_, pageSize_);
+  SDL_Texture* t =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pageSize_, pageSize_);
   if (!t) {
     log("cannot make a %dx%d atlas page (%s)", pageSize_, pageSize_, SDL_GetError());
     return nullptr;

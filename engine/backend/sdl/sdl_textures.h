@@ -4,12 +4,12 @@
 // too big for a page's fair share and text get textures of their own. Each
 // entry remembers where its pixels came from so that all of them can be
 // rebuilt when the renderer loses its textures (a phone's GL context reset).
+#include <SDL.h>
+
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/backend/sdl/sdl_fonts.h"
 #include "engine/backend/sdl/shelf_packer.h"
@@ -70,11 +70,11 @@ class SdlTextures {
   };
   struct Entry {
     bool isText = false;
-    std::string path;      // picture file, or font file for text
+    std::string path;  // picture file, or font file for text
     std::string text;
-    int pixelSize = 0;     // text
+    int pixelSize = 0;  // text
     int width = 0, height = 0;
-    int page = -1;         // atlas page, or -1 for an own texture
+    int page = -1;              // atlas page, or -1 for an own texture
     SDL_Rect slot{0, 0, 0, 0};  // padded box in the page
     SDL_Texture* own = nullptr;
     State state;

@@ -1,12 +1,12 @@
 #include "engine/backend/sdl/sdl_window_backend.h"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-
-#include <SDL_image.h>
 
 #include "engine/log.h"
 
@@ -22,18 +22,28 @@ KeyCode mapKey(SDL_Keycode k) {
   switch (k) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
-    case SDLK_AC_BACK: return KeyCode::BACK;
+    case SDLK_AC_BACK:
+      return KeyCode::BACK;
     case SDLK_MENU:
-    case SDLK_APPLICATION: return KeyCode::MENU;
+    case SDLK_APPLICATION:
+      return KeyCode::MENU;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return KeyCode::ENTER;
-    case SDLK_SPACE: return KeyCode::SPACE;
-    case SDLK_LEFT: return KeyCode::LEFT;
-    case SDLK_RIGHT: return KeyCode::RIGHT;
-    case SDLK_UP: return KeyCode::UP;
-    case SDLK_DOWN: return KeyCode::DOWN;
-    case SDLK_F1: return KeyCode::F1;
-    default: return KeyCode::OTHER;
+    case SDLK_KP_ENTER:
+      return KeyCode::ENTER;
+    case SDLK_SPACE:
+      return KeyCode::SPACE;
+    case SDLK_LEFT:
+      return KeyCode::LEFT;
+    case SDLK_RIGHT:
+      return KeyCode::RIGHT;
+    case SDLK_UP:
+      return KeyCode::UP;
+    case SDLK_DOWN:
+      return KeyCode::DOWN;
+    case SDLK_F1:
+      return KeyCode::F1;
+    default:
+      return KeyCode::OTHER;
   }
 }
 
@@ -249,7 +259,8 @@ int SdlWindowBackend::fingerId(SDL_FingerID finger, bool create) {
 void SdlWindowBackend::cancelTouches(std::vector<InputEvent>& out) {
   if (mouseDown_) out.push_back(touchEvent(InputEvent::Type::TouchCancelled, 0, lastMouseX_, lastMouseY_));
   mouseDown_ = false;
-  for (const Finger& f : fingers_) out.push_back(touchEvent(InputEvent::Type::TouchCancelled, f.id, f.x, f.y));
+  for (const Finger& f : fingers_)
+    out.push_back(touchEvent(InputEvent::Type::TouchCancelled, f.id, f.x, f.y));
   fingers_.clear();
 }
 
@@ -276,15 +287,23 @@ void SdlWindowBackend::translate(const SDL_Event& e, std::vector<InputEvent>& ou
       open_ = false;
       break;
     case SDL_APP_WILLENTERBACKGROUND:
-    case SDL_APP_DIDENTERBACKGROUND: enterBackground(out); break;
-    case SDL_APP_DIDENTERFOREGROUND: enterForeground(out); break;
+    case SDL_APP_DIDENTERBACKGROUND:
+      enterBackground(out);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      enterForeground(out);
+      break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: enterBackground(out); break;
+        case SDL_WINDOWEVENT_HIDDEN:
+          enterBackground(out);
+          break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_MAXIMIZED: enterForeground(out); break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          enterForeground(out);
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
           updateFrameSize();
           InputEvent r = plainEvent(T::Resize);
@@ -293,7 +312,8 @@ void SdlWindowBackend::translate(const SDL_Event& e, std::vector<InputEvent>& ou
           out.push_back(r);
           break;
         }
-        default: break;
+        default:
+          break;
       }
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -341,9 +361,13 @@ void SdlWindowBackend::translate(const SDL_Event& e, std::vector<InputEvent>& ou
           f.y = y;
         }
       if (e.type == SDL_FINGERUP)
-        fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; }),
-                       fingers_.end());
-      out.push_back(touchEvent(down ? T::TouchBegan : e.type == SDL_FINGERUP ? T::TouchEnded : T::TouchMoved, id, x, y));
+        fingers_.erase(
+            std::remove_if(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; }),
+            fingers_.end());
+      out.push_back(touchEvent(down                     ? T::TouchBegan
+                               : e.type == SDL_FINGERUP ? T::TouchEnded
+                                                        : T::TouchMoved,
+                               id, x, y));
       break;
     }
     case SDL_KEYDOWN:
@@ -359,14 +383,15 @@ void SdlWindowBackend::translate(const SDL_Event& e, std::vector<InputEvent>& ou
       log("SDL: the renderer lost its textures; reloading them");
       textures_->reload();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 TextureRef SdlWindowBackend::loadTexture(const std::string& path) { return textures_->loadFile(path); }
 
-TextureRef SdlWindowBackend::makeTextTexture(const std::string& text, const std::string& fontPath, float pointSize,
-                                             float pixelScale) {
+TextureRef SdlWindowBackend::makeTextTexture(const std::string& text, const std::string& fontPath,
+                                             float pointSize, float pixelScale) {
   const float px = pointSize * (pixelScale > 0 ? pixelScale : 1.0f);
   return textures_->makeText(text, fontPath, int(std::lround(px)));
 }

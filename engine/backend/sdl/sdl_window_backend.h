@@ -2,12 +2,12 @@
 // The SDL backend behind createSdlBackend(). Private to engine/backend/sdl
 // (and its test): it exposes SDL types so the test can push SDL events and
 // read pixels back.
+#include <SDL.h>
+
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/backend.h"
 #include "engine/backend/sdl/sdl_audio.h"
