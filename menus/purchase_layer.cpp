@@ -151,20 +151,19 @@ void PurchaseLayer::showCoins() {
 
 void PurchaseLayer::showDots() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
+  for (int i = 0; i < kPages; ++i) {
+    dotButtons[i] = ZoomButton::initFromNormalImage3("big_dot.png", "", kDotFontSize,
+                                                     [this](engine::Node* sender) { actionChapter(sender); });
+    if (dotButtons[i]) dotButtons[i]->setTag(i);
+  }
+  // The row is measured in dots, so it is laid out once they exist.
   const float dw = dotWidth();
+  const float dh = dotButtons[0] ? dotButtons[0]->getContentSize().height : 0.0f;
   const float x0 = 0.5f * win.width - 5.25f * dw;
   const float y = 0.12f * win.height;
-  float dh = 0;
   for (int i = 0; i < kPages; ++i) {
-    ZoomButton* dot = ZoomButton::initFromNormalImage3("big_dot.png", "", kDotFontSize,
-                                                       [this](engine::Node* sender) { actionChapter(sender); });
-    if (dot) {
-      dot->setTag(i);
-      dh = dot->getContentSize().height;
-    }
-    dotButtons[i] = dot;
     const engine::Vec2 at(x0 + 1.5f * dw * static_cast<float>(i), y);
-    addFixed(engine::Menu::create({dot}), 8, at);
+    addFixed(engine::Menu::create({dotButtons[i]}), 8, at);
     pageMarkers[i] = engine::Sprite::create("small_dot.png");
     pageMarkers[i]->setVisible(false);
     addFixed(pageMarkers[i], 9, at);

@@ -1,0 +1,111 @@
+#pragma once
+// A player's-eye view of the running screen for the menu, shell and
+// scenario tests: find the screen's layer and its named parts, say where a
+// part is on the screen, and tap it the way a finger would.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/director.h"
+#include "engine/layer.h"
+#include "engine/node.h"
+#include "rules/game_manager.h"
+#include "rules/game_state.h"
+#include "shell/host_bridge.h"
+#include "tests/support/game_fixture.h"
+
+namespace flaktest {
+
+// The first layer of type T in the running scene, or null.
+template <class T>
+T* runningLayer() {
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (!scene) return nullptr;
+  for (engine::Node* n : scene->getChildren())
+    if (auto* l = dynamic_cast<T*>(n)) return l;
+  return nullptr;
+}
+
+// Depth-first search for a node by name.
+inline engine::Node* findNamed(engine::Node* root, const std::string& name) {
+  if (!root) return nullptr;
+  if (root->getName() == name) return root;
+  for (engine::Node* c : root->getChildren())
+    if (engine::Node* hit = findNamed(c, name)) return hit;
+  return nullptr;
+}
+
+// Every node of type T under root.
+template <class T>
+int countOf(engine::Node* root) {
+  if (!root) return 0;
+  int n = dynamic_cast<T*>(root) ? 1 : 0;
+  for (engine::Node* c : root->getChildren()) n += countOf<T>(c);
+  return n;
+}
+
+// Where the centre of a node is on the screen.
+inline engine::Vec2 screenCentre(const engine::Node* node) {
+  const engine::Size s = node->getContentSize();
+  return node->convertToWorldSpace(engine::Vec2(0.5f * s.width, 0.5f * s.height));
+}
+
+// A game fixture with a scripted host that answers yes to everything until
+// told otherwise.
+class ScreenTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    srand(7);
+    hostOverride_ = std::make_unique<ScopedHostOverride>(&host);
+  }
+  void TearDown() override {
+    hostOverride_.reset();
+    GameFixture::TearDown();
+  }
+
+  GameState& gs() { return *GameState::sharedGameState(); }
+  GameManager& gm() { return *GameManager::sharedGameManager(); }
+
+  void run(engine::Scene* scene) {
+    ASSERT_NE(scene, nullptr);
+    engine::Director::getInstance()->runWithScene(scene);
+    runFrames(1);
+  }
+
+  // Taps the centre of a part, then lets a frame pass.
+  void tapNode(const engine::Node* node) {
+    ASSERT_NE(node, nullptr);
+    tap(screenCentre(node));
+    runFrames(1);
+  }
+
+  // Runs frames until the running scene holds a T (a fade takes 0.5 s).
+  template <class T>
+  T* waitFor(float seconds = 1.0f) {
+    for (int i = 0; i < int(seconds * 60); ++i) {
+      if (!engine::Director::getInstance()->isInTransition())
+        if (T* l = runningLayer<T>()) return l;
+      runFrames(1);
+    }
+    if (!engine::Director::getInstance()->isInTransition()) return runningLayer<T>();
+    return nullptr;
+  }
+
+  bool inTransition() const { return engine::Director::getInstance()->isInTransition(); }
+
+  int played(const std::string& ending) {
+    int n = 0;
+    for (const std::string& e : backend().effectsPlayed)
+      if (e.size() >= ending.size() && e.compare(e.size() - ending.size(), ending.size(), ending) == 0) ++n;
+    return n;
+  }
+
+  ScriptedHost host;
+
+ private:
+  std::unique_ptr<ScopedHostOverride> hostOverride_;
+};
+
+}  // namespace flaktest
