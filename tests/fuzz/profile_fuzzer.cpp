@@ -24,11 +24,10 @@ std::string gDir;
 
 // Every saved value in file order: 18 fields, then the 32 settings slots.
 std::vector<int64_t> fields(const GameState& s) {
-  std::vector<int64_t> v = {s.level,        s.score,         s.dollars,        s.life,
-                            s.maxLifeLevel, s.fastCannon,    s.doubleCannon,   s.rocketLauncher,
-                            s.fastRocket,   s.stones,        s.storms,         s.shields,
-                            s.restores,     s.boughtStones,  s.boughtStorms,   s.boughtShields,
-                            s.boughtRestores, s.coins};
+  std::vector<int64_t> v = {
+      s.level,        s.score,          s.dollars,      s.life,          s.maxLifeLevel,   s.fastCannon,
+      s.doubleCannon, s.rocketLauncher, s.fastRocket,   s.stones,        s.storms,         s.shields,
+      s.restores,     s.boughtStones,   s.boughtStorms, s.boughtShields, s.boughtRestores, s.coins};
   for (int32_t slot : s.settings) v.push_back(slot);
   return v;
 }

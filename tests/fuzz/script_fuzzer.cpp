@@ -16,25 +16,39 @@ using Kind = InputScript::Event::Kind;
 
 const char* keyName(engine::KeyCode k) {
   switch (k) {
-    case engine::KeyCode::BACK: return "back";
-    case engine::KeyCode::MENU: return "menu";
-    case engine::KeyCode::ENTER: return "enter";
-    case engine::KeyCode::SPACE: return "space";
-    case engine::KeyCode::LEFT: return "left";
-    case engine::KeyCode::RIGHT: return "right";
-    case engine::KeyCode::UP: return "up";
-    case engine::KeyCode::DOWN: return "down";
-    default: return nullptr;
+    case engine::KeyCode::BACK:
+      return "back";
+    case engine::KeyCode::MENU:
+      return "menu";
+    case engine::KeyCode::ENTER:
+      return "enter";
+    case engine::KeyCode::SPACE:
+      return "space";
+    case engine::KeyCode::LEFT:
+      return "left";
+    case engine::KeyCode::RIGHT:
+      return "right";
+    case engine::KeyCode::UP:
+      return "up";
+    case engine::KeyCode::DOWN:
+      return "down";
+    default:
+      return nullptr;
   }
 }
 
 const char* kindName(Kind k) {
   switch (k) {
-    case Kind::TouchDown: return "touch-down";
-    case Kind::TouchMove: return "touch-move";
-    case Kind::TouchUp: return "touch-up";
-    case Kind::KeyDown: return "key-down";
-    case Kind::KeyUp: return "key-up";
+    case Kind::TouchDown:
+      return "touch-down";
+    case Kind::TouchMove:
+      return "touch-move";
+    case Kind::TouchUp:
+      return "touch-up";
+    case Kind::KeyDown:
+      return "key-down";
+    case Kind::KeyUp:
+      return "key-up";
   }
   return nullptr;
 }
