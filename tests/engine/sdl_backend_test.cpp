@@ -84,7 +84,6 @@ class SdlBackendTest : public ::testing::Test {
     engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
     backend_ = std::make_unique<engine::SdlWindowBackend>(dir_ + "/data/");
     ASSERT_TRUE(backend_->createWindow("sdl backend test", kW, kH));
-    std::vector<InputEvent> startup;
     backend_->pollEvents(startup);  // whatever the driver says at start
   }
   void TearDown() override {
@@ -159,6 +158,7 @@ class SdlBackendTest : public ::testing::Test {
   }
 
   std::vector<std::string> logLines;
+  std::vector<InputEvent> startup;
   std::string dir_;
   std::unique_ptr<engine::SdlWindowBackend> backend_;
   SDL_Surface* frame_ = nullptr;
@@ -185,6 +185,11 @@ TEST_F(SdlBackendTest, WindowFrameAndWritableDirectory) {
   EXPECT_EQ(be().frameSizePx(), Size(kW, kH));
   EXPECT_EQ(be().writableDir(), dir_ + "/data");  // no trailing slash
   EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/data"));
+  // Opening the window is no trip to the background and back.
+  for (const InputEvent& e : startup) {
+    EXPECT_NE(e.type, InputEvent::Type::EnterBackground);
+    EXPECT_NE(e.type, InputEvent::Type::EnterForeground);
+  }
 
   // A nonsensical size falls back to the default window with a log line.
   engine::SdlWindowBackend other(dir_ + "/other");

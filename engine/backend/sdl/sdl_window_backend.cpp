@@ -157,7 +157,7 @@ bool SdlWindowBackend::createWindow(const std::string& title, int widthPx, int h
     videoReady_ = true;
   }
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, widthPx, heightPx,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) {
     log("SDL: cannot open a %dx%d window (%s)", widthPx, heightPx, SDL_GetError());
     return false;
@@ -182,6 +182,13 @@ bool SdlWindowBackend::createWindow(const std::string& title, int widthPx, int h
   if (SDL_GetRendererInfo(renderer_, &info) == 0) log("SDL renderer: %s", info.name);
   textures_->attach(renderer_);
   drawer_ = std::make_unique<SdlFrameRenderer>(renderer_, *textures_);
+  // Shown only now: a GL renderer recreates the window it is given, and on
+  // X11 that came out as shown-hidden-shown, which read as a trip to the
+  // background and back (a battle would open its pause overlay at once).
+  // Whatever window events the making of the window left are not news.
+  SDL_ShowWindow(window_);
+  SDL_PumpEvents();
+  SDL_FlushEvent(SDL_WINDOWEVENT);
   open_ = true;
   updateFrameSize();
   return true;
