@@ -259,6 +259,30 @@ TEST_F(HostBridgeJni, AJavaThrowAnswersOneAndIsCleared) {
   EXPECT_EQ(recorded(), "hasGS:-1\nhasGS:53");
 }
 
+TEST_F(HostBridgeJni, EveryHostMethodThatThrowsIsClearedAndAnswersTheFailureDefault) {
+  usePackage("flak.throwing");
+  EXPECT_EQ(hasGSJNI(51), 1);
+  EXPECT_FALSE(getJNIEnv()->ExceptionCheck());
+  EXPECT_EQ(geneADJNI(4), 1);  // an Error, not an Exception, is cleared too
+  EXPECT_FALSE(getJNIEnv()->ExceptionCheck());
+  openURLJNI("https://flakfrontier.example/a");
+  EXPECT_FALSE(getJNIEnv()->ExceptionCheck());
+  shareMEJNI();
+  EXPECT_FALSE(getJNIEnv()->ExceptionCheck());
+  EXPECT_EQ(recorded(),
+            "throwing.hasGS:51\nthrowing.geneAD:4\nthrowing.openURL:https://flakfrontier.example/a\n"
+            "throwing.shareME:");
+  EXPECT_TRUE(logged("hasGS(51) threw -> 1"));
+  EXPECT_TRUE(logged("geneAD(4) threw -> 1"));
+  EXPECT_TRUE(logged("openURL threw"));
+  EXPECT_TRUE(logged("shareME threw"));
+
+  // A throwing host does not spoil the next one.
+  usePackage("flak.doubles");
+  EXPECT_EQ(geneADJNI(2), 6);
+  EXPECT_EQ(recorded(), "geneAD:2");
+}
+
 TEST_F(HostBridgeJni, NoEnvironmentMeansNotFound) {
   JNIEnv* saved = getJNIEnv();
   setJNIEnv(nullptr);
