@@ -4,6 +4,7 @@
 #include "engine/layer.h"
 #include "menus/main_menu_layer.h"
 #include "menus/purchase_layer.h"
+#include "menus/weapon_deal_layer.h"
 #include "shell/about_layer.h"
 #include "shell/app_delegate.h"
 #include "shell/splash_layer.h"
@@ -23,6 +24,7 @@ const NamedScreen kScreens[] = {
     {"menu", [] { return static_cast<engine::Node*>(mainMenuLayer::scene()); }},
     {"about", [] { return static_cast<engine::Node*>(AboutLayer::scene()); }},
     {"shop", [] { return static_cast<engine::Node*>(PurchaseLayer::scene()); }},
+    {"deals", [] { return static_cast<engine::Node*>(weaponDealLayer::scene()); }},
     {"battle", [] { return static_cast<engine::Node*>(mainModeLayer::scene()); }},
 };
 

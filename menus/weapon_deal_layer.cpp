@@ -1,0 +1,415 @@
+#include "menus/weapon_deal_layer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "battle/main_mode_layer.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/sprite.h"
+#include "menus/main_menu_layer.h"
+#include "menus/purchase_layer.h"
+#include "menus/screen_exit.h"
+#include "menus/zoom_button.h"
+#include "rules/game_manager.h"
+#include "rules/game_state.h"
+#include "shell/host_bridge.h"
+
+namespace {
+
+constexpr const char* kFont = "fonts/space.ttf";
+constexpr engine::Color4B kGrey{128, 128, 128, 255};
+constexpr engine::Color3B kPriceColour{213, 116, 9};
+constexpr engine::Color3B kLabelTint{200, 200, 200};
+constexpr int kKeyPriority = 10;
+constexpr float kPriceSize = 40;
+constexpr float kDollarsSize = 28;
+// Deal 0 needs this much of the maximum life when the screen opens, and
+// this much when the deals are checked again after a purchase.
+constexpr double kOpeningLifeRatio = 0.6;
+constexpr double kAfterPurchaseLifeRatio = 0.5;
+// The highest max-life row a purchase may move to: row 9 of the table is a
+// cannon without life.
+constexpr int kTopMaxLifeLevel = GameManager::kMaxLifeRows - 1;
+
+// Dollars and prices are shown in thousands; 64 bits so that no stored
+// amount overflows on the way.
+long long shown(int32_t dollars) { return static_cast<long long>(dollars) * 1000; }
+
+int32_t addClamped(int32_t a, int32_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+}
+
+void setLabelText(engine::MenuItemLabel* item, int price) {
+  if (!item) return;
+  if (auto* label = dynamic_cast<engine::Label*>(item->getLabel())) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", shown(price));
+    label->setString(text);
+  }
+}
+
+}  // namespace
+
+engine::Scene* weaponDealLayer::scene() {
+  engine::Scene* scene = engine::Scene::create();
+  weaponDealLayer* layer = create();
+  if (!scene || !layer) {
+    engine::log("weaponDealLayer: the deal screen could not be built");
+    return nullptr;
+  }
+  scene->addChild(layer);
+  return scene;
+}
+
+weaponDealLayer* weaponDealLayer::create() {
+  std::unique_ptr<weaponDealLayer> layer(new weaponDealLayer());
+  if (!layer->init()) return nullptr;
+  layer->autorelease();
+  return layer.release();
+}
+
+weaponDealLayer::~weaponDealLayer() {
+  engine::log("weaponDealLayer dealloc");
+  if (keyListener) {
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(keyListener);
+    keyListener->release();
+    keyListener = nullptr;
+  }
+}
+
+bool weaponDealLayer::init() {
+  if (!initWithColor(kGrey)) return false;
+  GameManager::sharedGameManager()->playBgAudio(true);
+
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  if (engine::Sprite* background = engine::Sprite::create("background_menu.png")) {
+    background->setPosition(win.width / 2, win.height / 2);
+    addChild(background);
+  }
+  if (engine::Sprite* ground = engine::Sprite::create("ground.png")) {
+    ground->setPosition(win.width / 2, ground->getContentSize().height / 2);
+    addChild(ground);
+  }
+  if (engine::Sprite* cover = engine::Sprite::create("dealCover.png")) {
+    cover->setPosition(win.width / 2, 0.49f * win.height);
+    cover->setScaleY(1.1f);
+    addChild(cover);
+  }
+
+  setupAll();
+  initDeals();
+  initPrices();
+  initLabels();
+  showDollars();
+
+  geneADJNI(5);
+  GameManager::sharedGameManager()->showITWrapper(1, this);
+  keyListener = engine::EventListenerKeyboard::create();
+  keyListener->onKeyPressed = [this](engine::KeyCode key) { onKeyPressed(key); };
+  keyListener->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
+  keyListener->retain();
+  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keyListener,
+                                                                                           kKeyPriority);
+  geneADJNI(2);
+  return true;
+}
+
+// --- building ------------------------------------------------------------------------
+
+void weaponDealLayer::setupAll() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const int f = GameManager::getMenuFontSize();
+  auto bind = [this](void (weaponDealLayer::*action)(engine::Node*)) {
+    return [this, action](engine::Node* sender) { (this->*action)(sender); };
+  };
+  ZoomButton* next =
+      ZoomButton::initFromNormalImage3("continueNormal.png", "", f, bind(&weaponDealLayer::actionContinue));
+  ZoomButton* menu =
+      ZoomButton::initFromNormalImage3("mainNormal.png", "", f, bind(&weaponDealLayer::actionMenu));
+  ZoomButton* shop =
+      ZoomButton::initFromNormalImage3("shopNormal.png", "", f, bind(&weaponDealLayer::actionShop));
+  ZoomButton* share =
+      ZoomButton::initFromNormalImage3("shareNormal.png", "", f, bind(&weaponDealLayer::actionShare));
+  std::vector<engine::MenuItem*> items;
+  for (ZoomButton* b : {next, menu, shop, share})
+    if (b) items.push_back(b);
+  engine::Menu* row = engine::Menu::createWithArray(items);
+  if (!row) return;
+  row->alignItemsHorizontallyWithPadding(0.03f * win.width);
+  row->setPosition(win.width / 2, 0.6f * (next ? next->getContentSize().height : 0));
+  row->setName("buttonMenu");
+  addChild(row);
+}
+
+void weaponDealLayer::initDeals() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  std::vector<engine::MenuItem*> items;
+  for (int n = 0; n < kDeals; ++n) {
+    char normal[32], pressed[32], disabled[32], checked[32];
+    std::snprintf(normal, sizeof normal, "dealNormal%d.png", n);
+    std::snprintf(pressed, sizeof pressed, "dealSelected%d.png", n);
+    std::snprintf(disabled, sizeof disabled, "dealDisabled%d.png", n);
+    std::snprintf(checked, sizeof checked, "dealChecked%d.png", n);
+    ZoomButton* open = ZoomButton::initFromNormalImage2(normal, pressed, disabled, nullptr);
+    ZoomButton* ticked = ZoomButton::initFromNormalImage2(checked, checked, checked, nullptr);
+    engine::MenuItemToggle* toggle = nullptr;
+    if (open && ticked)
+      toggle = engine::MenuItemToggle::createWithCallback(
+          [this](engine::Node* sender) { handleDeal(sender); }, {open, ticked});
+    if (!toggle) {
+      engine::log("weaponDealLayer: deal %d could not be built", n);
+      continue;
+    }
+    toggle->setTag(n);
+    dealItems[size_t(n)] = toggle;
+    if (dealOwned(n)) {
+      toggle->setSelectedIndex(1);
+      toggle->setEnabled(false);
+    } else if (!dealOffered(n, kOpeningLifeRatio)) {
+      toggle->setEnabled(false);
+    }
+    items.push_back(toggle);
+  }
+  dealMenu = engine::Menu::createWithArray(items);
+  if (!dealMenu) return;
+  dealMenu->alignItemsVerticallyWithPadding(0.01f * win.width);
+  dealMenu->setPosition(win.width / 2 - 330, 0.49f * win.height);
+  addChild(dealMenu);
+}
+
+// The y of deal n's row on the screen (the price and label line up with it).
+static float dealRowY(const engine::Menu* menu, const engine::MenuItemToggle* item) {
+  return (menu ? menu->getPositionY() : 0) + (item ? item->getPositionY() : 0);
+}
+
+void weaponDealLayer::initPrices() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  for (int n = 0; n < kDeals; ++n) {
+    engine::Label* label = engine::Label::createWithTTF("", kFont, kPriceSize);
+    if (!label) continue;
+    label->setColor(kPriceColour);
+    engine::MenuItemLabel* item =
+        engine::MenuItemLabel::create(label, [this](engine::Node* sender) { actionNod(sender); });
+    if (!item) continue;
+    priceItems[size_t(n)] = item;
+    setLabelText(item, dealPrice(n));
+    engine::Menu* menu = engine::Menu::create({item});
+    if (!menu) continue;
+    menu->setPosition(win.width / 2 + 290, dealRowY(dealMenu, dealItems[size_t(n)]));
+    addChild(menu);
+  }
+}
+
+void weaponDealLayer::initLabels() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  for (int n = 0; n < kDeals; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "deal_%d.png", n + 1);
+    engine::Sprite* picture = engine::Sprite::create(GameManager::localeImage(name));
+    if (!picture) continue;
+    picture->setAnchorPoint(engine::Vec2(0, 0.5f));
+    picture->setPosition(win.width / 2 - 288, dealRowY(dealMenu, dealItems[size_t(n)]));
+    picture->setColor(kLabelTint);
+    addChild(picture);
+  }
+}
+
+void weaponDealLayer::showDollars() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  engine::Vec2 at(win.width, win.height);
+  float w = 0;
+  if (engine::Sprite* coins = engine::Sprite::create("deal_coins.png")) {
+    const engine::Size s = coins->getContentSize();
+    w = s.width;
+    at = engine::Vec2(win.width - s.width / 2, win.height - s.height / 2);
+    coins->setPosition(at);
+    addChild(coins);
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld", shown(GameState::sharedGameState()->dollars));
+  dollarsLabel = engine::Label::createWithTTF(text, kFont, kDollarsSize);
+  if (!dollarsLabel) return;
+  dollarsLabel->setColor(GameManager::getMenuFontColor());
+  dollarsLabel->setPosition(at.x + 0.1f * w, at.y);
+  addChild(dollarsLabel);
+}
+
+// --- deals ---------------------------------------------------------------------------
+
+int weaponDealLayer::dealPrice(int n) {
+  return GameManager::sharedGameManager()->getPrice(GameState::sharedGameState()->level, n);
+}
+
+bool weaponDealLayer::dealOwned(int n) {
+  const GameState* gs = GameState::sharedGameState();
+  switch (n) {
+    case 2:
+      return gs->fastCannon != 0;
+    case 3:
+      return gs->doubleCannon != 0;
+    case 4:
+      return gs->rocketLauncher != 0;
+    case 5:
+      return gs->fastRocket != 0;
+    default:
+      return false;
+  }
+}
+
+bool weaponDealLayer::dealOffered(int n, double lifeRatio) {
+  const GameState* gs = GameState::sharedGameState();
+  if (n < 0 || n >= kDeals || gs->dollars < dealPrice(n)) return false;
+  const int maxLife = GameManager::sharedGameManager()->getMaxLife();
+  switch (n) {
+    case 0:
+      // A damaged profile can hold a row the table does not sell from: a
+      // life of 0 (row 9) cannot be compared with, and an upgrade from row
+      // 8 or from outside the table would end on a cannon without life or
+      // buy nothing.
+      if (maxLife <= 0 || gs->maxLifeLevel < 1 || gs->maxLifeLevel >= kTopMaxLifeLevel) return false;
+      return static_cast<double>(gs->life) / static_cast<double>(maxLife) >= lifeRatio;
+    case 1:
+      // A refill to a maximum of 0 would empty the cannon.
+      return maxLife > 0;
+    case 2:
+      return !gs->fastCannon;
+    case 3:
+      return !gs->doubleCannon && gs->fastCannon;
+    case 4:
+      return !gs->rocketLauncher && gs->doubleCannon;
+    case 5:
+      return !gs->fastRocket && gs->rocketLauncher;
+    default:
+      return false;
+  }
+}
+
+void weaponDealLayer::handleDeal(engine::Node* sender) {
+  if (!sender) return;
+  const int n = sender->getTag();
+  if (n < 0 || n >= kDeals) {
+    engine::log("weaponDealLayer: no deal %d", n);
+    return;
+  }
+  GameState* gs = GameState::sharedGameState();
+  GameManager* gm = GameManager::sharedGameManager();
+  const int price = dealPrice(n);
+  if (auto* item = dynamic_cast<engine::MenuItem*>(sender)) item->setEnabled(false);
+  gs->dollars = addClamped(gs->dollars, -price);
+  switch (n) {
+    case 0:
+      gs->maxLifeLevel += 1;
+      setLabelText(priceItems[1], dealPrice(1));
+      break;
+    case 1:
+      gs->life = gm->getMaxLife();
+      break;
+    case 2:
+      gs->fastCannon = 1;
+      break;
+    case 3:
+      gs->doubleCannon = 1;
+      break;
+    case 4:
+      gs->rocketLauncher = 1;
+      break;
+    case 5:
+      gs->fastRocket = 1;
+      break;
+    default:
+      break;
+  }
+  gs->save();
+  checkDeals();
+  updateDollars();
+}
+
+void weaponDealLayer::checkDeals() {
+  for (int n = 0; n < kDeals; ++n) {
+    engine::MenuItemToggle* item = dealItems[size_t(n)];
+    // Only switches off: a deal this purchase made possible (the next
+    // upgrade of the chain) waits for the next deal screen.
+    if (!item || !item->isEnabled()) continue;
+    if (dealOwned(n)) {
+      item->setSelectedIndex(1);
+      item->setEnabled(false);
+    } else if (!dealOffered(n, kAfterPurchaseLifeRatio)) {
+      item->setEnabled(false);
+    }
+  }
+}
+
+void weaponDealLayer::updateDollars() {
+  if (!dollarsLabel) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "%7lld", shown(GameState::sharedGameState()->dollars));
+  dollarsLabel->setString(text);
+}
+
+// --- double earnings -------------------------------------------------------------------
+
+void weaponDealLayer::showDoubleCoins() {
+  if (geneADJNI(8) == 0) return;
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  ZoomButton* button = ZoomButton::initFromNormalImage3(
+      GameManager::localeImage("doublecoins.png"), "", GameManager::getMenuFontSize(),
+      [this](engine::Node* sender) { actionDoubleCoins(sender); });
+  if (!button) return;
+  engine::Menu* menu = engine::Menu::create({button});
+  if (!menu) return;
+  const engine::Size s = button->getContentSize();
+  menu->setPosition(0.1f * win.width + s.width / 2, 0.8f * s.height);
+  menu->setName("doubleCoinsMenu");
+  addChild(menu);
+  ++doubleCoinMenus;
+}
+
+void weaponDealLayer::actionDoubleCoins(engine::Node* sender) {
+  if (sender) sender->setVisible(false);
+  geneADJNI(6);
+  GameState* gs = GameState::sharedGameState();
+  const int32_t earned = GameManager::sharedGameManager()->lastWaveScore;
+  gs->score = addClamped(gs->score, earned);
+  gs->dollars = addClamped(gs->dollars, earned);
+  updateDollars();
+}
+
+// --- buttons and keys ----------------------------------------------------------------------
+
+void weaponDealLayer::leaveFor(engine::Scene* next) { fadeToScene(next); }
+
+void weaponDealLayer::actionContinue(engine::Node*) {
+  playClickEffect();
+  leaveFor(mainModeLayer::scene());
+}
+
+void weaponDealLayer::actionMenu(engine::Node*) {
+  playClickEffect();
+  leaveFor(mainMenuLayer::scene());
+}
+
+void weaponDealLayer::actionShop(engine::Node*) {
+  playClickEffect();
+  leaveFor(PurchaseLayer::scene());
+}
+
+void weaponDealLayer::actionShare(engine::Node*) {
+  playClickEffect();
+  shareMEJNI();
+}
+
+void weaponDealLayer::actionNod(engine::Node*) {}
+
+// The listener is registered by priority, not with the node: keys count only
+// while the screen is the one shown.
+void weaponDealLayer::onKeyPressed(engine::KeyCode) {
+  if (isRunning()) showDoubleCoins();
+}
+
+void weaponDealLayer::onKeyReleased(engine::KeyCode key) {
+  if (isRunning() && key == engine::KeyCode::BACK) leaveFor(mainMenuLayer::scene());
+}

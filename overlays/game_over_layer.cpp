@@ -1,0 +1,221 @@
+#include "overlays/game_over_layer.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "battle/battle_layer.h"
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/ref.h"
+#include "engine/sprite.h"
+#include "menus/main_menu_layer.h"
+#include "menus/purchase_layer.h"
+#include "menus/screen_exit.h"
+#include "menus/zoom_button.h"
+#include "rules/game_manager.h"
+#include "rules/game_state.h"
+#include "shell/host_bridge.h"
+
+namespace {
+
+constexpr const char* kFont = "fonts/space.ttf";
+constexpr engine::Color4B kWhite{255, 255, 255, 255};
+constexpr engine::Color3B kScoreColour{96, 85, 93};
+constexpr int kKeyPriority = 10;
+constexpr int kHeadlineZ = 50;
+constexpr float kHeadlineSeconds = 2.0f;
+
+// Past the eighth wave the saved run is complete; the result screen says
+// so in either mode.
+bool runComplete() { return GameState::sharedGameState()->level > GameManager::kWaves; }
+
+}  // namespace
+
+GameOverLayer* GameOverLayer::create() {
+  std::unique_ptr<GameOverLayer> layer(new GameOverLayer());
+  if (!layer->init()) return nullptr;
+  layer->autorelease();
+  return layer.release();
+}
+
+GameOverLayer::~GameOverLayer() {
+  engine::log("GameOverLayer dealloc");
+  if (keyListener) {
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(keyListener);
+    keyListener->release();
+    keyListener = nullptr;
+  }
+}
+
+bool GameOverLayer::init() {
+  gameLayer = nullptr;
+  scoreLabel = nullptr;
+  challengeMode = false;
+  keyListener = nullptr;
+  if (!initWithColor(kWhite)) return false;
+
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const int f = GameManager::getMenuFontSize();
+  GameManager::sharedGameManager()->playBgAudio(true);
+
+  if (engine::Sprite* background = engine::Sprite::create("background_menu.png")) {
+    background->setPosition(win.width / 2, win.height / 2);
+    addChild(background);
+  }
+  if (engine::Sprite* ground = engine::Sprite::create("ground.png")) {
+    ground->setPosition(win.width / 2, ground->getContentSize().height / 2);
+    addChild(ground);
+  }
+
+  const bool complete = runComplete();
+  engine::Vec2 resultPos(win.width / 2, 0.6f * win.height);
+  engine::Size resultSize;
+  resultPicture =
+      engine::Sprite::create(GameManager::localeImage(complete ? "good_job.png" : "pass_fail.png"));
+  if (resultPicture) {
+    resultPicture->setPosition(resultPos);
+    resultSize = resultPicture->getContentSize();
+    addChild(resultPicture);
+  }
+
+  scoreLabel = engine::Label::createWithTTF(" - 0", kFont, float(f));
+  if (scoreLabel) {
+    scoreLabel->setColor(kScoreColour);
+    scoreLabel->setPosition(resultPos.x + 0.25f * resultSize.width, resultPos.y - 0.19f * resultSize.height);
+    addChild(scoreLabel);
+  }
+
+  displayGameOverMenu();
+
+  headline = engine::Label::createWithTTF(complete ? "CONGRATULATIONS" : "GAME OVER", kFont, 0.6f * float(f));
+  if (headline) {
+    headline->setColor(GameManager::getMenuFontColor());
+    headline->setPosition(win.width / 2, win.height / 2);
+    addChild(headline, kHeadlineZ);
+    // It swells and vanishes over the first two seconds.
+    headline->runAction(engine::Spawn::create(
+        {engine::ScaleBy::create(kHeadlineSeconds, 4.0f), engine::FadeOut::create(kHeadlineSeconds)}));
+  }
+
+  geneADJNI(5);
+
+  // Keys go on to the battle layer's own listener too: the battle checks
+  // whether it is still running before it reacts.
+  keyListener = engine::EventListenerKeyboard::create();
+  keyListener->onKeyPressed = [this](engine::KeyCode key) { onKeyPressed(key); };
+  keyListener->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
+  keyListener->retain();
+  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keyListener,
+                                                                                           kKeyPriority);
+
+  GameManager::sharedGameManager()->showITWrapper(1, this);
+  geneADJNI(2);
+  return true;
+}
+
+void GameOverLayer::setParams(int score, int seconds, BattleLayer* layer) {
+  // Shown x1000; in 64 bits so that a large score is shown, not wrapped.
+  const long long shown = static_cast<long long>(score) * 1000;
+  char text[64];
+  if (seconds < 1) {
+    std::snprintf(text, sizeof text, " %lld", shown);
+  } else {
+    std::snprintf(text, sizeof text, " %ds / %lld", seconds, shown);
+    challengeMode = true;
+  }
+  if (scoreLabel) scoreLabel->setString(text);
+  gameLayer = layer;
+}
+
+void GameOverLayer::displayGameOverMenu() {
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const int f = GameManager::getMenuFontSize();
+  auto bind = [this](void (GameOverLayer::*action)(engine::Node*)) {
+    return [this, action](engine::Node* sender) { (this->*action)(sender); };
+  };
+  std::vector<engine::MenuItem*> items;
+  // A complete run has no wave left to restart.
+  if (!runComplete())
+    if (ZoomButton* b =
+            ZoomButton::initFromNormalImage3("againNormal.png", "", f, bind(&GameOverLayer::actionRestart)))
+      items.push_back(b);
+  if (ZoomButton* b =
+          ZoomButton::initFromNormalImage3("mainNormal.png", "", f, bind(&GameOverLayer::actionMenu)))
+    items.push_back(b);
+  if (ZoomButton* b =
+          ZoomButton::initFromNormalImage3("shopNormal.png", "", f, bind(&GameOverLayer::actionShop)))
+    items.push_back(b);
+  if (ZoomButton* b =
+          ZoomButton::initFromNormalImage3("shareNormal.png", "", f, bind(&GameOverLayer::actionShare)))
+    items.push_back(b);
+  gameOverMenu = engine::Menu::createWithArray(items);
+  if (!gameOverMenu) return;
+  gameOverMenu->alignItemsHorizontallyWithPadding(0.03f * win.height);
+  gameOverMenu->setPosition(win.width / 2, 0.15f * win.height);
+  addChild(gameOverMenu);
+}
+
+void GameOverLayer::displayReviveMenu() {
+  if (!gameLayer) return;
+  if (geneADJNI(8) == 0) return;
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  ZoomButton* revive = ZoomButton::initFromNormalImage3(
+      GameManager::localeImage("revive.png"), "", GameManager::getMenuFontSize(),
+      [this](engine::Node* sender) { actionRevive(sender); });
+  if (!revive) return;
+  engine::Menu* menu = engine::Menu::create({revive});
+  if (!menu) return;
+  menu->setPosition(win.width / 2, 0.3f * win.height);
+  menu->setName("reviveMenu");
+  addChild(menu);
+  ++reviveMenus;
+}
+
+// --- actions ----------------------------------------------------------------------
+
+void GameOverLayer::leaveFor(engine::Scene* next) { fadeToScene(next); }
+
+void GameOverLayer::actionRevive(engine::Node*) {
+  // The overlay goes away below; keep it alive until this returns.
+  engine::RefPtr<engine::Node> hold(this);
+  BattleLayer* battle = gameLayer;
+  if (!battle) return;
+  // A second tap on another revive button must not revive again.
+  gameLayer = nullptr;
+  geneADJNI(6);
+  battle->continueGame();
+  removeFromParentAndCleanup(true);
+}
+
+void GameOverLayer::actionRestart(engine::Node*) {
+  playClickEffect();
+  leaveFor(newBattleScene(challengeMode));
+}
+
+void GameOverLayer::actionMenu(engine::Node*) {
+  playClickEffect();
+  leaveFor(mainMenuLayer::scene());
+}
+
+void GameOverLayer::actionShop(engine::Node*) {
+  playClickEffect();
+  leaveFor(PurchaseLayer::scene());
+}
+
+void GameOverLayer::actionShare(engine::Node*) {
+  playClickEffect();
+  shareMEJNI();
+}
+
+// The listener is registered by priority, not with the node: an overlay
+// that is no longer on screen (revived, or not yet added) ignores keys.
+void GameOverLayer::onKeyPressed(engine::KeyCode) {
+  if (isRunning()) displayReviveMenu();
+}
+
+void GameOverLayer::onKeyReleased(engine::KeyCode key) {
+  if (isRunning() && key == engine::KeyCode::BACK) leaveFor(mainMenuLayer::scene());
+}
