@@ -248,9 +248,12 @@ TEST_F(BattleHits, LosingTheLastLifeOpensTheGameOverAndARevivePicksUpUnderThePau
   EXPECT_FALSE(hud->isVisible());
   EXPECT_FALSE(hud->pauseButton->isEnabled());
   EXPECT_FALSE(hud->propButtons[0]->isEnabled());
-  // The back key on a lost battle opens no pause behind the game over.
-  pressBack();
+  // The back key on a lost battle opens no pause behind the game over (the
+  // game over itself takes the key to the main menu, so the battle's own
+  // handler is asked directly here).
+  layer->onKeyReleased(engine::KeyCode::BACK);
   EXPECT_FALSE(gm().paused);
+  EXPECT_TRUE(childrenOf<PauseLayer>(hud).empty());
   runSeconds(2.0f);
   EXPECT_EQ(layer->timeLeft, left);
 

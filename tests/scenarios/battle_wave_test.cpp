@@ -184,27 +184,57 @@ TEST_F(BattleWave, ComingBackFromTheBackgroundOpensThePauseOverlayOnce) {
   EXPECT_TRUE(layer->isPaused());
 }
 
-TEST_F(BattleWave, SpawnerSendsSinglesAndFormationsOfThreeFromTheLeft) {
-  toWave(7);  // one spawn a second
+// A seed whose first draw modulo 8 is (or is not) 3, the formation's draw.
+unsigned seedWhoseFirstDraw(bool formation) {
+  for (unsigned s = 1;; ++s) {
+    srand(s);
+    if ((rand() % 8 == 3) == formation) return s;
+  }
+}
+
+TEST_F(BattleWave, TheSpawnerSendsFormationsOfThreeAndSinglesInTheirBands) {
+  toWave(2);
   ASSERT_NE(start(), nullptr);
-  int most = 0;
-  bool formation = false;
-  for (int s = 0; s < 40; ++s) {
-    const int before = count(tagHelicopter);
-    runFrames(60);
-    const int now = count(tagHelicopter);
-    most = std::max(most, now);
-    formation = formation || now - before >= 3;
+  stopSpawner();
+  const float H = 640;
+  const int minY = static_cast<int>(88.0 * 1.5 + double(barrel().y));
+  const int maxY = static_cast<int>(H + 0.13 * H);  // above the screen
+  auto newHelicopters = [&](unsigned seed, float barrelRotation) {
+    const size_t before = bodies(tagHelicopter).size();
+    layer->cannonBarrel->setRotation(barrelRotation);
+    srand(seed);
+    layer->gameLogic(0);
+    std::vector<engine::Vec2> out;
+    std::vector<b2Body*> all = bodies(tagHelicopter);
+    for (size_t i = before; i < all.size(); ++i) out.push_back(physics::spriteOf(all[i])->getPosition());
+    return out;
+  };
+
+  std::vector<engine::Vec2> f = newHelicopters(seedWhoseFirstDraw(true), -45);
+  ASSERT_EQ(f.size(), 3u);
+  const float y0 = f[0].y;
+  EXPECT_EQ(f[0].x, -75.0f);
+  EXPECT_GE(y0, float(minY));
+  EXPECT_LT(y0, float(int(maxY - 0.26 * H)));
+  EXPECT_EQ(f[1].x, -59.0f);  // the middle one 16 points further right
+  EXPECT_NEAR(f[1].y, y0 + 0.13f * H, 1e-3);
+  EXPECT_EQ(f[2].x, -75.0f);
+  EXPECT_NEAR(f[2].y, y0 + 0.26f * H, 1e-3);
+
+  const int half = (maxY - minY) / 2;
+  int singles = 0;
+  for (float rotation : {-45.0f, 50.0f, -50.5f, 70.0f}) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+      std::vector<engine::Vec2> one = newHelicopters(seed, rotation);
+      if (one.size() != 1u) continue;  // this seed's first draw is a formation
+      ++singles;
+      const float lowest = float(minY + (std::fabs(rotation) > 50 ? half : 0));
+      EXPECT_GE(one[0].y, lowest) << rotation;
+      EXPECT_LT(one[0].y, lowest + float(half)) << rotation;
+      EXPECT_EQ(one[0].x, -75.0f);
+    }
   }
-  EXPECT_GT(most, 5);
-  EXPECT_TRUE(formation) << "one spawn in eight is a formation of three";
-  // Everything spawned starts inside the band: above 1.5 barrel heights
-  // over the barrel, below 1.13 H.
-  const float minY = 1.5f * 88.0f + barrel().y;
-  for (b2Body* b : bodies(tagHelicopter)) {
-    const float y = b->GetPosition().y * PTM_RATIO;
-    EXPECT_GT(y, minY - 200.0f);  // they may have been knocked about by now
-  }
+  EXPECT_GT(singles, 30);
 }
 
 }  // namespace
