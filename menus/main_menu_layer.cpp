@@ -25,7 +25,6 @@
 #include "shell/about_layer.h"
 #include "shell/host_bridge.h"
 
-
 namespace {
 
 constexpr float kPi = 3.14159265f;
@@ -37,8 +36,8 @@ constexpr float kFade = 0.5f;
 // slide replaces the one still running instead of fighting it.
 constexpr int kSlideTag = 0x51DE;
 
-constexpr const char* kTitlePictures[mainMenuLayer::kTitleTiles] = {
-    "title1.png", "title2.png", "title3.png", "title4.png", "title5.png", "title6.png"};
+constexpr const char* kTitlePictures[mainMenuLayer::kTitleTiles] = {"title1.png", "title2.png", "title3.png",
+                                                                    "title4.png", "title5.png", "title6.png"};
 // The title's row width that the centring of the first tile assumes.
 constexpr float kTitleRowWidth = 908.8f;
 // The muzzle, and the smoke behind a rocket, as fractions of the width.
@@ -136,7 +135,8 @@ bool mainMenuLayer::init() {
   cannonDown->setPosition(0.5f * win.width, 0.5f * baseHeight + groundHeight);
   cannonUp = engine::Sprite::create("cannonup.png");
   cannonUp->setAnchorPoint(engine::Vec2(0.5f, 0.3f));
-  cannonUp->setPosition(cannonDown->getPositionX() - 1, 0.5f * baseHeight + groundHeight + 0.0326f * win.height);
+  cannonUp->setPosition(cannonDown->getPositionX() - 1,
+                        0.5f * baseHeight + groundHeight + 0.0326f * win.height);
   // The base goes in second so that it covers the barrel's foot.
   addChild(cannonUp, 5);
   addChild(cannonDown, 5);
@@ -230,9 +230,9 @@ void mainMenuLayer::addSpriteInBox2d(engine::Sprite* sprite, int /*index*/) {
 
   // The pin at the top centre of the picture.
   b2RevoluteJointDef pin;
-  pin.Initialize(groundBody, body,
-                 b2Vec2(sprite->getPositionX() / PTM_RATIO,
-                        (sprite->getPositionY() + 0.5f * size.height) / PTM_RATIO));
+  pin.Initialize(
+      groundBody, body,
+      b2Vec2(sprite->getPositionX() / PTM_RATIO, (sprite->getPositionY() + 0.5f * size.height) / PTM_RATIO));
   pin.enableLimit = false;
   pin.enableMotor = false;
   pin.collideConnected = false;
@@ -250,8 +250,8 @@ void mainMenuLayer::addProjectileInBox2d(engine::Sprite* sprite) {
   const b2PolygonShape box = physics::boxShape(sprite->getContentSize());
   // The menu's rocket is a heavy shell: it meets the tiles and nothing else.
   constexpr float kRocketDensity = 10.0f;
-  b2Body* body =
-      physics::createBody(*world, BodyKind::CannonShell, sprite, sprite->getPosition(), box, velocity, kRocketDensity);
+  b2Body* body = physics::createBody(*world, BodyKind::CannonShell, sprite, sprite->getPosition(), box,
+                                     velocity, kRocketDensity);
   if (body) physics::applyWeightlessForce(body);
 }
 
@@ -265,8 +265,8 @@ void mainMenuLayer::displayMainMenu() {
   addChild(bar, 6);
 
   auto big = [this](const char* picture, void (mainMenuLayer::*action)(engine::Node*)) {
-    return ZoomButton::itemFromNormalImage4(localised(picture), "",
-                                            [this, action](engine::Node* sender) { (this->*action)(sender); });
+    return ZoomButton::itemFromNormalImage4(
+        localised(picture), "", [this, action](engine::Node* sender) { (this->*action)(sender); });
   };
   ZoomButton* cont = big("continue.png", &mainMenuLayer::actionContinue);
   ZoomButton* fresh = big("newgame.png", &mainMenuLayer::actionNewGame);
@@ -286,8 +286,8 @@ void mainMenuLayer::displayMainMenu() {
   mainMenu = engine::Menu::createWithArray(items);
   mainMenu->alignItemsVerticallyWithPadding(more ? 0.5f * more->getContentSize().height : 0.0f);
   mainMenu->setPosition(2.0f * win.width, 0.52f * win.height);
-  engine::Action* slide =
-      engine::EaseIn::create(engine::MoveTo::create(0.5f, engine::Vec2(0.8f * win.width, 0.35f * win.height)), 1.0f);
+  engine::Action* slide = engine::EaseIn::create(
+      engine::MoveTo::create(0.5f, engine::Vec2(0.8f * win.width, 0.35f * win.height)), 1.0f);
   slide->setTag(kSlideTag);
   mainMenu->runAction(slide);
   addChild(mainMenu, 20);
@@ -298,7 +298,8 @@ void mainMenuLayer::displayMainMenu() {
 
 void mainMenuLayer::showFTMenu() {
   const int font = GameManager::getMenuFontSize();
-  auto small = [this, font](const char* picture, const char* name, void (mainMenuLayer::*action)(engine::Node*)) {
+  auto small = [this, font](const char* picture, const char* name,
+                            void (mainMenuLayer::*action)(engine::Node*)) {
     ZoomButton* b = ZoomButton::initFromNormalImage3(
         picture, "", font, [this, action](engine::Node* sender) { (this->*action)(sender); });
     if (b) b->setName(name);
@@ -332,7 +333,8 @@ void mainMenuLayer::showMusicButton() {
   engine::Menu* menu = engine::Menu::create({musicToggle});
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   const engine::Size onSize = on ? on->getContentSize() : engine::Size();
-  menu->setPosition(0.99f * win.width - 0.5f * onSize.width, cannonDown->getPositionY() - 0.1f * onSize.height);
+  menu->setPosition(0.99f * win.width - 0.5f * onSize.width,
+                    cannonDown->getPositionY() - 0.1f * onSize.height);
   menu->setName("musicMenu");
   addChild(menu, 20);
 }
@@ -472,7 +474,8 @@ bool mainMenuLayer::fireAt(engine::Vec2 touch) {
   const float theta = cannonUp->getRotation() * kPi / 180.0f;
   engine::Sprite* rocket = engine::Sprite::create("rocket.png");
   rocket->setTag(tagCannonShell);
-  rocket->setPosition(c.x + std::sin(theta) * kMuzzle * win.width, c.y + std::cos(theta) * kMuzzle * win.width);
+  rocket->setPosition(c.x + std::sin(theta) * kMuzzle * win.width,
+                      c.y + std::cos(theta) * kMuzzle * win.width);
   rocket->setRotation(cannonUp->getRotation() - 90.0f);
   addChild(rocket, 5);
 
@@ -577,7 +580,8 @@ void mainMenuLayer::update(float dt) {
     const b2Vec2 at = body->GetPosition();
     sprite->setPosition(at.x * PTM_RATIO, at.y * PTM_RATIO);
     if (rocket) {
-      if (auto* trail = static_cast<engine::ParticleSystem*>(sprite->getUserData())) placeTrail(sprite, trail);
+      if (auto* trail = static_cast<engine::ParticleSystem*>(sprite->getUserData()))
+        placeTrail(sprite, trail);
     } else {
       sprite->setRotation(-body->GetAngle() * kRadToDeg);
     }

@@ -37,8 +37,9 @@ bool PurchaseBoardLayer::initWithProductIndex(int n) {
   addChild(picture, kPartsZ);
   const float pictureHeight = picture->getContentSize().height;
 
-  ZoomButton* buy = ZoomButton::initFromNormalImage3(GameManager::localeImage("shop_buy.png"), "", kBuyFontSize,
-                                                     [this](engine::Node* sender) { actionChoose(sender); });
+  ZoomButton* buy =
+      ZoomButton::initFromNormalImage3(GameManager::localeImage("shop_buy.png"), "", kBuyFontSize,
+                                       [this](engine::Node* sender) { actionChoose(sender); });
   engine::Menu* menu = engine::Menu::create({buy});
   menu->setPosition(0.5f * win.width, 0.5f * win.height - 0.62f * pictureHeight);
   menu->setName("buy");

@@ -228,9 +228,9 @@ void PurchaseLayer::showPropMenu() {
 
 void PurchaseLayer::showMoreCoins() {
   if (geneADJNI(8) == 0) return;  // no reward on offer
-  ZoomButton* button =
-      ZoomButton::initFromNormalImage3(GameManager::localeImage("morecoins.png"), "", GameManager::getMenuFontSize(),
-                                       [this](engine::Node* sender) { actionMoreCoins(sender); });
+  ZoomButton* button = ZoomButton::initFromNormalImage3(
+      GameManager::localeImage("morecoins.png"), "", GameManager::getMenuFontSize(),
+      [this](engine::Node* sender) { actionMoreCoins(sender); });
   if (!button) return;
   button->setName("morecoins");
   const engine::Size win = engine::Director::getInstance()->getWinSize();
@@ -246,10 +246,10 @@ void PurchaseLayer::updatePropMenu() {
   const GameState* gs = GameState::sharedGameState();
   // Per-run and bought counts together; summed wide so damaged counts
   // cannot overflow on the way to the label.
-  const long long totals[kProps] = {
-      static_cast<long long>(gs->stones) + gs->boughtStones, static_cast<long long>(gs->storms) + gs->boughtStorms,
-      static_cast<long long>(gs->shields) + gs->boughtShields,
-      static_cast<long long>(gs->restores) + gs->boughtRestores};
+  const long long totals[kProps] = {static_cast<long long>(gs->stones) + gs->boughtStones,
+                                    static_cast<long long>(gs->storms) + gs->boughtStorms,
+                                    static_cast<long long>(gs->shields) + gs->boughtShields,
+                                    static_cast<long long>(gs->restores) + gs->boughtRestores};
   for (int i = 0; i < kProps; ++i) {
     if (!propCountLabels[i]) continue;
     char text[32];

@@ -63,7 +63,9 @@ AboutLayer* AboutLayer::createForVerType(int type) {
   return layer.release();
 }
 
-char AboutLayer::channelLetter(int type) { return type >= 1 && type <= 64 ? kChannels.letters[type - 1] : 'X'; }
+char AboutLayer::channelLetter(int type) {
+  return type >= 1 && type <= 64 ? kChannels.letters[type - 1] : 'X';
+}
 
 char AboutLayer::getVendorCh() { return channelLetter(GameManager::getVerType()); }
 
@@ -135,9 +137,11 @@ void AboutLayer::showContent(const Layout& layout) {
 
   // Chinese devices get captioned pictures; elsewhere one board picture
   // carries an English caption.
-  auto bigButton = [&](const char* cnPicture, const char* caption, void (AboutLayer::*action)(engine::Node*)) {
-    return ZoomButton::initFromNormalImage3(cn ? cnPicture : "board1.png", cn ? "" : caption, font,
-                                            [this, action](engine::Node* sender) { (this->*action)(sender); });
+  auto bigButton = [&](const char* cnPicture, const char* caption,
+                       void (AboutLayer::*action)(engine::Node*)) {
+    return ZoomButton::initFromNormalImage3(
+        cn ? cnPicture : "board1.png", cn ? "" : caption, font,
+        [this, action](engine::Node* sender) { (this->*action)(sender); });
   };
   ZoomButton* share = bigButton("about_share.png", "Share", &AboutLayer::actionShare);
   ZoomButton* more = bigButton("about_more.png", "More games", &AboutLayer::actionMore);
@@ -152,8 +156,8 @@ void AboutLayer::showContent(const Layout& layout) {
   addChild(buttons, kContentZ);
 
   auto linkButton = [&](const char* picture, void (AboutLayer::*action)(engine::Node*)) {
-    return ZoomButton::initFromNormalImage3(picture, "", font,
-                                            [this, action](engine::Node* sender) { (this->*action)(sender); });
+    return ZoomButton::initFromNormalImage3(
+        picture, "", font, [this, action](engine::Node* sender) { (this->*action)(sender); });
   };
   engine::Menu* linkMenu = nullptr;
   if (!cn) {

@@ -81,7 +81,8 @@ bool splashLayer::init() {
       engine::MenuItemLabel::create(link, [this](engine::Node* sender) { actionPrivacy(sender); });
   engine::Menu* linkMenu = engine::Menu::create({linkItem});
   const engine::Size linkSize = link->getContentSize();
-  linkMenu->setPosition(0.99f * win.width - 0.5f * linkSize.width, 0.01f * win.height + 1.6f * linkSize.height);
+  linkMenu->setPosition(0.99f * win.width - 0.5f * linkSize.width,
+                        0.01f * win.height + 1.6f * linkSize.height);
   addChild(linkMenu);
 
   char text[32];
@@ -89,7 +90,8 @@ bool splashLayer::init() {
   engine::Label* version = engine::Label::createWithTTF(text, kFont, small);
   version->setColor(kTextColour);
   const engine::Size versionSize = version->getContentSize();
-  version->setPosition(0.99f * win.width - 0.5f * versionSize.width, 0.01f * win.height + 0.5f * versionSize.height);
+  version->setPosition(0.99f * win.width - 0.5f * versionSize.width,
+                       0.01f * win.height + 0.5f * versionSize.height);
   addChild(version);
 
   schedule([this](float dt) { clockIt(dt); }, kLeaveInterval, kClockItKey);
@@ -120,16 +122,16 @@ void splashLayer::onTapEnded() {
 
 void splashLayer::clockIt(float) {
   if (hasGSJNI(51) == 0) return;  // the host holds us; ask again next tick
+  engine::Scene* menu = mainMenuLayer::scene();
+  if (!menu) {
+    engine::log("splashLayer: the main menu could not be built; trying again at the next tick");
+    return;
+  }
   unschedule(kClockItKey);
   if (hiddenModeArmed) {
     engine::Director::getInstance()->setDisplayStats(true);
     GameState::sharedGameState()->incCoins(kHiddenModeCoins);
     GameManager::sharedGameManager()->debugMode = true;
-  }
-  engine::Scene* menu = mainMenuLayer::scene();
-  if (!menu) {
-    engine::log("splashLayer: the main menu could not be built");
-    return;
   }
   engine::Director::getInstance()->replaceScene(menu, 0.5f);
 }

@@ -110,7 +110,8 @@ TEST_F(MainMenuTest, OpensWithMusicTheTitleOnPinsAndTheMenuSlidingIn) {
   runSeconds(5);
   for (engine::Sprite* tile : menu->titleTiles) {
     EXPECT_TRUE(pinned(tile));
-    EXPECT_GT(bodyOf(tile)->GetLinearVelocity().Length() + std::fabs(bodyOf(tile)->GetAngularVelocity()), 0.01f);
+    EXPECT_GT(bodyOf(tile)->GetLinearVelocity().Length() + std::fabs(bodyOf(tile)->GetAngularVelocity()),
+              0.01f);
   }
 }
 

@@ -39,7 +39,8 @@ class AboutTest : public flaktest::ScreenTest {
   }
   static engine::Sprite* sprite(engine::Node* about, const std::string& file) {
     for (engine::Node* n : about->getChildren())
-      if (auto* s = dynamic_cast<engine::Sprite*>(n); s && s->getFileName().find(file) != std::string::npos) return s;
+      if (auto* s = dynamic_cast<engine::Sprite*>(n); s && s->getFileName().find(file) != std::string::npos)
+        return s;
     return nullptr;
   }
   static engine::Menu* column(engine::Node* about) {
