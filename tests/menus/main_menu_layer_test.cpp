@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "battle/main_mode_layer.h"
 #include "battle/physics.h"
 #include "battle/tail_smoke.h"
 #include "engine/audio.h"
@@ -332,6 +333,24 @@ TEST_F(MainMenuTest, AboutAndShopButtonsLeaveWithAClick) {
   ASSERT_NE(open(), nullptr);
   tapNode(named("shop"));
   ASSERT_NE(waitFor<PurchaseLayer>(), nullptr);
+}
+
+TEST_F(MainMenuTest, ContinueKeepsTheSavedWaveNewGameStartsOver) {
+  struct Case {
+    const char* button;
+    int waveAfter;
+  };
+  for (const Case c : {Case{"continue", 4}, Case{"newgame", 1}}) {
+    SCOPED_TRACE(c.button);
+    gm().toLevel(4);
+    ASSERT_NE(open(), nullptr);
+    runSeconds(0.6f);
+    tapNode(named(c.button));
+    EXPECT_EQ(played("click.mp3"), 1);
+    ASSERT_NE(waitFor<mainModeLayer>(), nullptr);
+    EXPECT_EQ(gs().level, c.waveAfter);
+    backend().effectsPlayed.clear();
+  }
 }
 
 TEST_F(MainMenuTest, LeavingStopsTheToyWorld) {
