@@ -2,6 +2,9 @@
 // shop and back, the About screen and back, then a new game.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "battle/background_layer.h"
 #include "battle/main_mode_layer.h"
 #include "engine/director.h"
 #include "menus/main_menu_layer.h"
@@ -55,6 +58,31 @@ TEST_F(FrontDoorScenario, SplashMenuShopAboutAndANewGameByTapsOnly) {
   runSeconds(1);
   EXPECT_NE(flaktest::runningLayer<mainModeLayer>(), nullptr);
   EXPECT_TRUE(missingAssetLines().empty());
+}
+
+// The hidden mode reaches the battle: ten taps on the splash and the battle
+// has no background picture; nine and it has.
+TEST_F(FrontDoorScenario, TenthTapOnTheSplashBaresTheBattleSky) {
+  for (int taps : {9, 10}) {
+    SCOPED_TRACE(taps);
+    flaktest::purgeGameSingletons();
+    splashLayer::resetTapCount();
+    run(splashLayer::scene());
+    for (int i = 0; i < taps; ++i) tap(engine::Vec2(480, 320));
+    mainMenuLayer* menu = waitFor<mainMenuLayer>(4.0f);
+    ASSERT_NE(menu, nullptr);
+    runSeconds(0.6f);
+    tapNode(flaktest::findNamed(menu, "newgame"));
+    ASSERT_NE(waitFor<mainModeLayer>(), nullptr);
+    BackgroundLayer* sky = nullptr;
+    std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+      if (auto* b = dynamic_cast<BackgroundLayer*>(n)) sky = b;
+      for (engine::Node* c : n->getChildren()) walk(c);
+    };
+    walk(engine::Director::getInstance()->getRunningScene());
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->backgroundPicture == nullptr, taps == 10);
+  }
 }
 
 }  // namespace
