@@ -247,7 +247,9 @@ void BattleLayer::gameLogic(float) {
   } else {
     const int half = (maxY - minY) / 2;
     int y = half >= 1 ? rand() % half + minY : minY;
-    if (std::fabs(cannonBarrel->getRotation()) > 50.0f) y += half;
+    // An upside-down band (its top below its bottom) has no upper half to
+    // move to; the helicopter stays at the bottom rather than go lower.
+    if (half > 0 && std::fabs(cannonBarrel->getRotation()) > 50.0f) y += half;
     addTargetInBox2d(engine::Vec2(float(x), float(y)));
   }
 }

@@ -54,7 +54,7 @@ void BattleHud::showInfo() {
   addChild(timeDollarBoard);
   const engine::Vec2 bp = timeDollarBoard->getPosition();
 
-  timeLabel = makeLabel("60", float(st.moneySize), menuColor);
+  timeLabel = makeLabel(st.clockAtStart, float(st.moneySize), menuColor);
   timeLabel->setPosition(bp.x - 0.2f * b.width, bp.y + 0.1f * b.height);
   addChild(timeLabel);
 

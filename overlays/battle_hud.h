@@ -34,6 +34,9 @@ class BattleHud : public engine::Layer {
     int coinSize;                    // coin counter
     float coinIconPauseWidths;       // coin icon x = w - this * pause width - coin width / 2
     bool challengeMode;              // handed to the pause overlay
+    // The clock's first text: the wave's full minute, or the count-up
+    // clock's 0 (it would otherwise read 60 for the first second).
+    const char* clockAtStart = "60";
   };
 
   ~BattleHud() override;
