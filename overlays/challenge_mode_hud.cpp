@@ -1,0 +1,17 @@
+#include "overlays/challenge_mode_hud.h"
+
+#include <memory>
+
+challengeModeHud* challengeModeHud::create() {
+  std::unique_ptr<challengeModeHud> hud(new challengeModeHud());
+  if (!hud->init()) return nullptr;
+  hud->autorelease();
+  return hud.release();
+}
+
+const BattleHud::Style& challengeModeHud::style() const {
+  // Later money updates use the shared "%7d"; the clock starts as the
+  // shared "%2d" would show 0.
+  static constexpr Style kStyle{"%d", 28, 28, 1.6f, true, " 0"};
+  return kStyle;
+}
