@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/challenge_mode_layer.h"
 #include "battle/contact_listener.h"
 #include "battle/little_explosion.h"
 #include "battle/main_mode_layer.h"
@@ -50,10 +51,7 @@ std::string localised(const char* name) { return GameManager::localeImage(name);
 
 // The challenge battle comes from its own screen; the menu reaches it
 // through this one function.
-engine::Scene* challengeScene() {
-  engine::log("mainMenuLayer: the challenge battle is not part of this build yet");
-  return nullptr;
-}
+engine::Scene* challengeScene() { return challengeModeLayer::scene(); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "menus/screen_exit.h"
 
+#include "battle/challenge_mode_layer.h"
 #include "battle/main_mode_layer.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -18,12 +19,7 @@ bool fadeToScene(engine::Scene* next) {
 }
 
 engine::Scene* newBattleScene(bool challengeMode) {
-  if (challengeMode) {
-    // The challenge battle has no scene factory in this build yet; the
-    // restart buttons stay where they are rather than open the wrong mode.
-    engine::log("restart: the challenge battle is not part of this build yet");
-    return nullptr;
-  }
+  if (challengeMode) return challengeModeLayer::scene();
   return mainModeLayer::scene();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/screens.h"
 
+#include "battle/challenge_mode_layer.h"
 #include "battle/main_mode_layer.h"
 #include "engine/layer.h"
 #include "menus/main_menu_layer.h"
@@ -26,6 +27,7 @@ const NamedScreen kScreens[] = {
     {"shop", [] { return static_cast<engine::Node*>(PurchaseLayer::scene()); }},
     {"deals", [] { return static_cast<engine::Node*>(weaponDealLayer::scene()); }},
     {"battle", [] { return static_cast<engine::Node*>(mainModeLayer::scene()); }},
+    {"challenge", [] { return static_cast<engine::Node*>(challengeModeLayer::scene()); }},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "battle/fake_state.h"
 #include "engine/file_utils.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
@@ -14,8 +15,8 @@ void purgeGameSingletons() {
   // The manager first: it is the one that reaches into GameState.
   GameManager::purge();
   GameState::purge();
-  // FakeState (the challenge battle's run fields) is purged here as well
-  // once it exists.
+  // The challenge battle's run fields.
+  FakeState::purge();
 }
 
 void GameFixture::resetGameState() { purgeGameSingletons(); }
