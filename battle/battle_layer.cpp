@@ -374,7 +374,8 @@ void BattleLayer::expirePilots() {
   for (int32_t i = firstLivePilot_; i < pilotCount; ++i) {
     Pilot* pilot = pilotSlots[static_cast<size_t>(i)];
     if (!pilot || int64_t(now) - pilot->getSpawnTime() < kPilotLifetimeSeconds) continue;
-    removePilot(pilot);
+    pilotSlots[static_cast<size_t>(i)] = nullptr;
+    dropPilot(pilot);
   }
   // Pilots mostly expire in the order they came, so the walk can start past
   // the slots that are already empty.
@@ -720,6 +721,10 @@ void BattleLayer::removePilot(Pilot* pilot) {
       break;
     }
   }
+  dropPilot(pilot);
+}
+
+void BattleLayer::dropPilot(Pilot* pilot) {
   pilot->destroyPilot();
   for (Box2DSprite* part : pilot->getParts())
     if (part) removeChild(part, true);

@@ -212,6 +212,9 @@ class BattleLayer : public engine::Layer {
 
   void sweepBodies();
   void expirePilots();
+  // The pilot's bodies out of the world and its sprites off the layer (its
+  // slot is the caller's business).
+  void dropPilot(Pilot* pilot);
   void destroyCollected(b2Body* body);
 
   engine::Size win_;
