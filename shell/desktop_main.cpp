@@ -16,6 +16,7 @@
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "shell/app_delegate.h"
+#include "shell/autoplay.h"
 #include "shell/desktop_jvm.h"
 #include "shell/host_bridge.h"
 #include "shell/input_script.h"
@@ -29,6 +30,7 @@ struct Options {
   std::string screenshot, script, dataDir, lang, start;
   std::string ads = "off";
   bool noJvm = false;
+  bool autoplay = false;
   bool seedSet = false;
   unsigned seed = 0;
   int width = 960, height = 640;
@@ -38,7 +40,7 @@ void usage(FILE* to) {
   std::fprintf(to,
                "usage: flak [--headless] [--frames N] [--screenshot FILE] [--script FILE]\n"
                "            [--seed N] [--start NAME] [--data-dir DIR] [--lang en|zh] [--size WxH]\n"
-               "            [--ads off|demo] [--no-jvm]\n");
+               "            [--ads off|demo] [--no-jvm] [--autoplay]\n");
 }
 
 bool parseLong(const char* s, long& out, long min) {
@@ -96,6 +98,8 @@ int parseOptions(int argc, char** argv, Options& o) {
       o.ads = v;
     } else if (a == "--no-jvm") {
       o.noJvm = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
     } else if (a == "--size") {
       int w = 0, h = 0;
       char tail = 0;
@@ -203,6 +207,7 @@ int main(int argc, char** argv) {
   if (!app->launch()) return 1;
 
   engine::Backend* backend = director->getBackend();
+  std::unique_ptr<Autoplay> autoplay = o.autoplay ? std::make_unique<Autoplay>() : nullptr;
   std::vector<engine::InputEvent> events;
   // Headless frames are exactly 1/60 s of engine time; in a window the
   // frame time is measured (capped, so a stall does not tunnel bullets).
@@ -214,6 +219,7 @@ int main(int argc, char** argv) {
     backend->pollEvents(events);
     director->handleInput(events);
     script.feed(director->getTotalTime());
+    if (autoplay) autoplay->update();
     double dt = frameDt;
     if (!headless) {
       double now = backend->now();
@@ -224,6 +230,7 @@ int main(int argc, char** argv) {
     backend->waitUntil(headless ? backend->now() + frameDt : last + director->getAnimationInterval());
   }
 
+  if (autoplay) engine::log("%s", autoplay->summary().c_str());
   int rc = 0;
   if (!o.screenshot.empty()) {
     if (headless) {

@@ -1,0 +1,365 @@
+#include "shell/autoplay.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "battle/battle_layer.h"
+#include "battle/physics.h"
+#include "engine/director.h"
+#include "engine/layer.h"
+#include "engine/menu.h"
+#include "engine/sprite.h"
+#include "menus/main_menu_layer.h"
+#include "menus/weapon_deal_layer.h"
+#include "menus/zoom_button.h"
+#include "overlays/battle_hud.h"
+#include "overlays/game_over_layer.h"
+#include "overlays/pause_layer.h"
+#include "rules/game_manager.h"
+#include "rules/game_state.h"
+#include "shell/splash_layer.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kDegPerRad = 57.29578f;
+// Shell and rocket speeds as fractions of the window width (m/s), and the
+// launch distance from the barrel's pivot: as the cannon fires them.
+constexpr float kShellSpeed = 0.0146f;
+constexpr float kRocketSpeed = 0.01f;
+constexpr float kLaunchDistance = 0.0635f;
+
+constexpr long kSettleFrames = 70;   // a new screen's buttons slide in first
+constexpr long kTapGapFrames = 24;   // between two taps on a screen
+constexpr long kTapHoldFrames = 2;   // finger down this long per tap
+constexpr long kPropGapFrames = 90;  // between two uses of one prop
+
+engine::Director* director() { return engine::Director::getInstance(); }
+
+// Seen by the player: the node and every ancestor visible, on stage.
+bool shown(const engine::Node* n) {
+  if (!n || !n->isRunning()) return false;
+  for (; n; n = n->getParent())
+    if (!n->isVisible()) return false;
+  return true;
+}
+
+engine::Vec2 centreOf(const engine::Node* n) {
+  const engine::Size& s = n->getContentSize();
+  return n->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
+}
+
+// "continue" matches "continue.png", "continue-cn.png" and a path ending so.
+bool pictureIs(const engine::Node* n, const char* stem) {
+  auto* sprite = dynamic_cast<const engine::Sprite*>(n);
+  if (!sprite) return false;
+  std::string name = sprite->getFileName();
+  if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  const std::string s = stem;
+  return name == s + ".png" || name == s + "-cn.png";
+}
+
+// An enabled, visible button showing the picture, in an enabled menu.
+engine::MenuItem* findButton(engine::Node* root, const char* stem) {
+  if (!root) return nullptr;
+  for (engine::Node* child : root->getChildren()) {
+    if (auto* item = dynamic_cast<engine::MenuItemSprite*>(child)) {
+      auto* menu = dynamic_cast<engine::Menu*>(item->getParent());
+      if (pictureIs(item->getNormalImage(), stem) && item->isEnabled() && shown(item) &&
+          (!menu || menu->isEnabled()))
+        return item;
+    }
+    if (engine::MenuItem* found = findButton(child, stem)) return found;
+  }
+  return nullptr;
+}
+
+template <class T>
+T* childOfType(engine::Node* parent) {
+  if (!parent) return nullptr;
+  for (engine::Node* n : parent->getChildren())
+    if (auto* t = dynamic_cast<T*>(n)) return t;
+  return nullptr;
+}
+
+// Earliest t > 0 with |r + u t| = L + s t: a projectile leaving at speed s
+// from distance L along its line meets a target at r moving at u.
+bool interceptTime(b2Vec2 r, b2Vec2 u, float s, float L, float& t) {
+  const float a = b2Dot(u, u) - s * s;
+  const float b = 2 * (b2Dot(r, u) - L * s);
+  const float c = b2Dot(r, r) - L * L;
+  if (std::fabs(a) < 1e-6f) {
+    if (std::fabs(b) < 1e-6f) return false;
+    t = -c / b;
+    return t > 0;
+  }
+  const float disc = b * b - 4 * a * c;
+  if (disc < 0) return false;
+  const float q = std::sqrt(disc);
+  const float t1 = (-b - q) / (2 * a), t2 = (-b + q) / (2 * a);
+  t = (t1 > 0 && (t1 < t2 || t2 <= 0)) ? t1 : t2;
+  return t > 0 && std::isfinite(t);
+}
+
+}  // namespace
+
+std::string Autoplay::summary() const {
+  char line[200];
+  std::snprintf(
+      line, sizeof line,
+      "autoplay: %d battles, %ld touches, %ld moves, %ld keys, %d props, %d deals, %d revives, %d restarts",
+      stats_.waves, stats_.touches, stats_.moves, stats_.keys, stats_.props, stats_.deals, stats_.revives,
+      stats_.restarts);
+  return line;
+}
+
+void Autoplay::update() {
+  ++frame_;
+  engine::Director* d = director();
+  if (tapReleaseFrame_ >= 0 && frame_ >= tapReleaseFrame_) {
+    d->injectTouchEnded(kTapFinger, tapPoint_);
+    tapReleaseFrame_ = -1;
+  }
+  if (keyReleaseFrame_ >= 0 && frame_ >= keyReleaseFrame_) {
+    d->injectKey(keyCode_, false);
+    keyReleaseFrame_ = -1;
+  }
+  if (d->getRunningScene() != scene_) onSceneChanged();
+  // A fade ignores input; decide again once the new screen is in.
+  if (!scene_ || d->isInTransition()) return;
+
+  BattleLayer* battle = childOfType<BattleLayer>(scene_);
+  if (battle) {
+    playBattle(battle);
+    return;
+  }
+  if (auto* deals = childOfType<weaponDealLayer>(scene_)) {
+    buyDeals(deals);
+    return;
+  }
+  if (auto* menu = childOfType<mainMenuLayer>(scene_)) {
+    chooseOnMenu(menu);
+    return;
+  }
+  // The splash moves on by itself (and taps there mean something else).
+  if (childOfType<splashLayer>(scene_)) return;
+  // Anything else (shop, About): the way back to the menu.
+  if (uiReady()) {
+    if (!tapNode(findButton(scene_, "mainNormal")) && !tapNode(findButton(scene_, "about_menu"))) pressBack();
+  }
+}
+
+void Autoplay::onSceneChanged() {
+  // A finger held across a change of screen would never be lifted for the
+  // new one; let go of it (the director drops it during a fade anyway).
+  releaseFire();
+  scene_ = director()->getRunningScene();
+  sceneFrame_ = frame_;
+  nextUiFrame_ = frame_ + kSettleFrames;
+  gameOverKeySent_ = false;
+  for (long& f : propReadyFrame_) f = 0;
+  if (scene_ && childOfType<BattleLayer>(scene_)) ++stats_.waves;
+}
+
+bool Autoplay::uiReady() const {
+  return frame_ >= nextUiFrame_ && tapReleaseFrame_ < 0 && keyReleaseFrame_ < 0 &&
+         !director()->isInTransition();
+}
+
+bool Autoplay::tapAt(engine::Vec2 point) {
+  if (tapReleaseFrame_ >= 0) return false;
+  director()->injectTouchBegan(kTapFinger, point);
+  tapPoint_ = point;
+  tapReleaseFrame_ = frame_ + kTapHoldFrames;
+  nextUiFrame_ = frame_ + kTapGapFrames;
+  ++stats_.touches;
+  return true;
+}
+
+bool Autoplay::tapNode(engine::Node* node) {
+  if (!node) return false;
+  return tapAt(centreOf(node));
+}
+
+void Autoplay::pressBack() { pressKey(engine::KeyCode::BACK); }
+
+void Autoplay::pressKey(engine::KeyCode key) {
+  if (keyReleaseFrame_ >= 0) return;
+  director()->injectKey(key, true);
+  keyCode_ = key;
+  keyReleaseFrame_ = frame_ + kTapHoldFrames;
+  nextUiFrame_ = frame_ + kTapGapFrames;
+  ++stats_.keys;
+}
+
+void Autoplay::releaseFire() {
+  if (!fireDown_) return;
+  director()->injectTouchEnded(kFireFinger, fireAim_);
+  fireDown_ = false;
+}
+
+// --- battle ---------------------------------------------------------------------
+
+void Autoplay::playBattle(BattleLayer* battle) {
+  if (auto* over = childOfType<GameOverLayer>(battle); over && shown(over)) {
+    releaseFire();
+    finishGameOver(over);
+    return;
+  }
+  BattleHud* hud = battle->hud;
+  if (hud && hud->pauseOverlay.get() && hud->pauseOverlay->isRunning()) {
+    releaseFire();
+    if (uiReady()) tapNode(findButton(hud->pauseOverlay.get(), "resumeNormal"));
+    return;
+  }
+  if (GameManager::sharedGameManager()->paused || !battle->battleRunning() || !battle->world()) {
+    releaseFire();
+    return;
+  }
+  aimAndFire(battle);
+  useProps(battle);
+}
+
+void Autoplay::aimAndFire(BattleLayer* battle) {
+  const engine::Vec2 pivot = battle->cannonBarrel->convertToWorldSpaceAR(engine::Vec2(0, 0));
+  const engine::Size win = battle->winSize();
+  const bool rockets = battle->run().rocketLauncher();
+  const float speed = (rockets ? kRocketSpeed : kShellSpeed) * win.width * PTM_RATIO;  // points/s
+  const float launch = kLaunchDistance * win.width;
+
+  // The helicopter it can hit soonest, where it will be then.
+  float best = 1e9f;
+  b2Vec2 aim(0, 0);
+  for (b2Body* b = battle->world()->GetBodyList(); b; b = b->GetNext()) {
+    if (physics::tagOf(b) != tagHelicopter) continue;
+    const b2Vec2 p = PTM_RATIO * b->GetPosition();
+    const b2Vec2 u = PTM_RATIO * b->GetLinearVelocity();
+    if (p.x < -0.02f * win.width || p.x > win.width) continue;  // not in reach yet, or leaving
+    float t = 0;
+    const b2Vec2 r(p.x - pivot.x, p.y - pivot.y);
+    if (!interceptTime(r, u, speed, launch, t) || t > 4.0f) continue;
+    const b2Vec2 hit = p + t * u;
+    if (hit.y < pivot.y + 40 || hit.x < 0 || hit.x > win.width) continue;  // not where a shell can go
+    if (t < best) {
+      best = t;
+      aim = hit;
+    }
+  }
+  if (best > 1e8f) {
+    releaseFire();
+    return;
+  }
+
+  // A touch on the line to the meeting point, kept well inside the window.
+  b2Vec2 dir(aim.x - pivot.x, aim.y - pivot.y);
+  dir.Normalize();
+  const engine::Vec2 touch(pivot.x + dir.x * 150, pivot.y + dir.y * 150);
+  if (!fireDown_) {
+    director()->injectTouchBegan(kFireFinger, touch);
+    fireDown_ = true;
+    ++stats_.touches;
+  } else if (std::fabs(std::atan2(touch.x - pivot.x, touch.y - pivot.y) -
+                       std::atan2(fireAim_.x - pivot.x, fireAim_.y - pivot.y)) *
+                 kDegPerRad >
+             0.5f) {
+    director()->injectTouchMoved(kFireFinger, touch);
+    ++stats_.moves;
+  } else {
+    return;
+  }
+  fireAim_ = touch;
+}
+
+void Autoplay::useProps(BattleLayer* battle) {
+  BattleHud* hud = battle->hud;
+  if (!hud || !hud->isVisible() || tapReleaseFrame_ >= 0) return;
+  const engine::Size win = battle->winSize();
+  const engine::Vec2 cannon = battle->cannonBase->getPosition();
+  int helis = 0, inStoneLane = 0, bulletsNear = 0;
+  for (b2Body* b = battle->world()->GetBodyList(); b; b = b->GetNext()) {
+    const int tag = physics::tagOf(b);
+    const b2Vec2 p = PTM_RATIO * b->GetPosition();
+    if (tag == tagHelicopter && p.x > 0 && p.x < win.width) {
+      ++helis;
+      if (p.x > 0.15f * win.width && p.x < 0.55f * win.width && p.y < 0.85f * win.height) ++inStoneLane;
+    } else if (tag == tagHeliBullet) {
+      const float dx = p.x - cannon.x, dy = p.y - cannon.y;
+      if (dx * dx + dy * dy < 260.0f * 260.0f) ++bulletsNear;
+    }
+  }
+  const RunValues& run = battle->run();
+  const float life = float(battle->cannonLife), full = float(std::max(1, run.fullLife()));
+  // Helicopters that never fire (the first wave) are no threat worth a prop.
+  const bool underFire = run.fireInterval() < 65535;
+  const bool want[4] = {
+      underFire && inStoneLane >= 3,  // stones on a crowd in their lane
+      underFire && helis >= 4,        // the storm blows a crowd back, which downs it
+      underFire && bulletsNear >= 2 && !battle->shieldSprite->isVisible() && life < 0.7f * full,  // shield
+      life < 0.35f * full,  // refill when low
+  };
+  for (int i = 3; i >= 0; --i) {
+    if (!want[i] || frame_ < propReadyFrame_[i] || !run.canUseProp(i)) continue;
+    ZoomButton* button = hud->propButtons[size_t(i)];
+    engine::MenuItem* item = button;
+    if (!item || !item->isEnabled() || !shown(item)) continue;
+    if (tapNode(item)) {
+      propReadyFrame_[i] = frame_ + kPropGapFrames;
+      ++stats_.props;
+    }
+    return;
+  }
+}
+
+void Autoplay::finishGameOver(GameOverLayer* over) {
+  if (!uiReady()) return;
+  if (engine::MenuItem* revive = findButton(over, "revive")) {
+    tapNode(revive);
+    ++stats_.revives;
+    return;
+  }
+  // A key press is what makes the overlay offer a revive (when the host has
+  // one); give it that chance once, then play again.
+  if (!gameOverKeySent_) {
+    pressKey(engine::KeyCode::MENU);
+    gameOverKeySent_ = true;
+    return;
+  }
+  if (tapNode(findButton(over, "againNormal")) || tapNode(findButton(over, "mainNormal"))) ++stats_.restarts;
+}
+
+// --- between waves and on the menu ---------------------------------------------------
+
+void Autoplay::buyDeals(weaponDealLayer* deals) {
+  if (!uiReady()) return;
+  auto offered = [&](int n) {
+    engine::MenuItemToggle* t = deals->dealItems[size_t(n)];
+    return t && t->isEnabled() && shown(t) ? t : nullptr;
+  };
+  const GameManager* gm = GameManager::sharedGameManager();
+  const GameState* gs = GameState::sharedGameState();
+  const int maxLife = std::max(1, gm->getMaxLife());
+  const bool low = double(gs->life) / maxLife < 0.6;
+  // The cannon chain first (more kills means fewer bullets), then a refill
+  // when life is low, then more life, then topping up.
+  const int order[6] = {2, 3, 4, 5, 1, 0};
+  for (int n : order) {
+    if (n == 1 && !low) continue;
+    if (engine::MenuItemToggle* t = offered(n)) {
+      if (tapNode(t)) ++stats_.deals;
+      return;
+    }
+  }
+  tapNode(findButton(deals, "continueNormal"));
+}
+
+void Autoplay::chooseOnMenu(mainMenuLayer* menu) {
+  if (!uiReady()) return;
+  if (menu->exitNotice && shown(menu->exitNotice)) {
+    if (menu->exitNoButton) tapNode(menu->exitNoButton);
+    return;
+  }
+  if (!tapNode(findButton(menu, "continue"))) tapNode(findButton(menu, "newgame"));
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Autoplay: a built-in player for the desktop's --autoplay, soak runs and
+// benchmarks. It plays the main mode the way a decent player would: on the
+// menu it continues the saved run or starts a new one, in battle it aims at
+// the helicopter it can hit soonest (leading its motion) and holds fire,
+// uses props when they help, buys deals between waves in a sensible order,
+// revives when the game-over screen offers it and starts again after a run.
+//
+// It looks at the running scene to decide, but it acts only through the
+// touches and key presses a player makes (Director::inject*), so every
+// screen sees exactly what it would see from a person. Call update() once a
+// frame, before the director's frame; all on the game's thread.
+#include <cstdint>
+#include <string>
+
+#include "engine/backend.h"
+#include "engine/types.h"
+
+namespace engine {
+class Node;
+class Scene;
+}  // namespace engine
+class BattleLayer;
+class GameOverLayer;
+class weaponDealLayer;
+class mainMenuLayer;
+
+class Autoplay {
+ public:
+  struct Stats {
+    long touches = 0;  // touch-downs sent (taps and fire fingers)
+    long moves = 0;    // touch moves sent (re-aiming)
+    long keys = 0;     // key presses sent
+    int waves = 0;     // battles started
+    int props = 0;     // prop buttons tapped
+    int deals = 0;     // deal buttons tapped
+    int revives = 0;   // revive buttons tapped
+    int restarts = 0;  // runs started again after a game over
+  };
+
+  // The next frame's decisions, from the scene as it is now.
+  void update();
+  const Stats& stats() const { return stats_; }
+  // One line for the log: what the player has done so far.
+  std::string summary() const;
+
+  // Touch ids the player uses: one finger holds the fire, another taps.
+  static constexpr int kFireFinger = 41;
+  static constexpr int kTapFinger = 42;
+
+ private:
+  void onSceneChanged();
+  void playBattle(BattleLayer* battle);
+  void aimAndFire(BattleLayer* battle);
+  void useProps(BattleLayer* battle);
+  void finishGameOver(GameOverLayer* over);
+  void buyDeals(weaponDealLayer* deals);
+  void chooseOnMenu(mainMenuLayer* menu);
+
+  // A tap on a node (its centre in window points): down now, up two frames
+  // later. False while another tap is still under way.
+  bool tapNode(engine::Node* node);
+  bool tapAt(engine::Vec2 point);
+  void pressBack();
+  void pressKey(engine::KeyCode key);
+  void releaseFire();
+  bool uiReady() const;
+
+  Stats stats_;
+  engine::Scene* scene_ = nullptr;
+  long frame_ = 0;
+  long sceneFrame_ = 0;   // frame the running scene appeared
+  long nextUiFrame_ = 0;  // earliest frame for the next screen tap
+  long tapReleaseFrame_ = -1;
+  engine::Vec2 tapPoint_;
+  bool fireDown_ = false;
+  engine::Vec2 fireAim_;
+  long propReadyFrame_[4] = {0, 0, 0, 0};
+  long keyReleaseFrame_ = -1;
+  engine::KeyCode keyCode_ = engine::KeyCode::NONE;
+  bool gameOverKeySent_ = false;
+};

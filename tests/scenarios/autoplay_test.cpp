@@ -1,0 +1,108 @@
+// The built-in player on the headless engine: from the splash screen it
+// reaches a battle by taps alone, shoots helicopters down, clears waves and
+// buys deals between them; after a lost battle it revives when offered and
+// otherwise plays again.
+#include "shell/autoplay.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "battle/main_mode_layer.h"
+#include "engine/director.h"
+#include "menus/weapon_deal_layer.h"
+#include "overlays/game_over_layer.h"
+#include "rules/game_manager.h"
+#include "rules/game_state.h"
+#include "shell/app_delegate.h"
+#include "shell/host_bridge.h"
+#include "tests/support/game_fixture.h"
+
+namespace {
+
+template <class T>
+T* running() {
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (!scene) return nullptr;
+  for (engine::Node* n : scene->getChildren())
+    if (auto* t = dynamic_cast<T*>(n)) return t;
+  return nullptr;
+}
+
+class AutoplayTest : public flaktest::GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    srand(5);
+    host_ = std::make_unique<ScopedHostOverride>(&host);
+  }
+  void TearDown() override {
+    host_.reset();
+    GameFixture::TearDown();
+  }
+  // The player decides, then the frame runs: as in the desktop's loop.
+  void play(float seconds) {
+    for (int i = 0, n = int(seconds * 60); i < n; ++i) {
+      player.update();
+      runFrames(1);
+    }
+  }
+  ScriptedHost host;
+  Autoplay player;
+  AppDelegate app;
+
+ private:
+  std::unique_ptr<ScopedHostOverride> host_;
+};
+
+TEST_F(AutoplayTest, FromTheSplashItClearsTheFirstWavesAndBuysDeals) {
+  ASSERT_TRUE(app.applicationDidFinishLaunching());
+  play(10);
+  ASSERT_NE(running<mainModeLayer>(), nullptr) << "the menu's new game was not reached by taps";
+  EXPECT_EQ(player.stats().waves, 1);
+
+  play(60);  // the first wave: its helicopters never fire
+  GameState* gs = GameState::sharedGameState();
+  EXPECT_GE(gs->level, 2);
+  EXPECT_GE(gs->coins, 25) << "too few helicopters shot down in the first wave";
+
+  play(150);  // two more waves and the deal screens between them
+  EXPECT_GE(gs->level, 3);
+  EXPECT_GE(player.stats().deals, 2);
+  EXPECT_TRUE(gs->fastCannon) << "the cheapest upgrade comes first";
+  EXPECT_GT(player.stats().moves, 100);  // it follows its targets
+  EXPECT_GE(player.stats().waves, 3);
+  EXPECT_TRUE(missingAssetLines().empty());
+}
+
+TEST_F(AutoplayTest, ALostBattleIsRevivedWhenOfferedAndPlayedAgainWhenNot) {
+  GameManager::sharedGameManager()->toLevel(8);
+  engine::Director::getInstance()->runWithScene(mainModeLayer::scene());
+  runFrames(1);
+  mainModeLayer* battle = running<mainModeLayer>();
+  ASSERT_NE(battle, nullptr);
+
+  // Knocked out: the game-over overlay opens; a key press makes it offer
+  // the revive (the host has an ad), and the player takes it.
+  battle->cannonLife = 0;
+  battle->loseBattle();
+  play(4);
+  EXPECT_EQ(player.stats().revives, 1);
+  EXPECT_GE(battle->cannonLife, 1);
+  EXPECT_TRUE(battle->battleRunning());
+  EXPECT_EQ(running<mainModeLayer>(), battle);
+
+  // No ad this time: no revive button, so it starts the wave again.
+  host.defaultGeneAD = 0;
+  battle->cannonLife = 0;
+  battle->loseBattle();
+  play(4);
+  EXPECT_EQ(player.stats().revives, 1);
+  EXPECT_EQ(player.stats().restarts, 1);
+  mainModeLayer* again = running<mainModeLayer>();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(player.stats().waves, 2);  // a new battle scene, not the old one
+  EXPECT_TRUE(again->battleRunning());
+}
+
+}  // namespace
