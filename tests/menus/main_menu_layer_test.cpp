@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "battle/challenge_mode_layer.h"
 #include "battle/main_mode_layer.h"
 #include "battle/physics.h"
 #include "battle/tail_smoke.h"
@@ -351,6 +352,16 @@ TEST_F(MainMenuTest, ContinueKeepsTheSavedWaveNewGameStartsOver) {
     EXPECT_EQ(gs().level, c.waveAfter);
     backend().effectsPlayed.clear();
   }
+}
+
+TEST_F(MainMenuTest, ChallengeButtonOpensTheChallengeBattle) {
+  gm().toLevel(3);
+  ASSERT_NE(open(), nullptr);
+  runSeconds(0.6f);
+  tapNode(named("challenge"));
+  EXPECT_EQ(played("click.mp3"), 1);
+  ASSERT_NE(waitFor<challengeModeLayer>(), nullptr);
+  EXPECT_EQ(gs().level, 3);  // the saved run is left alone
 }
 
 TEST_F(MainMenuTest, LeavingStopsTheToyWorld) {
