@@ -51,6 +51,14 @@ class BattleLayer : public engine::Layer {
   // A battle scene: the battle layer at z-order 5, its HUD at 6, linked
   // both ways. Null (and one log line) when either is missing.
   static engine::Scene* makeScene(BattleLayer* layer, BattleHud* hud);
+  // The same for a mode's own layer and HUD classes. The layer is built
+  // first: its set-up prepares the run values the HUD then shows.
+  template <class ModeLayer, class ModeHud>
+  static engine::Scene* makeScene() {
+    ModeLayer* layer = ModeLayer::create();
+    ModeHud* hud = ModeHud::create();
+    return makeScene(layer, hud);
+  }
 
   ~BattleLayer() override;
 

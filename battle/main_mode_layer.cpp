@@ -17,13 +17,7 @@ int32_t addClamped(int32_t a, int32_t b) {
 }
 }  // namespace
 
-engine::Scene* mainModeLayer::scene() {
-  // The layer first: its set-up is what brings up the saved wave, which the
-  // HUD then shows.
-  mainModeLayer* layer = mainModeLayer::create();
-  mainModeHud* hud = mainModeHud::create();
-  return makeScene(layer, hud);
-}
+engine::Scene* mainModeLayer::scene() { return makeScene<mainModeLayer, mainModeHud>(); }
 
 mainModeLayer* mainModeLayer::create() {
   std::unique_ptr<mainModeLayer> layer(new mainModeLayer());
