@@ -11,12 +11,7 @@
 #include "overlays/challenge_mode_hud.h"
 #include "rules/game_manager.h"
 
-engine::Scene* challengeModeLayer::scene() {
-  // The layer first: its set-up resets FakeState, which the HUD then shows.
-  challengeModeLayer* layer = challengeModeLayer::create();
-  challengeModeHud* hud = challengeModeHud::create();
-  return makeScene(layer, hud);
-}
+engine::Scene* challengeModeLayer::scene() { return makeScene<challengeModeLayer, challengeModeHud>(); }
 
 challengeModeLayer* challengeModeLayer::create() {
   std::unique_ptr<challengeModeLayer> layer(new challengeModeLayer());
