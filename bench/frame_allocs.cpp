@@ -4,7 +4,7 @@
 // counting replacements are in alloc_counter.cpp) and prints the totals, the
 // allocations per frame and the frames that allocated at all.
 //
-//   bench_frame_allocs [--scene engine] [--warm N] [--frames N]
+//   bench_frame_allocs [--scene engine|battle] [--warm N] [--frames N]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,14 +13,14 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/bench_engine.h"
-#include "bench/engine_scene.h"
+#include "bench/bench_scenes.h"
 #include "engine/director.h"
 #include "engine/layer.h"
 
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: bench_frame_allocs [--scene engine] [--warm N] [--frames N]\n");
+  std::fprintf(stderr, "usage: bench_frame_allocs [--scene engine|battle] [--warm N] [--frames N]\n");
   return 2;
 }
 
@@ -42,25 +42,29 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (sceneName != "engine" || warm < 0 || frames <= 0) return usage();
+  bool known = false;
+  for (const std::string& n : flakbench::sceneNames()) known = known || n == sceneName;
+  if (!known || warm < 0 || frames <= 0) return usage();
 
   auto eng = std::make_unique<flakbench::BenchEngine>();
   if (!eng->ok()) {
     std::fprintf(stderr, "bench_frame_allocs: cannot set up the headless engine\n");
     return 1;
   }
-  engine::Scene* scene = flakbench::buildEngineScene();
-  if (!scene) {
+  if (!flakbench::startScene(sceneName, *eng)) {
     std::fprintf(stderr, "bench_frame_allocs: scene could not be built (FLAK_RESOURCES?)\n");
     for (const std::string& l : eng->logLines) std::fprintf(stderr, "engine log: %s\n", l.c_str());
     return 1;
   }
-  engine::Director::getInstance()->runWithScene(scene);
-  eng->frames(warm);
+  for (int f = 0; f < warm; ++f) {
+    flakbench::betweenFrames(sceneName);
+    eng->frame();
+  }
 
   long newTotal = 0, mallocTotal = 0, framesThatAllocated = 0;
   int firstAllocatingFrame = -1;
   for (int f = 0; f < frames; ++f) {
+    flakbench::betweenFrames(sceneName);  // the battle's keeper, not counted
     const flakbench::AllocCounts a = flakbench::allocCounts();
     eng->frame();
     const flakbench::AllocCounts b = flakbench::allocCounts();

@@ -66,14 +66,11 @@ FrameShape shapeOf(const engine::DrawList& list) {
 
 void BM_SdlFrame(benchmark::State& state, const std::string& sceneName) {
   g_engine->resetScene();
-  engine::Scene* scene = flakbench::buildScene(sceneName);
-  if (!scene) {
+  if (!flakbench::startScene(sceneName, *g_engine)) {
     state.SkipWithError(("scene '" + sceneName + "' could not be built").c_str());
     return;
   }
   engine::Director* d = engine::Director::getInstance();
-  d->runWithScene(scene);
-  g_engine->frames(flakbench::warmFrames(sceneName));
   const engine::DrawList& list = d->lastDrawList();
   const float scale = d->getOpenGLView() ? d->getOpenGLView()->getScale() : 1.0f;
   const engine::Size win = d->getWinSize();

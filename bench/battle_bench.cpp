@@ -1,0 +1,287 @@
+// The battle frame at peak load against the bare Box2D step of the same
+// world, side by side, at 0.5x, 1x, 2x and 4x the load (bench/battle_load.h
+// says how the load is built and kept). One iteration is one headless frame
+// (Director::mainLoop: the battle's frame step, the engine's timers,
+// actions, particles and the draw list). Each row reports:
+//   Time          the whole headless frame (mean over the iterations)
+//   step_us       the battle frame step, BattleLayer::update (mean)
+//   bare_us       b2World::Step(1/60, 8, 1) of a copy of the same world
+//                 with no listener and no game code (mean)
+//   *_med_us      the same as medians, step_p99_us the 99th percentile
+//   frame/bare, step/bare   ratios of the medians
+// and what was alive on average. The bare copy is re-taken from the game's
+// world every 30 frames and stepped once before it is timed; between its
+// steps it gets the same weightless force the game gives those bodies.
+//
+// Instruction-count mode (for callgrind; bench/instructions.sh):
+//   bench_battle --instructions [--load PERCENT] [--frames N]
+// runs N frames of game and bare steps through the marker functions
+// flak_bench_game_frame and flak_bench_bare_step, with no clock read.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/physics.h"
+#include "bench/alloc_counter.h"
+#include "bench/battle_load.h"
+#include "bench/bench_engine.h"
+#include "bench/world_copy.h"
+#include "engine/director.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kDt = 1.0f / 60;
+constexpr int kRecopyEvery = 30;
+constexpr int kWarmFrames = 180;
+
+flakbench::BenchEngine* g_engine = nullptr;
+
+}  // namespace
+
+// Marker functions: callgrind reports their inclusive instruction counts.
+extern "C" __attribute__((noinline)) void flak_bench_game_frame() { g_engine->frame(kDt); }
+extern "C" __attribute__((noinline)) void flak_bench_bare_step(b2World* w) { w->Step(kDt, 8, 1); }
+
+namespace {
+
+// The force the game's sync gives weightless bodies before each step.
+void applyGameForces(b2World& w) {
+  for (b2Body* b = w.GetBodyList(); b; b = b->GetNext())
+    if (isWeightlessTag(physics::tagOf(b))) physics::applyWeightlessForce(b);
+}
+
+struct BareWorld {
+  flakbench::WorldCopy copy;
+  int age = kRecopyEvery;
+  // Re-takes the copy when it is old; leaves it ready for a measured step.
+  b2World& ready(b2World& game) {
+    if (age >= kRecopyEvery) {
+      copy = flakbench::copyWorld(game);
+      applyGameForces(*copy.world);
+      copy.world->Step(kDt, 8, 1);  // contacts found, warm-start impulses made
+      age = 0;
+    }
+    ++age;
+    applyGameForces(*copy.world);
+    return *copy.world;
+  }
+};
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+  return v[i];
+}
+
+bool startBattle(flakbench::BattleLoad& load, const flakbench::LoadTarget& target, int warm) {
+  g_engine->resetScene();
+  if (!load.start()) return false;
+  for (int i = 0; i < warm; ++i) {
+    load.topUp(target);
+    g_engine->frame(kDt);
+  }
+  return true;
+}
+
+// At 30 helicopters in the band, kills cascade (a wreck thrown up brings
+// down the next helicopter) and wreck pieces that land on others are never
+// swept, so a battle held at the load drifts above it within seconds. The
+// measured frames therefore come in epochs: a fresh battle filled to the
+// load, kEpochWarm frames to run its effects and pools in, then kEpoch
+// measured frames, all of them close to the target.
+constexpr int kEpochWarm = 30;
+constexpr int kEpoch = 60;
+
+struct PeakRun {
+  flakbench::BattleLoad load;
+  flakbench::LoadTarget target;
+  BareWorld bare;
+  int inEpoch = kEpoch;
+  long kills = 0;  // over the measured frames
+  bool ok = true;
+
+  explicit PeakRun(const flakbench::LoadTarget& t) : target(t) {}
+
+  // Everything before a measured frame; nothing of it is measured.
+  b2World* beforeFrame() {
+    if (inEpoch >= kEpoch) {
+      ok = startBattle(load, target, kEpochWarm);
+      if (!ok) return nullptr;
+      bare.age = kRecopyEvery;  // a new world: copy it afresh
+      inEpoch = 0;
+    }
+    ++inEpoch;
+    // topUp reads the kills of the frame before; for the first frame of an
+    // epoch that is the warm-up's.
+    const long k0 = load.kills();
+    load.topUp(target);
+    if (inEpoch > 1) kills += load.kills() - k0;
+    return &bare.ready(*load.layer()->world());
+  }
+};
+
+void BM_BattlePeak(benchmark::State& state) {
+  const double k = double(state.range(0)) / 100.0;
+  const flakbench::LoadTarget target = flakbench::LoadTarget{}.scaled(k);
+  PeakRun run(target);
+  std::vector<double> frames, steps, bares;
+  frames.reserve(1 << 16);
+  steps.reserve(1 << 16);
+  bares.reserve(1 << 16);
+  double sums[8] = {};
+  long n = 0;
+  const flakbench::AllocCounts allocs0 = flakbench::allocCounts();
+  long keeperNew = 0;
+  for (auto _ : state) {
+    const flakbench::AllocCounts k0 = flakbench::allocCounts();
+    b2World* bw = run.beforeFrame();
+    if (!bw) {
+      state.SkipWithError("the battle could not be built (pictures missing? see FLAK_RESOURCES)");
+      return;
+    }
+    keeperNew += flakbench::allocCounts().newCalls - k0.newCalls;
+    const flakbench::LoadCounts c = run.load.count();
+
+    auto t0 = Clock::now();
+    bw->Step(kDt, 8, 1);
+    auto t1 = Clock::now();
+    g_engine->frame(kDt);
+    auto t2 = Clock::now();
+
+    const double frame = std::chrono::duration<double>(t2 - t1).count();
+    frames.push_back(frame);
+    steps.push_back(run.load.layer()->lastStepSeconds);
+    bares.push_back(std::chrono::duration<double>(t1 - t0).count());
+    state.SetIterationTime(frame);
+    sums[0] += c.bodies;
+    sums[1] += c.helicopters;
+    sums[2] += c.shells + c.rockets + c.bullets;
+    sums[3] += c.wrecks;
+    sums[4] += c.pilots;
+    sums[5] += c.stones;
+    sums[6] += c.particles;
+    sums[7] += c.explosionRunning + c.smokeRunning + c.bloodRunning;
+    ++n;
+  }
+  if (n == 0) return;
+  const double fm = percentile(frames, 0.5), sm = percentile(steps, 0.5), bm = percentile(bares, 0.5);
+  double fs = 0, ss = 0, bs = 0;
+  for (long i = 0; i < n; ++i) {
+    fs += frames[size_t(i)];
+    ss += steps[size_t(i)];
+    bs += bares[size_t(i)];
+  }
+  state.counters["step_us"] = ss / double(n) * 1e6;
+  state.counters["bare_us"] = bs / double(n) * 1e6;
+  state.counters["frame_med_us"] = fm * 1e6;
+  state.counters["step_med_us"] = sm * 1e6;
+  state.counters["bare_med_us"] = bm * 1e6;
+  state.counters["step_p99_us"] = percentile(steps, 0.99) * 1e6;
+  state.counters["frame/bare"] = bm > 0 ? fm / bm : 0;
+  state.counters["step/bare"] = bm > 0 ? sm / bm : 0;
+  state.counters["bodies"] = sums[0] / double(n);
+  state.counters["helis"] = sums[1] / double(n);
+  state.counters["shots"] = sums[2] / double(n);
+  state.counters["wrecks"] = sums[3] / double(n);
+  state.counters["pilots"] = sums[4] / double(n);
+  state.counters["stones"] = sums[5] / double(n);
+  state.counters["particles"] = sums[6] / double(n);
+  state.counters["effects"] = sums[7] / double(n);
+  state.counters["kills/s"] = double(run.kills) / (double(n) * kDt);
+  const flakbench::AllocCounts allocs1 = flakbench::allocCounts();
+  state.counters["new/frame"] = double(allocs1.newCalls - allocs0.newCalls - keeperNew) / double(n);
+  state.SetLabel(std::to_string(state.range(0)) + "% load");
+}
+BENCHMARK(BM_BattlePeak)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// --trace: what is alive every 30 frames, to check the load a run keeps.
+void traceLine(int frame, const flakbench::BattleLoad& load) {
+  const flakbench::LoadCounts c = load.count();
+  std::printf(
+      "frame %5d: bodies %4d helis %3d shells %3d rockets %3d bullets %3d wrecks %3d pilots %3d (bodies %3d) "
+      "stones %3d particles %4d kills %ld no-room %ld\n",
+      frame, c.bodies, c.helicopters, c.shells, c.rockets, c.bullets, c.wrecks, c.pilots, c.pilotBodies,
+      c.stones, c.particles, load.kills(), load.noRoom());
+}
+
+bool g_trace = false;
+
+int instructionMode(int loadPercent, int frames) {
+  PeakRun run(flakbench::LoadTarget{}.scaled(double(loadPercent) / 100.0));
+  double bodies = 0;
+  for (int f = 0; f < frames; ++f) {
+    b2World* bw = run.beforeFrame();
+    if (!bw) {
+      std::fprintf(stderr, "bench_battle: the battle could not be built\n");
+      return 1;
+    }
+    run.load.layer()->timing = false;
+    bodies += run.load.count().bodies;
+    flak_bench_bare_step(bw);
+    flak_bench_game_frame();
+    if (g_trace && f % 10 == 0) traceLine(f, run.load);
+  }
+  std::printf("instruction mode: load %d%%, %d frames, %.1f bodies on average, %ld kills\n", loadPercent,
+              frames, bodies / frames, run.kills);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool instructions = false;
+  int loadPercent = 100, frames = 120;
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--instructions")) {
+      instructions = true;
+    } else if (!std::strcmp(argv[i], "--trace")) {
+      g_trace = true;
+    } else if (!std::strcmp(argv[i], "--load") && i + 1 < argc) {
+      loadPercent = std::atoi(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
+      frames = std::atoi(argv[++i]);
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  if (loadPercent <= 0 || frames <= 0) {
+    std::fprintf(stderr, "bench_battle: --load and --frames take positive numbers\n");
+    return 2;
+  }
+  int restc = int(rest.size());
+  benchmark::Initialize(&restc, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(restc, rest.data())) return 2;
+
+  auto eng = std::make_unique<flakbench::BenchEngine>();
+  if (!eng->ok()) {
+    std::fprintf(stderr, "bench_battle: cannot set up the headless engine\n");
+    return 1;
+  }
+  g_engine = eng.get();
+  int rc = 0;
+  if (instructions) {
+    rc = instructionMode(loadPercent, frames);
+  } else {
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  }
+  g_engine = nullptr;
+  eng.reset();
+  return rc;
+}
