@@ -1,0 +1,114 @@
+#pragma once
+// What the pause overlay, game-over overlay and deal-screen tests share: a
+// game fixture with a scripted host (yes to everything until told
+// otherwise), a main-mode battle started on the saved wave, and a finger
+// that taps a part of the screen where the player would see it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/main_mode_layer.h"
+#include "engine/director.h"
+#include "engine/layer.h"
+#include "engine/node.h"
+#include "overlays/battle_hud.h"
+#include "rules/game_manager.h"
+#include "rules/game_state.h"
+#include "shell/host_bridge.h"
+#include "tests/support/game_fixture.h"
+
+namespace flaktest {
+
+class AroundBattleTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    srand(3);
+    hostOverride_ = std::make_unique<ScopedHostOverride>(&host);
+  }
+  void TearDown() override {
+    hostOverride_.reset();
+    GameFixture::TearDown();
+  }
+
+  GameState& gs() { return *GameState::sharedGameState(); }
+  GameManager& gm() { return *GameManager::sharedGameManager(); }
+
+  void runScene(engine::Scene* scene) {
+    ASSERT_NE(scene, nullptr);
+    engine::Director::getInstance()->runWithScene(scene);
+    runFrames(1);
+  }
+
+  // Sets up main-mode wave n (n = 1 starts a new run) and starts its battle.
+  mainModeLayer* startBattle(int wave) {
+    gm().toLevel(wave);
+    engine::Scene* scene = mainModeLayer::scene();
+    EXPECT_NE(scene, nullptr);
+    if (!scene) return nullptr;
+    engine::Director::getInstance()->runWithScene(scene);
+    runFrames(1);
+    battle = layerOf<mainModeLayer>();
+    hud = battle ? battle->hud : nullptr;
+    return battle;
+  }
+
+  // The first child of the running scene of type T.
+  template <class T>
+  static T* layerOf() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) return nullptr;
+    for (engine::Node* n : scene->getChildren())
+      if (auto* l = dynamic_cast<T*>(n)) return l;
+    return nullptr;
+  }
+
+  template <class T>
+  static std::vector<T*> childrenOf(const engine::Node* parent) {
+    std::vector<T*> out;
+    if (!parent) return out;
+    for (engine::Node* n : parent->getChildren())
+      if (auto* t = dynamic_cast<T*>(n)) out.push_back(t);
+    return out;
+  }
+
+  // Runs frames until the fade is over and the running scene holds a T.
+  template <class T>
+  T* waitForScreen(float seconds = 1.5f) {
+    for (int i = 0; i < int(seconds * 60); ++i) {
+      if (!engine::Director::getInstance()->isInTransition())
+        if (T* l = layerOf<T>()) return l;
+      runFrames(1);
+    }
+    return nullptr;
+  }
+
+  // A finger on the centre of the node, where it shows on the screen.
+  void tapNode(const engine::Node* node) {
+    ASSERT_NE(node, nullptr);
+    const engine::Size s = node->getContentSize();
+    tap(node->convertToWorldSpace(engine::Vec2(0.5f * s.width, 0.5f * s.height)));
+    runFrames(1);
+  }
+
+  void key(engine::KeyCode k, bool pressed) { engine::Director::getInstance()->injectKey(k, pressed); }
+
+  int played(const std::string& ending) {
+    int n = 0;
+    for (const std::string& e : backend().effectsPlayed)
+      if (e.size() >= ending.size() && e.compare(e.size() - ending.size(), ending.size(), ending) == 0) ++n;
+    return n;
+  }
+
+  ScriptedHost host;
+  mainModeLayer* battle = nullptr;
+  BattleHud* hud = nullptr;
+
+ private:
+  std::unique_ptr<ScopedHostOverride> hostOverride_;
+};
+
+}  // namespace flaktest
