@@ -1,0 +1,202 @@
+#pragma once
+// The monkey of the soak and the odd-window runs: seeded random input with
+// touches, drags, multi-touch, keys and background trips kept in flight
+// across frames, and a name for the screen the player is looking at.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "battle/battle_layer.h"
+#include "battle/main_mode_layer.h"
+#include "engine/director.h"
+#include "engine/menu.h"
+#include "menus/main_menu_layer.h"
+#include "menus/purchase_layer.h"
+#include "menus/weapon_deal_layer.h"
+#include "overlays/battle_hud.h"
+#include "overlays/game_over_layer.h"
+#include "overlays/pause_layer.h"
+#include "shell/about_layer.h"
+#include "shell/app_delegate.h"
+#include "shell/splash_layer.h"
+
+namespace flaktest {
+
+using engine::Vec2;
+
+template <class T>
+inline T* layerOf(engine::Scene* scene) {
+  if (!scene) return nullptr;
+  for (engine::Node* n : scene->getChildren())
+    if (auto* t = dynamic_cast<T*>(n)) return t;
+  return nullptr;
+}
+
+inline bool shown(const engine::Node* n) {
+  if (!n || !n->isRunning()) return false;
+  for (; n; n = n->getParent())
+    if (!n->isVisible()) return false;
+  return true;
+}
+
+inline void collectItems(engine::Node* root, std::vector<engine::MenuItem*>& out) {
+  for (engine::Node* c : root->getChildren()) {
+    if (auto* item = dynamic_cast<engine::MenuItem*>(c); item && item->isEnabled() && shown(item))
+      out.push_back(item);
+    collectItems(c, out);
+  }
+}
+
+// Which screen the player is looking at.
+inline std::string screenName() {
+  engine::Director* d = engine::Director::getInstance();
+  if (d->isInTransition()) return "fade";
+  engine::Scene* s = d->getRunningScene();
+  if (auto* b = layerOf<BattleLayer>(s)) {
+    for (engine::Node* n : b->getChildren())
+      if (dynamic_cast<GameOverLayer*>(n) && shown(n)) return "game over";
+    if (b->hud && b->hud->pauseOverlay.get() && b->hud->pauseOverlay->isRunning()) return "pause";
+    return dynamic_cast<mainModeLayer*>(b) ? "battle" : "challenge";
+  }
+  if (auto* m = layerOf<mainMenuLayer>(s))
+    return m->exitNotice && shown(m->exitNotice) ? "exit notice" : "menu";
+  if (layerOf<weaponDealLayer>(s)) return "deals";
+  if (layerOf<PurchaseLayer>(s)) return "shop";
+  if (layerOf<AboutLayer>(s)) return "about";
+  if (layerOf<splashLayer>(s)) return "splash";
+  return "other";
+}
+
+// Seeded random input, kept in flight across frames: a drag is a down,
+// some moves and an up; a multi-touch is two or three fingers together.
+class Monkey {
+ public:
+  struct Counts {
+    long taps = 0, buttonTaps = 0, drags = 0, multiTouches = 0, backKeys = 0, otherKeys = 0, backgrounds = 0;
+    long events = 0;  // every touch and key event sent
+  };
+
+  void frame(float busy) {
+    engine::Director* d = engine::Director::getInstance();
+    const engine::Size win = d->getWinSize();
+    // What is already under way goes first.
+    for (size_t i = 0; i < pending_.size();) {
+      if (--pending_[i].delay > 0) {
+        ++i;
+        continue;
+      }
+      send(pending_[i]);
+      pending_.erase(pending_.begin() + long(i));
+    }
+    if (!pending_.empty() && rand() % 4 != 0) return;
+    // Fades get more than their share: input then must be ignored cleanly.
+    const float chance = d->isInTransition() ? 0.5f : busy;
+    if (float(rand() % 1000) >= chance * 1000) return;
+
+    const int kind = rand() % 100;
+    auto anywhere = [&] {
+      return Vec2(float(rand() % int(win.width + 40)) - 20, float(rand() % int(win.height + 40)) - 20);
+    };
+    if (kind < 35) {
+      const Vec2 p = anywhere();
+      tap(nextId(), p, 1 + rand() % 4);
+      ++counts.taps;
+    } else if (kind < 60) {
+      std::vector<engine::MenuItem*> items;
+      if (d->getRunningScene()) collectItems(d->getRunningScene(), items);
+      if (items.empty()) return;
+      engine::MenuItem* item = items[size_t(rand()) % items.size()];
+      const engine::Size s = item->getContentSize();
+      tap(nextId(),
+          item->convertToWorldSpace(
+              Vec2(s.width * float(rand() % 100) / 100, s.height * float(rand() % 100) / 100)),
+          1 + rand() % 3);
+      ++counts.buttonTaps;
+    } else if (kind < 75) {
+      const int id = nextId();
+      Vec2 p = anywhere();
+      queue({Ev::Down, id, p, 0});
+      const int steps = 2 + rand() % 20;
+      for (int i = 1; i <= steps; ++i) {
+        p = p + Vec2(float(rand() % 81 - 40), float(rand() % 81 - 40));
+        queue({Ev::Move, id, p, i});
+      }
+      queue({Ev::Up, id, p, steps + 1});
+      ++counts.drags;
+    } else if (kind < 87) {
+      const int fingers = 2 + rand() % 2;
+      for (int f = 0; f < fingers; ++f) {
+        const int id = nextId();
+        Vec2 p = anywhere();
+        queue({Ev::Down, id, p, 0});
+        queue({Ev::Move, id, p + Vec2(float(rand() % 41 - 20), float(rand() % 41 - 20)), 1 + rand() % 10});
+        queue({Ev::Up, id, p, 11 + rand() % 30});
+      }
+      ++counts.multiTouches;
+    } else if (kind < 95) {
+      queue({Ev::KeyDown, 0, Vec2(), 0, engine::KeyCode::BACK});
+      queue({Ev::KeyUp, 0, Vec2(), 1 + rand() % 5, engine::KeyCode::BACK});
+      ++counts.backKeys;
+    } else if (kind < 98) {
+      const engine::KeyCode k = rand() % 2 ? engine::KeyCode::MENU : engine::KeyCode::ENTER;
+      queue({Ev::KeyDown, 0, Vec2(), 0, k});
+      queue({Ev::KeyUp, 0, Vec2(), 1 + rand() % 5, k});
+      ++counts.otherKeys;
+    } else if (AppDelegate* app = currentApp()) {
+      // A trip to the background and back, as minimising the window does.
+      app->applicationDidEnterBackground();
+      app->applicationWillEnterForeground();
+      ++counts.backgrounds;
+    }
+  }
+
+  Counts counts;
+
+ private:
+  enum class Ev { Down, Move, Up, KeyDown, KeyUp };
+  struct Pending {
+    Ev kind;
+    int id;
+    Vec2 at;
+    int delay;
+    engine::KeyCode key = engine::KeyCode::NONE;
+  };
+
+  int nextId() { return 1 + (id_++ % 8); }
+  void tap(int id, Vec2 p, int hold) {
+    queue({Ev::Down, id, p, 0});
+    queue({Ev::Up, id, p, hold});
+  }
+  void queue(Pending p) {
+    if (p.delay <= 0)
+      send(p);
+    else
+      pending_.push_back(p);
+  }
+  void send(const Pending& p) {
+    engine::Director* d = engine::Director::getInstance();
+    switch (p.kind) {
+      case Ev::Down:
+        d->injectTouchBegan(p.id, p.at);
+        break;
+      case Ev::Move:
+        d->injectTouchMoved(p.id, p.at);
+        break;
+      case Ev::Up:
+        d->injectTouchEnded(p.id, p.at);
+        break;
+      case Ev::KeyDown:
+        d->injectKey(p.key, true);
+        break;
+      case Ev::KeyUp:
+        d->injectKey(p.key, false);
+        break;
+    }
+    ++counts.events;
+  }
+
+  std::vector<Pending> pending_;
+  int id_ = 0;
+};
+
+}  // namespace flaktest
