@@ -1,7 +1,9 @@
 #pragma once
-// A main-mode battle on the headless backend: the saved run prepared in
-// GameState/GameManager, the scene started, frames fed at 1/60 s, and
-// helpers that look at what the player would see on the battle layer.
+// A battle on the headless backend: the run prepared (GameState/GameManager
+// for a main-mode wave), the mode's scene started, frames fed at 1/60 s,
+// and helpers that look at what the player would see on the battle layer.
+// BattleScenario is the main mode's; BattleScenarioOf<challengeModeLayer>
+// the challenge's.
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
@@ -25,7 +27,8 @@
 
 namespace flaktest {
 
-class BattleScenario : public GameFixture {
+template <class ModeLayer>
+class BattleScenarioOf : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
@@ -44,14 +47,14 @@ class BattleScenario : public GameFixture {
   void toWave(int n) { gm().toLevel(n); }
 
   // Starts the battle scene and runs its first frame.
-  mainModeLayer* start() {
-    engine::Scene* scene = mainModeLayer::scene();
+  ModeLayer* start() {
+    engine::Scene* scene = ModeLayer::scene();
     EXPECT_NE(scene, nullptr);
     if (!scene) return nullptr;
     engine::Director::getInstance()->runWithScene(scene);
     layer = nullptr;
     for (engine::Node* n : scene->getChildren())
-      if (auto* l = dynamic_cast<mainModeLayer*>(n)) layer = l;
+      if (auto* l = dynamic_cast<ModeLayer*>(n)) layer = l;
     hud = layer ? layer->hud : nullptr;
     runFrames(1);
     return layer;
@@ -79,7 +82,7 @@ class BattleScenario : public GameFixture {
   // How often an effect was played (by its resource name's ending).
   int played(const std::string& name) const {
     int n = 0;
-    for (const std::string& e : const_cast<BattleScenario*>(this)->backend().effectsPlayed)
+    for (const std::string& e : const_cast<BattleScenarioOf*>(this)->backend().effectsPlayed)
       if (e.size() >= name.size() && e.compare(e.size() - name.size(), name.size(), name) == 0) ++n;
     return n;
   }
@@ -91,11 +94,13 @@ class BattleScenario : public GameFixture {
   void stopSpawner() { layer->unschedule("gameLogic"); }
 
   ScriptedHost host;
-  mainModeLayer* layer = nullptr;
+  ModeLayer* layer = nullptr;
   BattleHud* hud = nullptr;
 
  private:
   std::unique_ptr<ScopedHostOverride> hostOverride_;
 };
+
+using BattleScenario = BattleScenarioOf<mainModeLayer>;
 
 }  // namespace flaktest
