@@ -527,7 +527,9 @@ void mainMenuLayer::handleCollision() {
       b2Body* body = f->GetBody();
       const int tag = physics::tagOf(body);
       if (tag == tagCannonShell) {
-        bursts[static_cast<size_t>(count++)] = body;
+        // A rocket may touch several things in one step; it bursts once.
+        const auto seen = bursts.begin() + count;
+        if (std::find(bursts.begin(), seen, body) == seen) bursts[static_cast<size_t>(count++)] = body;
       } else if (tag == tagTitleTile) {
         // Knocked off its pin: it falls and stays where it lands.
         for (b2JointEdge* j = body->GetJointList(); j;) {
@@ -538,10 +540,7 @@ void mainMenuLayer::handleCollision() {
       }
     }
   }
-  // A rocket may touch several things in one step; it bursts once.
-  std::sort(bursts.begin(), bursts.begin() + count);
-  b2Body** end = std::unique(bursts.begin(), bursts.begin() + count);
-  for (b2Body** it = bursts.begin(); it != end; ++it) {
+  for (auto it = bursts.begin(); it != bursts.begin() + count; ++it) {
     b2Body* body = *it;
     engine::Audio::getInstance()->playEffect("audio/expose.mp3", false, 1.0f, 0.0f, 1.0f);
     engine::Node* sprite = physics::spriteOf(body);

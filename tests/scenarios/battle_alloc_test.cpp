@@ -11,6 +11,10 @@ bool g_counting = false;
 long g_allocations = 0;
 }  // namespace
 
+// The replacements pair malloc with free on purpose; GCC's inliner reads the
+// pair as new/free when optimising.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   if (g_counting) ++g_allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
@@ -18,6 +22,7 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace flaktest {
 namespace {

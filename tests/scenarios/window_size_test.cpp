@@ -78,8 +78,9 @@ class WindowSizeTest : public flaktest::GameFixture, public ::testing::WithParam
       engine::Scene* running = engine::Director::getInstance()->getRunningScene();
       std::string where;
       ASSERT_TRUE(!running || finiteTree(running, where)) << flaktest::screenName() << ": " << where;
-      if (auto* battle = flaktest::layerOf<BattleLayer>(running))
+      if (auto* battle = flaktest::layerOf<BattleLayer>(running)) {
         ASSERT_TRUE(finiteWorld(battle->world())) << flaktest::screenName();
+      }
     }
   }
 
