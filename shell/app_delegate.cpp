@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/view.h"
 #include "rules/game_manager.h"
+#include "rules/game_state.h"
 #include "shell/host_bridge.h"
 #include "shell/splash_layer.h"
 
@@ -87,7 +88,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::applicationDidEnterBackground() {
   engine::Director::getInstance()->stopAnimation();
   engine::Audio::getInstance()->pauseBackgroundMusic();
+  // A phone may end a backgrounded app without another word; what was only
+  // in memory (the sound switch, props used this wave) is written now.
+  GameState::sharedGameState()->save();
 }
+
+void AppDelegate::applicationWillTerminate() { GameState::sharedGameState()->save(); }
 
 void AppDelegate::applicationWillEnterForeground() {
   engine::Director::getInstance()->startAnimation();

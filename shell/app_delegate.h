@@ -27,6 +27,9 @@ class AppDelegate : public engine::Application {
   bool applicationDidFinishLaunching() override;
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;
+  // The desktop window closed or the program is ending: the profile is
+  // written so that nothing changed in memory is lost.
+  void applicationWillTerminate();
 
   // Picks the picture folder for a frame height in pixels (only the height
   // counts): above 320 is the medium folder, otherwise the small one.

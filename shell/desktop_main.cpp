@@ -149,12 +149,15 @@ int main(int argc, char** argv) {
   if (int r = parseOptions(argc, argv, o); r != 0) return r == 1 ? 0 : 2;
 
   if (!o.start.empty()) {
+    if (o.start == "list") {
+      for (const auto& name : screenNames()) std::printf("%s\n", name.c_str());
+      return 0;
+    }
     if (!selectFirstScreen(o.start)) {
-      std::fprintf(stderr, "flak: %s screen '%s'; known screens:", o.start == "list" ? "listing" : "unknown",
-                   o.start.c_str());
+      std::fprintf(stderr, "flak: unknown screen '%s'; known screens:", o.start.c_str());
       for (const auto& name : screenNames()) std::fprintf(stderr, " %s", name.c_str());
-      std::fprintf(stderr, "\n");
-      return o.start == "list" ? 0 : 2;
+      std::fprintf(stderr, " (--start list)\n");
+      return 2;
     }
   }
 
@@ -200,6 +203,8 @@ int main(int argc, char** argv) {
     DesktopJvmOptions jvm;
     jvm.classPath = {FLAK_HOST_JAR};
     jvm.adsMode = o.ads;
+    // A headless run (tests, soaks, screenshots) must not pop up browsers.
+    if (o.headless) jvm.extraOptions.push_back("-Dflak.opener=none");
     startDesktopJvm(jvm);  // on failure the bridge runs with no host
   }
   flakNativeAppInit(reinterpret_cast<JNIEnv_*>(getJNIEnv()));
@@ -242,6 +247,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "flak: --screenshot needs --headless (or FLAK_SCREENSHOT in a window)\n");
     }
   }
+  app->applicationWillTerminate();
   director->reset();
   return rc;
 }

@@ -8,6 +8,7 @@
 #include "engine/layer.h"
 #include "engine/view.h"
 #include "rules/game_manager.h"
+#include "rules/game_state.h"
 #include "shell/app_delegate.h"
 #include "tests/support/game_fixture.h"
 
@@ -68,6 +69,13 @@ TEST_F(AppDelegateTest, BackgroundStopsFramesAndForegroundSetsTheFlag) {
   EXPECT_FALSE(director->isAnimating());
   EXPECT_TRUE(backend().musicPaused);
   EXPECT_FALSE(gm->resumedFromBackground);
+
+  // The sound switch is written only with the next save; going to the
+  // background is that save, so a phone that ends the app keeps it.
+  GameState::sharedGameState()->settings[0] = 0;
+  app.applicationDidEnterBackground();
+  ASSERT_EQ(readProfile().size(), 188u);
+  EXPECT_EQ(flaktest::ProfileBytes{readProfile()}.get32(60), 0);
 
   app.applicationWillEnterForeground();
   EXPECT_TRUE(director->isAnimating());

@@ -45,6 +45,11 @@ public final class AppActivity {
             HostLog.line("openURL refused (only http and https links open): " + url);
             return;
         }
+        if (command[0].equals("none")) {
+            // Headless and scripted runs have nobody to show a browser to.
+            HostLog.line("openURL " + url + " (no opener in this run)");
+            return;
+        }
         try {
             ProcessBuilder builder = new ProcessBuilder(command);
             builder.redirectInput(ProcessBuilder.Redirect.from(new java.io.File("/dev/null")));
