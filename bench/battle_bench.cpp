@@ -34,6 +34,8 @@
 #include "bench/bench_engine.h"
 #include "bench/world_copy.h"
 #include "engine/director.h"
+#include "rules/game_manager.h"
+#include "rules/game_state.h"
 
 namespace {
 
@@ -220,6 +222,19 @@ void traceLine(int frame, const flakbench::BattleLoad& load) {
 }
 
 bool g_trace = false;
+
+// The profile save that every kill and every pilot hit makes
+// (GameState::incCoins -> saveData: write beside, fsync, rename), on the
+// disk of the bench's temporary writable directory.
+void BM_ProfileSave(benchmark::State& state) {
+  g_engine->resetScene();
+  GameManager::purge();
+  GameState::purge();
+  GameState* gs = GameState::sharedGameState();
+  for (auto _ : state) benchmark::DoNotOptimize(gs->saveData());
+  state.SetLabel("in " + g_engine->tempDir());
+}
+BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMicrosecond);
 
 int instructionMode(int loadPercent, int frames) {
   PeakRun run(flakbench::LoadTarget{}.scaled(double(loadPercent) / 100.0));
