@@ -14,9 +14,11 @@
 // steps it gets the same weightless force the game gives those bodies.
 //
 // Instruction-count mode (for callgrind; bench/instructions.sh):
-//   bench_battle --instructions [--load PERCENT] [--frames N]
+//   bench_battle --instructions [--load PERCENT] [--frames N] [--trace]
 // runs N frames of game and bare steps through the marker functions
-// flak_bench_game_frame and flak_bench_bare_step, with no clock read.
+// flak_bench_game_frame and flak_bench_bare_step, with no clock read
+// (--trace prints what is alive every 10 frames).
+// Wave mode: bench_battle --waves (waves 1, 4 and 8 played whole; below).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,8 +36,10 @@
 #include "bench/bench_engine.h"
 #include "bench/world_copy.h"
 #include "engine/director.h"
+#include "engine/layer.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
+#include "shell/autoplay.h"
 
 namespace {
 
@@ -236,6 +240,70 @@ void BM_ProfileSave(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMicrosecond);
 
+// Headless simulation speed: whole main-mode waves played by the built-in
+// player (shell/autoplay.h) from a fresh run at that wave, frame by frame
+// at 1/60 s, until the wave's clock runs out. The cannon's life is held at
+// full (a fresh run's cannon would fall within seconds at wave 8). Next to
+// it, the bare physics of the same worlds: a copy of the wave's world
+// (re-taken every 30 frames, as in BM_BattlePeak) stepped alone each frame.
+int waveSpeedMode(const std::vector<int>& waves) {
+  std::printf("%4s %6s %8s %9s %10s %11s %10s %9s %9s %9s %9s %6s\n", "wave", "frames", "sim_s", "frame_s",
+              "sim/wall", "bare_s", "bare/wall", "speed", "step_med", "step_p99", "p99/med", "kills");
+  for (int wave : waves) {
+    flakbench::BattleLoad load;
+    g_engine->resetScene();
+    if (!load.start(wave, false)) {
+      std::fprintf(stderr, "bench_battle: wave %d could not be built\n", wave);
+      return 1;
+    }
+    engine::Scene* scene = load.scene();
+    scene->retain();  // to tell when the game has moved on to another scene
+    Autoplay player;
+    BareWorld bare;
+    std::vector<double> steps;
+    steps.reserve(4096);
+    double frameWall = 0, bareWall = 0;
+    int frames = 0;
+    engine::Director* d = engine::Director::getInstance();
+    while (frames < 60 * 75) {
+      flakbench::MeasuredBattleLayer* L = load.layer();
+      if (d->getRunningScene() != scene || d->isInTransition() || L->timeLeft < 1 || !L->battleRunning()) {
+        std::fprintf(stderr, "wave %d ends at frame %d: %s\n", wave, frames,
+                     d->getRunningScene() != scene ? "another scene"
+                     : d->isInTransition()         ? "a scene transition"
+                     : L->timeLeft < 1             ? "the clock ran out"
+                                                   : "the cannon fell");
+        break;
+      }
+      // A fresh run has no upgrades and its cannon falls within seconds at
+      // the late waves; its life is held up so that every wave runs its 60 s.
+      L->cannonLife = L->run().fullLife();
+      player.update();
+      b2World& bw = bare.ready(*L->world());
+      const auto t0 = Clock::now();
+      bw.Step(kDt, 8, 1);
+      const auto t1 = Clock::now();
+      g_engine->frame(kDt);
+      const auto t2 = Clock::now();
+      bareWall += std::chrono::duration<double>(t1 - t0).count();
+      frameWall += std::chrono::duration<double>(t2 - t1).count();
+      if (L->lastStepSeconds > 0) steps.push_back(L->lastStepSeconds);
+      L->lastStepSeconds = 0;
+      ++frames;
+      load.readKills();
+    }
+    scene->release();
+    const double sim = frames * double(kDt);
+    const double med = percentile(steps, 0.5), p99 = percentile(steps, 0.99);
+    std::printf("%4d %6d %8.1f %9.3f %10.1f %11.3f %10.1f %9.3f %8.0fus %8.0fus %9.2f %6ld\n", wave, frames,
+                sim, frameWall, sim / frameWall, bareWall, sim / bareWall, bareWall / frameWall, med * 1e6,
+                p99 * 1e6, med > 0 ? p99 / med : 0, load.kills());
+  }
+  std::printf(
+      "speed = bare physics time / headless frame time (1.0: the game runs as fast as its bare physics)\n");
+  return 0;
+}
+
 int instructionMode(int loadPercent, int frames) {
   PeakRun run(flakbench::LoadTarget{}.scaled(double(loadPercent) / 100.0));
   double bodies = 0;
@@ -259,12 +327,14 @@ int instructionMode(int loadPercent, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool instructions = false;
+  bool instructions = false, waves = false;
   int loadPercent = 100, frames = 120;
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--instructions")) {
       instructions = true;
+    } else if (!std::strcmp(argv[i], "--waves")) {
+      waves = true;
     } else if (!std::strcmp(argv[i], "--trace")) {
       g_trace = true;
     } else if (!std::strcmp(argv[i], "--load") && i + 1 < argc) {
@@ -290,7 +360,9 @@ int main(int argc, char** argv) {
   }
   g_engine = eng.get();
   int rc = 0;
-  if (instructions) {
+  if (waves) {
+    rc = waveSpeedMode({1, 4, 8});
+  } else if (instructions) {
     rc = instructionMode(loadPercent, frames);
   } else {
     benchmark::RunSpecifiedBenchmarks();

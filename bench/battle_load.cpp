@@ -6,12 +6,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "battle/physics.h"
 #include "battle/pilot.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/director.h"
+#include "engine/file_utils.h"
 #include "engine/layer.h"
 #include "engine/particle.h"
 #include "overlays/main_mode_hud.h"
@@ -133,18 +136,30 @@ void MeasuredBattleLayer::update(float dt) {
   lastStepSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-bool BattleLoad::start() {
+bool BattleLoad::start(int wave, bool held) {
   GameManager::purge();
   GameState::purge();
-  GameManager::sharedGameManager()->toLevel(8);
+  // A fresh run: no profile left by an earlier battle of this process.
+  std::error_code ec;
+  std::filesystem::remove(engine::FileUtils::getInstance()->getWritablePath() + "/profiledata", ec);
+  GameState::sharedGameState()->level = wave;
+  GameManager::sharedGameManager()->toLevel(wave);
   MeasuredBattleLayer* layer = MeasuredBattleLayer::create();
   mainModeHud* hud = mainModeHud::create();
   engine::Scene* scene = BattleLayer::makeScene(layer, hud);
   if (!scene) return false;
   engine::Director::getInstance()->runWithScene(scene);
   layer_ = layer;
-  layer_->unschedule("gameLogic");  // the keeper places the helicopters
-  layer_->firing = true;            // a finger held down
+  scene_ = scene;
+  kills_ = 0;
+  noRoom_ = 0;
+  seenEffects_ = 0;
+  if (auto* h = dynamic_cast<engine::HeadlessBackend*>(engine::Director::getInstance()->getBackend()))
+    seenEffects_ = h->effectsPlayed.size();
+  if (held) {
+    layer_->unschedule("gameLogic");  // the keeper places the helicopters
+    layer_->firing = true;            // a finger held down
+  }
   return true;
 }
 
@@ -269,6 +284,10 @@ void BattleLoad::topUp(const LoadTarget& t) {
     L->smokeAt(
         engine::Vec2(frand(0.1f * win.width, 0.9f * win.width), frand(ground + 40, 0.8f * win.height)));
 
+  readKills();
+}
+
+void BattleLoad::readKills() {
   // The headless backend records every sound played: kills are the
   // explosion sounds. A long run keeps only the recent ones so its memory
   // stays flat.

@@ -61,22 +61,28 @@ class MeasuredBattleLayer : public mainModeLayer {
 
 class BattleLoad {
  public:
-  // Starts the battle scene on the running director (wave 8 of a fresh run
-  // in the engine's writable directory). false when it cannot be built.
-  bool start();
+  // Starts the battle scene on the running director (wave `wave` of a
+  // fresh run in the engine's writable directory). With `held`, the
+  // spawner is stopped and the fire is held down for topUp; without, the
+  // battle runs as the game runs it (for a player to play). false when it
+  // cannot be built.
+  bool start(int wave = 8, bool held = true);
+  engine::Scene* scene() const { return scene_; }
   MeasuredBattleLayer* layer() const { return layer_; }
 
   // Between frames: holds the wave up and places what is missing.
   void topUp(const LoadTarget& target);
   LoadCounts count() const;
   // Helicopters shot down so far (the battle's explosion sounds, read at
-  // each topUp), the keeper's own placements included.
+  // each topUp or readKills).
   long kills() const { return kills_; }
+  void readKills();
   // Helicopters the keeper found no clear place for.
   long noRoom() const { return noRoom_; }
 
  private:
   MeasuredBattleLayer* layer_ = nullptr;
+  engine::Scene* scene_ = nullptr;
   long kills_ = 0;
   long noRoom_ = 0;
   size_t seenEffects_ = 0;
