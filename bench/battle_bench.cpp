@@ -19,17 +19,21 @@
 // flak_bench_game_frame and flak_bench_bare_step, with no clock read
 // (--trace prints what is alive every 10 frames).
 // Wave mode: bench_battle --waves (waves 1, 4 and 8 played whole; below).
+// Memory mode: bench_battle --memory main|challenge MINUTES (below).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/challenge_mode_layer.h"
 #include "battle/physics.h"
 #include "bench/alloc_counter.h"
 #include "bench/battle_load.h"
@@ -37,6 +41,7 @@
 #include "bench/world_copy.h"
 #include "engine/director.h"
 #include "engine/layer.h"
+#include "menus/main_menu_layer.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "shell/autoplay.h"
@@ -304,6 +309,55 @@ int waveSpeedMode(const std::vector<int>& waves) {
   return 0;
 }
 
+long residentKb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Memory over a long run: the built-in player plays from the main menu
+// (main mode: waves, deal screens, game overs and new runs) or a challenge
+// battle for `minutes` simulated minutes; the resident size is printed
+// every simulated minute, with the peak. The headless backend's record of
+// played sounds is emptied as it goes (it is the test backend's, not the
+// game's).
+int memoryMode(const std::string& mode, int minutes) {
+  g_engine->resetScene();
+  GameManager::purge();
+  GameState::purge();
+  std::error_code ec;
+  std::filesystem::remove(g_engine->tempDir() + "/profiledata", ec);
+  engine::Scene* first = mode == "challenge" ? challengeModeLayer::scene() : mainMenuLayer::scene();
+  if (!first) {
+    std::fprintf(stderr, "bench_battle: the %s scene could not be built\n", mode.c_str());
+    return 1;
+  }
+  engine::Director::getInstance()->runWithScene(first);
+  Autoplay player;
+  auto* headless = g_engine->headless();
+  const long start = residentKb();
+  long peak = start;
+  std::printf("%s, %d simulated minutes; resident size (MB) each minute:\n", mode.c_str(), minutes);
+  for (int m = 1; m <= minutes; ++m) {
+    for (int f = 0; f < 3600; ++f) {
+      player.update();
+      g_engine->frame(kDt);
+      if (headless && headless->effectsPlayed.size() > 4096) headless->effectsPlayed.clear();
+      if (f % 600 == 0) peak = std::max(peak, residentKb());
+    }
+    const long now = residentKb();
+    peak = std::max(peak, now);
+    std::printf("  minute %3d: %7.1f MB%s", m, double(now) / 1024, m % 5 == 0 ? "\n" : "");
+    std::fflush(stdout);
+  }
+  std::printf("\nstart %.1f MB, end %.1f MB, peak %.1f MB; player: %s\n", double(start) / 1024,
+              double(residentKb()) / 1024, double(peak) / 1024, player.summary().c_str());
+  return 0;
+}
+
 int instructionMode(int loadPercent, int frames) {
   PeakRun run(flakbench::LoadTarget{}.scaled(double(loadPercent) / 100.0));
   double bodies = 0;
@@ -328,11 +382,16 @@ int instructionMode(int loadPercent, int frames) {
 
 int main(int argc, char** argv) {
   bool instructions = false, waves = false;
+  std::string memMode;
+  int memMinutes = 0;
   int loadPercent = 100, frames = 120;
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--instructions")) {
       instructions = true;
+    } else if (!std::strcmp(argv[i], "--memory") && i + 2 < argc) {
+      memMode = argv[++i];
+      memMinutes = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--waves")) {
       waves = true;
     } else if (!std::strcmp(argv[i], "--trace")) {
@@ -360,7 +419,14 @@ int main(int argc, char** argv) {
   }
   g_engine = eng.get();
   int rc = 0;
-  if (waves) {
+  if (!memMode.empty()) {
+    if ((memMode != "main" && memMode != "challenge") || memMinutes <= 0) {
+      std::fprintf(stderr, "bench_battle: --memory main|challenge MINUTES\n");
+      rc = 2;
+    } else {
+      rc = memoryMode(memMode, memMinutes);
+    }
+  } else if (waves) {
     rc = waveSpeedMode({1, 4, 8});
   } else if (instructions) {
     rc = instructionMode(loadPercent, frames);
