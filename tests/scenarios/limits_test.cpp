@@ -147,6 +147,9 @@ TEST_F(LongChallenge, MemoryStaysFlatForAsLongAsTheBattleLasts) {
       peakHeap = std::max(peakHeap, heap);
     }
     peakBodies = std::max(peakBodies, b);
+    if ((m + 1) % 30 == 0)
+      std::printf("[ limits   ] minute %d: %ld nodes, %ld bodies, %zu heap bytes, %d pilots\n", m + 1, n, b, heap,
+                  battle->pilotCount);
   }
   std::printf(
       "[ limits   ] %d simulated minutes of challenge: %d s on the clock, %d pilots, score %d; "
@@ -154,11 +157,15 @@ TEST_F(LongChallenge, MemoryStaysFlatForAsLongAsTheBattleLasts) {
       minutes, battle->elapsedSeconds, battle->pilotCount, battle->waveScore, nodesAtWarm, warm, peakNodes,
       peakBodies, heapAtWarm, peakHeap, player.summary().c_str());
   EXPECT_GT(battle->waveScore, 0);
-  // Flat: what the scene holds stays within what a busy minute holds, and
-  // the heap does not grow with time.
-  EXPECT_LT(peakNodes, 3 * nodesAtWarm + 500);
-  EXPECT_LT(peakBodies, 1500);
-  if (heapAtWarm > 0) EXPECT_LT(peakHeap, heapAtWarm + 8u * 1024 * 1024);
+  // Flat: a busy battle holds some 100 bodies and 200 nodes at its peaks
+  // whatever its age, and the heap does not grow with time. Anything that
+  // piles up for good (a body never swept away) crosses these within a
+  // couple of simulated hours.
+  EXPECT_LT(peakNodes, 320);
+  EXPECT_LT(peakBodies, 250);
+  if (heapAtWarm > 0) {
+    EXPECT_LT(peakHeap, heapAtWarm + 3u * 1024 * 1024);
+  }
 }
 
 }  // namespace
