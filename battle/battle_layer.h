@@ -178,7 +178,6 @@ class BattleLayer : public engine::Layer {
   std::unique_ptr<BattleWorld> physicsWorld;
   int32_t shotClock = 0;
   int32_t lastShotClock = 0;
-  int32_t timeLeft = 0;  // seconds left in a main-mode wave
   bool firing = false;
   float spreadAngle = 0;
   BackgroundLayer* backgroundLayer = nullptr;
