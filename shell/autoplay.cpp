@@ -237,14 +237,18 @@ void Autoplay::aimAndFire(BattleLayer* battle) {
     if (physics::tagOf(b) != tagHelicopter) continue;
     const b2Vec2 p = PTM_RATIO * b->GetPosition();
     const b2Vec2 u = PTM_RATIO * b->GetLinearVelocity();
-    if (p.x < -0.02f * win.width || p.x > win.width) continue;  // not in reach yet, or leaving
+    if (p.x > win.width) continue;  // leaving
     float t = 0;
     const b2Vec2 r(p.x - pivot.x, p.y - pivot.y);
     if (!interceptTime(r, u, speed, launch, t) || t > 4.0f) continue;
     const b2Vec2 hit = p + t * u;
     if (hit.y < pivot.y + 40 || hit.x < 0 || hit.x > win.width) continue;  // not where a shell can go
-    if (t < best) {
-      best = t;
+    // A shell that meets a helicopter left of the cannon pushes it back
+    // against its flight, which downs it soonest; right of the cannon the
+    // same shell only hurries it along. So the left side counts as sooner.
+    const float score = t + (hit.x > pivot.x ? 1.5f : 0.0f);
+    if (score < best) {
+      best = score;
       aim = hit;
     }
   }
@@ -256,7 +260,8 @@ void Autoplay::aimAndFire(BattleLayer* battle) {
   // A touch on the line to the meeting point, kept well inside the window.
   b2Vec2 dir(aim.x - pivot.x, aim.y - pivot.y);
   dir.Normalize();
-  const engine::Vec2 touch(pivot.x + dir.x * 150, pivot.y + dir.y * 150);
+  const float reach = std::min(300.0f, 0.45f * std::min(win.width, win.height));
+  const engine::Vec2 touch(pivot.x + dir.x * reach, pivot.y + dir.y * reach);
   if (!fireDown_) {
     director()->injectTouchBegan(kFireFinger, touch);
     fireDown_ = true;
