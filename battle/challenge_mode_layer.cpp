@@ -39,7 +39,8 @@ int challengeModeLayer::spawnBandTop() const {
 
 BattleLayer::GameOverParams challengeModeLayer::lostBattleParams() {
   GameOverParams p;
-  p.score = static_cast<int>(std::clamp<int64_t>(int64_t(values_.runScore()) + waveScore, INT32_MIN, INT32_MAX));
+  p.score =
+      static_cast<int>(std::clamp<int64_t>(int64_t(values_.runScore()) + waveScore, INT32_MIN, INT32_MAX));
   p.seconds = elapsedSeconds;
   p.reviveTarget = nullptr;  // a challenge has no revive
   return p;

@@ -7,8 +7,8 @@
 #include "battle/fake_state.h"
 #include "battle/field_run_values.h"
 
-class ChallengeRunValues : public FieldRunValues<FakeState, &FakeState::sharedGameState, FakeState,
-                                                 &FakeState::sharedGameState> {
+class ChallengeRunValues
+    : public FieldRunValues<FakeState, &FakeState::sharedGameState, FakeState, &FakeState::sharedGameState> {
  public:
   int32_t fullLife() const override;  // FakeState::life
 };

@@ -162,8 +162,8 @@ TEST_F(Challenge, AHeldTouchFiresOnlyRocketsAtTheShortReload) {
 
 struct PropCase {
   int prop;
-  int perBattle, bought;                 // before the use
-  int perBattleAfter, boughtAfter;       // after it
+  int perBattle, bought;            // before the use
+  int perBattleAfter, boughtAfter;  // after it
   bool used;
 };
 
@@ -205,16 +205,16 @@ TEST_P(ChallengeProp, SpendsThePerBattleCountThenTheShopsStockAndNothingWithout)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Props, ChallengeProp,
-    ::testing::Values(PropCase{0, 0, 2, 0, 1, true}, PropCase{1, 0, 2, 0, 1, true}, PropCase{2, 0, 2, 0, 1, true},
-                      PropCase{3, 0, 2, 0, 1, true}, PropCase{0, 0, 0, 0, 0, false}, PropCase{1, 0, 0, 0, 0, false},
-                      PropCase{2, 0, 0, 0, 0, false}, PropCase{3, 0, 0, 0, 0, false},
-                      PropCase{0, 1, 2, 0, 2, true}, PropCase{3, 1, 0, 0, 0, true}),
-    [](const ::testing::TestParamInfo<PropCase>& i) {
-      return "prop" + std::to_string(i.param.prop) + "_" + std::to_string(i.param.perBattle) + "and" +
-             std::to_string(i.param.bought);
-    });
+INSTANTIATE_TEST_SUITE_P(Props, ChallengeProp,
+                         ::testing::Values(PropCase{0, 0, 2, 0, 1, true}, PropCase{1, 0, 2, 0, 1, true},
+                                           PropCase{2, 0, 2, 0, 1, true}, PropCase{3, 0, 2, 0, 1, true},
+                                           PropCase{0, 0, 0, 0, 0, false}, PropCase{1, 0, 0, 0, 0, false},
+                                           PropCase{2, 0, 0, 0, 0, false}, PropCase{3, 0, 0, 0, 0, false},
+                                           PropCase{0, 1, 2, 0, 2, true}, PropCase{3, 1, 0, 0, 0, true}),
+                         [](const ::testing::TestParamInfo<PropCase>& i) {
+                           return "prop" + std::to_string(i.param.prop) + "_" +
+                                  std::to_string(i.param.perBattle) + "and" + std::to_string(i.param.bought);
+                         });
 
 TEST_F(Challenge, ARefillSetsTheChallengesFullLifeWhateverTheMainRowSays) {
   gs().boughtRestores = 2;
@@ -256,7 +256,8 @@ TEST_F(Challenge, AKillPaysEightAndAPilotHitFourInScoreAndCoins) {
   ASSERT_EQ(bodies(tagRocket).size(), rocketsBefore + 1);
   ContactListener* record = layer->contactRecord();
   record->clear();
-  record->contacts[0] = {bodies(tagRocket).back()->GetFixtureList(), pilot->getTorso()->body->GetFixtureList()};
+  record->contacts[0] = {bodies(tagRocket).back()->GetFixtureList(),
+                         pilot->getTorso()->body->GetFixtureList()};
   record->count = 1;
   EXPECT_FALSE(layer->handleCollision());
   EXPECT_EQ(layer->waveScore, 12);
@@ -372,7 +373,8 @@ TEST_F(Challenge, TheHudShowsTheChallengesMoneyLineFullLifeAndCoins) {
   const float pw = hud->pauseButton->getContentSize().width;
   engine::Sprite* coin = nullptr;
   for (engine::Node* n : hud->getChildren())
-    if (auto* s = dynamic_cast<engine::Sprite*>(n); s && s->getFileName().find("shop_coins.png") != std::string::npos)
+    if (auto* s = dynamic_cast<engine::Sprite*>(n);
+        s && s->getFileName().find("shop_coins.png") != std::string::npos)
       coin = s;
   ASSERT_NE(coin, nullptr);
   EXPECT_NEAR(coin->getPositionX(), 960 - 1.6f * pw - coin->getContentSize().width / 2, 1e-3);
