@@ -148,6 +148,7 @@ class MonkeySoak : public flaktest::GameFixture {
       for (const std::string& line : logLines) saves += line.find("write data done") != std::string::npos;
       if (saves > 0) checkProfile();
       saveLines += saves;
+      missingAssets += long(missingAssetLines().size());
       logLines.clear();
       if (engine::Director::getInstance()->isEnding()) {
         // The exit notice's yes: the game ends. Start it again, as the
@@ -187,7 +188,7 @@ class MonkeySoak : public flaktest::GameFixture {
   ScriptedHost host;
   Monkey monkey;
   Autoplay::Stats playerStats;
-  long savesChecked = 0, saveLines = 0;
+  long savesChecked = 0, saveLines = 0, missingAssets = 0;
   int insane = 0, relaunches = 0;
 
  private:
@@ -204,6 +205,23 @@ TEST_F(MonkeySoak, EveryScreenTakesRandomInputAndEverySaveLoadsBack) {
        {"splash", "menu", "about", "shop", "battle", "pause", "game over", "deals", "challenge", "fade"})
     EXPECT_GT(seconds.count(name) ? seconds.at(name) : 0.0, 0.0) << name;
   EXPECT_GT(savesChecked, 10);
+  EXPECT_EQ(insane, 0);
+}
+
+// The same tour with no pictures, sounds or font at all: every part is an
+// empty node and every sound is silence, and each screen (battle, overlays,
+// deals and challenge included) still builds and runs.
+TEST_F(MonkeySoak, WithNoAssetsAtAllEveryScreenStillRuns) {
+  const std::string empty = tempDir() + "/no-resources";
+  std::filesystem::create_directories(empty + "/ipad");
+  std::filesystem::create_directories(empty + "/iphone");
+  engine::FileUtils::getInstance()->setResourceRoot(empty);
+  const std::map<std::string, double> seconds = soak(minutesFromEnvironment(4.5f), 7);
+  engine::FileUtils::getInstance()->setResourceRoot(FLAK_RESOURCES_DIR);
+  report("no assets", seconds);
+  for (const char* name : {"splash", "menu", "about", "shop", "battle", "challenge"})
+    EXPECT_GT(seconds.count(name) ? seconds.at(name) : 0.0, 0.0) << name;
+  EXPECT_GT(missingAssets, 0);
   EXPECT_EQ(insane, 0);
 }
 
