@@ -137,6 +137,7 @@ void MeasuredBattleLayer::update(float dt) {
 }
 
 bool BattleLoad::start(int wave, bool held) {
+  std::srand(1);  // every battle of a run starts the same
   GameManager::purge();
   GameState::purge();
   // A fresh run: no profile left by an earlier battle of this process.
