@@ -594,18 +594,23 @@ def draw_tips(ctx, w, h, lang='en'):
 
 
 def draw_menu_bar(ctx, w, h):
-    # two posts standing on the ground, a sign board on top
+    # Two posts standing on the ground, a sign board on top. The sprite is
+    # centred at 0.3 H and turned 5 degrees; the button column (four 54-point
+    # buttons, 297 points, centred at 0.35 H) lies in picture rows 40..357 once
+    # the turn is undone, so the stripes sit just outside that with a margin,
+    # and the board's top corner stays under the title tiles (y 424).
+    top, bottom = 12, 386
     for x in (70, w - 70):
-        rr(ctx, x - 9, 300, 18, h - 300, 3)
+        rr(ctx, x - 9, bottom - 50, 18, h - bottom + 50, 3)
         ctx.set_source(lin(x - 9, 0, x + 9, 0, [(0, 'navy'), (0.4, 'steel_l'), (1, 'navy')]))
         ctx.fill_preserve()
         src(ctx, 'ink')
         ctx.set_line_width(2)
         ctx.stroke()
-    panel(ctx, 6, 0, w - 12, 356, 18, alpha=0.92)
-    _stripes(ctx, 22, 14, w - 44, 14)
-    _stripes(ctx, 22, 330, w - 44, 10)
-    for (x, y) in [(20, 42), (w - 20, 42), (20, 318), (w - 20, 318)]:
+    panel(ctx, 6, top, w - 12, bottom - top, 18, alpha=0.92)
+    _stripes(ctx, 22, top + 8, w - 44, 12)
+    _stripes(ctx, 22, bottom - 22, w - 44, 10)
+    for (x, y) in [(14, top + 40), (w - 14, top + 40), (14, bottom - 40), (w - 14, bottom - 40)]:
         ctx.arc(x, y, 3.5, 0, 2 * math.pi)
         ctx.set_source(rad(x, y, 0, 3.5, [(0, 'grey_l'), (1, 'grey_d')], x - 1, y - 1))
         ctx.fill()
