@@ -23,7 +23,7 @@ T = {
     'more_cn': ('更多游戏', '更多游戏'),
     'menu_cn': ('返回菜单', '返回菜单'),
     'ad1': ('Advertisement', '广告时间'),
-    'ad2': ('Back to the battle in a moment', '稍后回到战场'),
+    'ad2': ('The game continues in a moment', '游戏稍后继续'),
     'paused': ('PAUSED', '游戏暂停'),
     'resume': ('Resume', '继续'),
     'menu': ('Menu', '菜单'),
