@@ -19,6 +19,7 @@
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "menus/purchase_layer.h"
+#include "menus/screen_exit.h"
 #include "menus/zoom_button.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
@@ -339,11 +340,7 @@ void mainMenuLayer::showMusicButton() {
 
 void mainMenuLayer::musicButtonTapped(engine::Node* sender) {
   auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sender);
-  const bool on = toggle && toggle->getSelectedIndex() == 0;
-  engine::Audio* audio = engine::Audio::getInstance();
-  audio->setEffectsVolume(on ? 1.0f : 0.0f);
-  audio->setBackgroundMusicVolume(on ? 1.0f : 0.0f);
-  GameState::sharedGameState()->settings[0] = on ? 1 : 0;
+  applySoundSwitch(toggle && toggle->getSelectedIndex() == 0);
 }
 
 void mainMenuLayer::showExitNotice() {
