@@ -160,6 +160,7 @@ void Autoplay::onSceneChanged() {
   sceneFrame_ = frame_;
   nextUiFrame_ = frame_ + kSettleFrames;
   gameOverKeySent_ = false;
+  reviveTaps_ = 0;
   for (long& f : propReadyFrame_) f = 0;
   if (scene_ && childOfType<BattleLayer>(scene_)) ++stats_.waves;
 }
@@ -320,8 +321,10 @@ void Autoplay::useProps(BattleLayer* battle) {
 
 void Autoplay::finishGameOver(GameOverLayer* over) {
   if (!uiReady()) return;
-  if (engine::MenuItem* revive = findButton(over, "revive")) {
-    tapNode(revive);
+  // A revive button that does not answer (twice) is given up on.
+  engine::MenuItem* revive = reviveTaps_ < 2 ? findButton(over, "revive") : nullptr;
+  if (revive && tapNode(revive)) {
+    ++reviveTaps_;
     ++stats_.revives;
     return;
   }

@@ -79,4 +79,5 @@ class Autoplay {
   long keyReleaseFrame_ = -1;
   engine::KeyCode keyCode_ = engine::KeyCode::NONE;
   bool gameOverKeySent_ = false;
+  int reviveTaps_ = 0;  // on this battle's game-over screens
 };
