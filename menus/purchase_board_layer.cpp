@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "menus/purchase_layer.h"
+#include "menus/screen_exit.h"
 #include "menus/zoom_button.h"
 #include "rules/game_manager.h"
 
@@ -60,7 +60,7 @@ PurchaseBoardLayer::~PurchaseBoardLayer() = default;
 void PurchaseBoardLayer::actionChoose(engine::Node*) {
   GameManager* gm = GameManager::sharedGameManager();
   const bool owned = gm->havingProduct(productIndex);
-  engine::Audio::getInstance()->playEffect("audio/click.mp3", false, 1.0f, 0.0f, 1.0f);
+  playClickEffect();
   // Too few coins: buyProduct changes nothing, and the shop says nothing.
   if (!owned) gm->buyProduct(productIndex);
   if (owner) owner->updateAllBoards();
