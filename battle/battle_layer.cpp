@@ -22,6 +22,7 @@
 #include "engine/log.h"
 #include "overlays/battle_hud.h"
 #include "overlays/game_over_layer.h"
+#include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "shell/host_bridge.h"
@@ -68,13 +69,6 @@ const WreckOutline kWreckOutlines[6] = {
 
 inline bool isProjectileTag(int t) { return t == tagHeliBullet || t == tagCannonShell || t == tagRocket; }
 inline bool isCannonFireTag(int t) { return t == tagCannonShell || t == tagRocket; }
-
-// Score sums stop at the int32 ends: a damaged reward must not wrap the
-// score into a negative number.
-int32_t addClamped(int32_t a, int64_t b) {
-  const int64_t s = int64_t(a) + b;
-  return static_cast<int32_t>(std::clamp<int64_t>(s, INT32_MIN, INT32_MAX));
-}
 
 void playEffect(const char* file) { engine::Audio::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
@@ -652,7 +646,7 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
   }
   playEffect("audio/expose.mp3");
   const int64_t points = int64_t(run().killReward()) * (int64_t(heli ? heli->getHeliType() : 0) + 1);
-  const auto paid = static_cast<int32_t>(std::clamp<int64_t>(points, INT32_MIN, INT32_MAX));
+  const int32_t paid = clampToInt32(points);
   waveScore = addClamped(waveScore, paid);
   if (hud) {
     hud->numFiredChanged(waveScore, cannonLife, hudClock());

@@ -1,7 +1,7 @@
 #include "battle/challenge_mode_layer.h"
 
-#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "battle/fake_state.h"
@@ -9,6 +9,7 @@
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "overlays/challenge_mode_hud.h"
+#include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
 
 engine::Scene* challengeModeLayer::scene() { return makeScene<challengeModeLayer, challengeModeHud>(); }
@@ -39,8 +40,7 @@ int challengeModeLayer::spawnBandTop() const {
 
 BattleLayer::GameOverParams challengeModeLayer::lostBattleParams() {
   GameOverParams p;
-  p.score =
-      static_cast<int>(std::clamp<int64_t>(int64_t(values_.runScore()) + waveScore, INT32_MIN, INT32_MAX));
+  p.score = addClamped(values_.runScore(), waveScore);
   p.seconds = elapsedSeconds;
   p.reviveTarget = nullptr;  // a challenge has no revive
   return p;

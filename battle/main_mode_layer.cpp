@@ -1,6 +1,5 @@
 #include "battle/main_mode_layer.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "engine/director.h"
@@ -8,14 +7,9 @@
 #include "engine/log.h"
 #include "menus/weapon_deal_layer.h"
 #include "overlays/main_mode_hud.h"
+#include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-
-namespace {
-int32_t addClamped(int32_t a, int32_t b) {
-  return static_cast<int32_t>(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
-}
-}  // namespace
 
 engine::Scene* mainModeLayer::scene() { return makeScene<mainModeLayer, mainModeHud>(); }
 

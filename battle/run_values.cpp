@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "rules/clamped_sum.h"
 #include "rules/game_state.h"
 
 int32_t* RunValues::boughtProp(int prop) {
@@ -24,10 +25,7 @@ int32_t RunValues::propCount(int prop) const {
   const int32_t* perRun = perRunProp(prop);
   const int32_t* bought = boughtProp(prop);
   if (!perRun || !bought) return 0;
-  const int64_t sum = int64_t(*perRun) + int64_t(*bought);
-  if (sum > INT32_MAX) return INT32_MAX;
-  if (sum < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(sum);
+  return addClamped(*perRun, *bought);
 }
 
 bool RunValues::canUseProp(int prop) const {

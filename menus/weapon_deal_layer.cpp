@@ -1,6 +1,5 @@
 #include "menus/weapon_deal_layer.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "menus/purchase_layer.h"
 #include "menus/screen_exit.h"
 #include "menus/zoom_button.h"
+#include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "shell/host_bridge.h"
@@ -38,10 +38,6 @@ constexpr int kTopMaxLifeLevel = GameManager::kMaxLifeRows - 1;
 // Dollars and prices are shown in thousands; 64 bits so that no stored
 // amount overflows on the way.
 long long shown(int32_t dollars) { return static_cast<long long>(dollars) * 1000; }
-
-int32_t addClamped(int32_t a, int32_t b) {
-  return static_cast<int32_t>(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
-}
 
 void setLabelText(engine::MenuItemLabel* item, int price) {
   if (!item) return;

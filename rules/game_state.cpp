@@ -9,6 +9,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "rules/clamped_sum.h"
 
 namespace {
 
@@ -58,16 +59,6 @@ void getField(const FieldRef& f, const unsigned char* in) {
   }
   const uint32_t v = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
   *static_cast<int32_t*>(f.field) = static_cast<int32_t>(v);
-}
-
-// A damaged profile can hold counts near the ends of the int32 range; a
-// later award must not wrap them round (or overflow at all), so sums stop
-// at the ends.
-int32_t addClamped(int32_t a, int64_t b) {
-  const int64_t sum = int64_t(a) + b;
-  if (sum > INT32_MAX) return INT32_MAX;
-  if (sum < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(sum);
 }
 
 }  // namespace
