@@ -26,6 +26,9 @@ constexpr engine::Color4B kWhite{255, 255, 255, 255};
 constexpr engine::Color3B kScoreColour{96, 85, 93};
 constexpr int kKeyPriority = 10;
 constexpr int kHeadlineZ = 50;
+// The headline swells from the window's centre across the score's row; the
+// score stays on top so it can be read all the while.
+constexpr int kScoreZ = kHeadlineZ + 1;
 constexpr float kHeadlineSeconds = 2.0f;
 
 // Past the eighth wave the saved run is complete; the result screen says
@@ -85,7 +88,7 @@ bool GameOverLayer::init() {
   if (scoreLabel) {
     scoreLabel->setColor(kScoreColour);
     scoreLabel->setPosition(resultPos.x + 0.25f * resultSize.width, resultPos.y - 0.19f * resultSize.height);
-    addChild(scoreLabel);
+    addChild(scoreLabel, kScoreZ);
   }
 
   displayGameOverMenu();

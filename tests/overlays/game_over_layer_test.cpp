@@ -105,6 +105,9 @@ TEST_F(GameOver, ALostWaveShowsTheFailPictureGameOverAndFourButtons) {
   ASSERT_NE(over->headline, nullptr);
   EXPECT_EQ(over->headline->getString(), "GAME OVER");
   EXPECT_EQ(over->headline->getLocalZOrder(), 50);
+  // The headline swells across the score's row: the score stays readable
+  // on top of it.
+  EXPECT_GT(over->scoreLabel->getLocalZOrder(), over->headline->getLocalZOrder());
   EXPECT_EQ(buttonPictures(over), (std::vector<std::string>{"againNormal.png", "mainNormal.png",
                                                             "shopNormal.png", "shareNormal.png"}));
   EXPECT_EQ(over->gameOverMenu->getPosition(), engine::Vec2(480, 96));

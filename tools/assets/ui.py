@@ -444,29 +444,34 @@ def _result_card(ctx, w, h, lang, good):
          maxw=380)
     # stars: earned (gold) or lost (grey, the middle one cracked)
     for i, (dx, r_) in enumerate([(-70, 22), (0, 30), (70, 22)]):
-        cy = 118 if i != 1 else 106
+        cy = 108 if i != 1 else 96
         if good:
             glow(ctx, w / 2 + dx, cy, r_ * 1.6, 'gold', 0.45)
             star(ctx, w / 2 + dx, cy, r_, r_ * 0.45, 'gold', 'ink', 2.2)
         else:
             star(ctx, w / 2 + dx, cy, r_, r_ * 0.45, 'grey', 'ink', 2.2)
     if not good:
-        ctx.move_to(w / 2 - 4, 78)
-        ctx.line_to(w / 2 + 5, 98)
-        ctx.line_to(w / 2 - 3, 112)
-        ctx.line_to(w / 2 + 4, 134)
+        ctx.move_to(w / 2 - 4, 68)
+        ctx.line_to(w / 2 + 5, 88)
+        ctx.line_to(w / 2 - 3, 102)
+        ctx.line_to(w / 2 + 4, 124)
         src(ctx, 'ink')
         ctx.set_line_width(3)
         ctx.stroke()
-    text(ctx, tr('good_job2' if good else 'failed2', lang), w / 2, 160, 20, fill='navy', outline=None, shadow=0)
-    # score row: the game writes the number at (x + 0.25 w, y - 0.19 h) = (390, 207)
-    rr(ctx, 150, 186, 320, 44, 10)
-    ctx.set_source(lin(0, 186, 0, 230, [(0, (0.86, 0.82, 0.74)), (1, 'white')]))
-    ctx.fill_preserve()
-    src(ctx, 'steel', 0.8)
-    ctx.set_line_width(1.5)
-    ctx.stroke()
-    text(ctx, tr('score', lang), 222, 208, 24, fill='steel', outline=None, shadow=0)
+    text(ctx, tr('good_job2' if good else 'failed2', lang), w / 2, 148, 20, fill='navy', outline=None, shadow=0)
+    # Score row: the game writes the number at (x + 0.25 w, y - 0.19 h) =
+    # (390, 207) and starts its swelling headline at the window's centre,
+    # (260, 214) here, on the same row. That row is left as plain card (no
+    # words, no box) so the headline never runs over drawn text; the game
+    # draws the number itself above the headline. The caption sits above the
+    # number, out of the headline's way until it has all but faded.
+    for x0, x1 in ((310, 350), (430, 470)):
+        ctx.move_to(x0, 176)
+        ctx.line_to(x1, 176)
+        src(ctx, 'steel', 0.6)
+        ctx.set_line_width(1.5)
+        ctx.stroke()
+    text(ctx, tr('score', lang), 390, 176, 16, fill='steel', outline=None, shadow=0)
 
 
 @words
