@@ -43,7 +43,6 @@ constexpr float kShellSpeed = 0.0146f;      // x window width, m/s
 constexpr float kRocketSpeed = 0.01f;
 constexpr float kBulletSpeed = 0.015f;
 constexpr float kBulletOffset = 0.025f;
-constexpr float kTrailOffset = 0.029f;
 
 // Wreck launch vectors before the helicopter's rotation, k = 1..5.
 const b2Vec2 kWreckBase[6] = {{0, 0}, {0, 25}, {-10, -10}, {10, -10}, {5, -10}, {-15, 10}};
@@ -73,6 +72,32 @@ inline bool isCannonFireTag(int t) { return t == tagCannonShell || t == tagRocke
 void playEffect(const char* file) { engine::Audio::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 GameManager& manager() { return *GameManager::sharedGameManager(); }
+
+// Where cannon fire leaves the barrel: kLaunchDistance of the window width
+// from the pivot, along `degrees` (clockwise from up).
+engine::Vec2 launchPoint(engine::Vec2 pivot, float degrees, float winWidth) {
+  const float rad = degrees * kPi / 180.0f;
+  return engine::Vec2(pivot.x + std::sin(rad) * kLaunchDistance * winWidth,
+                      pivot.y + std::cos(rad) * kLaunchDistance * winWidth);
+}
+
+// The body of a shell or rocket: `speed` m/s along `degrees`, weightless.
+void launchBody(b2World& world, BodyKind kind, engine::Sprite* sprite, float degrees, float speed) {
+  const float b = degrees * kPi / 180.0f;
+  b2Body* body = physics::createBody(world, kind, sprite, sprite->getPosition(),
+                                     physics::boxShape(sprite->getContentSize()),
+                                     b2Vec2(speed * std::sin(b), speed * std::cos(b)));
+  physics::applyWeightlessForce(body);
+}
+
+// A rocket's smoke trail (its user data) stopped and taken off the layer.
+void dropTrail(engine::Node* layer, engine::Node* rocket) {
+  if (auto* trail = static_cast<engine::ParticleSystem*>(rocket->getUserData())) {
+    trail->stopSystem();
+    layer->removeChild(trail, true);
+    rocket->setUserData(nullptr);
+  }
+}
 
 }  // namespace
 
@@ -351,13 +376,7 @@ void BattleLayer::sweepBodies() {
 void BattleLayer::destroyCollected(b2Body* body) {
   engine::Node* sprite = physics::spriteOf(body);
   const int tag = sprite ? sprite->getTag() : -1;
-  if (tag == tagRocket) {
-    if (auto* trail = static_cast<engine::ParticleSystem*>(sprite->getUserData())) {
-      trail->stopSystem();
-      removeChild(trail, true);
-      sprite->setUserData(nullptr);
-    }
-  }
+  if (tag == tagRocket) dropTrail(this, sprite);
   // The shield's sprite stays for the next use; only its body goes.
   if (sprite && tag != tagShield) removeChild(sprite, true);
   world()->DestroyBody(body);
@@ -459,26 +478,19 @@ void BattleLayer::cannonAutoFireCannon() {
   const float W = win_.width;
   const engine::Vec2 c = cannonBarrel->getPosition();
   const float rot = cannonBarrel->getRotation();
-  auto launchPoint = [&](float a) {
-    const float rad = a * kPi / 180.0f;
-    return engine::Vec2(c.x + std::sin(rad) * kLaunchDistance * W, c.y + std::cos(rad) * kLaunchDistance * W);
-  };
-  auto shell = [&](const char* picture, float pointAngle, float rotation, float offset, bool withOffset) {
+  auto shell = [&](const char* picture, float pointAngle, float rotation, float offset) {
     engine::Sprite* s = engine::Sprite::create(picture);
     s->setTag(tagCannonShell);
-    s->setPosition(launchPoint(pointAngle));
+    s->setPosition(launchPoint(c, pointAngle, W));
     s->setRotation(rotation);
     addChild(s);
-    if (withOffset)
-      addProjectileInBox2d(s, offset);
-    else
-      addProjectileInBox2d(s);
+    addProjectileInBox2d(s, offset);
   };
   if (run().doubleCannon()) {
-    shell("bulletc3.png", rot + 5, rot + spreadAngle, spreadAngle, true);
-    shell("bulletc3.png", rot - 5, rot - spreadAngle, -spreadAngle, true);
+    shell("bulletc3.png", rot + 5, rot + spreadAngle, spreadAngle);
+    shell("bulletc3.png", rot - 5, rot - spreadAngle, -spreadAngle);
   } else {
-    shell(fast ? "bulletc2.png" : "bulletc1.png", rot, rot, 0, false);
+    shell(fast ? "bulletc2.png" : "bulletc1.png", rot, rot, 0);
   }
   playEffect("audio/gun.mp3");
 }
@@ -491,17 +503,14 @@ void BattleLayer::cannonAutoFireRocket() {
   const float W = win_.width;
   const engine::Vec2 c = cannonBarrel->getPosition();
   const float rot = cannonBarrel->getRotation();
-  const float rad = rot * kPi / 180.0f;
   engine::Sprite* rocket = engine::Sprite::create(fast ? "rocket2.png" : "rocket.png");
   rocket->setTag(tagRocket);
-  rocket->setPosition(c.x + std::sin(rad) * kLaunchDistance * W, c.y + std::cos(rad) * kLaunchDistance * W);
+  rocket->setPosition(launchPoint(c, rot, W));
   rocket->setRotation(rot - 90);
   addChild(rocket);
 
   if (tailSmoke* trail = tailSmoke::create(15)) {
-    const float b = (rocket->getRotation() + 90) * kPi / 180.0f;
-    trail->setPosition(rocket->getPositionX() - kTrailOffset * W * std::sin(b),
-                       rocket->getPositionY() - kTrailOffset * W * std::cos(b));
+    physics::placeRocketTrail(rocket, trail, W);
     addChild(trail);
     rocket->setUserData(trail);
   }
@@ -513,22 +522,13 @@ void BattleLayer::addProjectileInBox2d(engine::Sprite* sprite) { addProjectileIn
 
 void BattleLayer::addProjectileInBox2d(engine::Sprite* sprite, float offsetDegrees) {
   if (!sprite || !world()) return;
-  const float b = (cannonBarrel->getRotation() + offsetDegrees) * kPi / 180.0f;
-  const float v = kShellSpeed * win_.width;
-  b2Body* body = physics::createBody(*world(), BodyKind::CannonShell, sprite, sprite->getPosition(),
-                                     physics::boxShape(sprite->getContentSize()),
-                                     b2Vec2(v * std::sin(b), v * std::cos(b)));
-  physics::applyWeightlessForce(body);
+  launchBody(*world(), BodyKind::CannonShell, sprite, cannonBarrel->getRotation() + offsetDegrees,
+             kShellSpeed * win_.width);
 }
 
 void BattleLayer::addRocketInBox2d(engine::Sprite* sprite) {
   if (!sprite || !world()) return;
-  const float b = cannonBarrel->getRotation() * kPi / 180.0f;
-  const float v = kRocketSpeed * win_.width;
-  b2Body* body = physics::createBody(*world(), BodyKind::Rocket, sprite, sprite->getPosition(),
-                                     physics::boxShape(sprite->getContentSize()),
-                                     b2Vec2(v * std::sin(b), v * std::cos(b)));
-  physics::applyWeightlessForce(body);
+  launchBody(*world(), BodyKind::Rocket, sprite, cannonBarrel->getRotation(), kRocketSpeed * win_.width);
 }
 
 void BattleLayer::heliFireAt(engine::Vec2 p, float gr, float hr) {
@@ -603,11 +603,7 @@ bool BattleLayer::handleCollision() {
         return true;
       }
     } else if (tag == tagRocket) {
-      if (auto* trail = static_cast<engine::ParticleSystem*>(s->getUserData())) {
-        trail->stopSystem();
-        removeChild(trail, true);
-        s->setUserData(nullptr);
-      }
+      dropTrail(this, s);
     } else if (tag == tagHelicopter) {
       shotDownReward(static_cast<Helicopter*>(s), s->getPosition(), s->getRotation(), true);
     } else if (tag == tagCannonShell) {

@@ -170,15 +170,19 @@ void syncBodyAndSprite(b2Body* body, engine::Node* sprite, float winWidth) {
   }
 
   if (tag == tagRocket) {
-    if (auto* trail = static_cast<engine::Node*>(sprite->getUserData())) {
-      const float a = (sprite->getRotation() + 90.0f) * std::numbers::pi_v<float> / 180.0f;
-      const float d = kRocketTrailFactor * winWidth;
-      trail->setPosition(sprite->getPositionX() - d * std::sin(a), sprite->getPositionY() - d * std::cos(a));
-    }
+    if (auto* trail = static_cast<engine::Node*>(sprite->getUserData()))
+      placeRocketTrail(sprite, trail, winWidth);
   }
 
   // Shells and rockets keep the rotation they were launched with.
   if (tag != tagCannonShell && tag != tagRocket) sprite->setRotation(body->GetAngle() * kRadToNodeDegrees);
+}
+
+void placeRocketTrail(const engine::Node* rocket, engine::Node* trail, float winWidth) {
+  if (!rocket || !trail) return;
+  const float a = (rocket->getRotation() + 90.0f) * std::numbers::pi_v<float> / 180.0f;
+  const float d = kRocketTrailFactor * winWidth;
+  trail->setPosition(rocket->getPositionX() - d * std::sin(a), rocket->getPositionY() - d * std::cos(a));
 }
 
 void syncAllBodies(b2World& world, float winWidth) {

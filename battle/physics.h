@@ -144,11 +144,15 @@ void applyWeightlessForce(b2Body* body);
 //  1. weightless tags (1, 3, 4, 5, 7, 9): applyWeightlessForce;
 //  2. cannon and shield (5, 9): the body follows the sprite (angle kept);
 //  3. all others: the sprite follows the body;
-//  4. rocket (7): its trail (the rocket sprite's user data, a node) is placed
-//     0.029 * winWidth behind it;
+//  4. rocket (7): its trail (the rocket sprite's user data, a node) goes
+//     where placeRocketTrail puts it;
 //  5. tags other than 4 and 7: sprite rotation = body angle * -57.29578.
 // No allocation; cheap enough for hundreds of bodies a frame.
 void syncBodyAndSprite(b2Body* body, engine::Node* sprite, float winWidth);
+// A rocket's smoke trail 0.029 * winWidth behind the rocket, along the line
+// of its rotation (the picture points along rotation + 90 degrees). Both
+// the launch and every frame's sync place it here.
+void placeRocketTrail(const engine::Node* rocket, engine::Node* trail, float winWidth);
 // Runs syncBodyAndSprite over every body with a sprite (for tools, tests
 // and the title screen; the battle frame loop syncs inside its own sweep).
 void syncAllBodies(b2World& world, float winWidth);
