@@ -1,5 +1,6 @@
 #include "bench/bench_engine.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -68,6 +69,19 @@ bool BenchEngine::setUpView() {
 }
 
 BenchEngine::~BenchEngine() {
+  // A figure taken with a picture or the font missing measures a different
+  // frame: say so where the figures are read.
+  int missing = 0;
+  const std::string* first = nullptr;
+  for (const std::string& l : logLines)
+    if (l.find("missing file") != std::string::npos || l.find("cannot load") != std::string::npos ||
+        l.find("cannot open font") != std::string::npos) {
+      if (!first) first = &l;
+      ++missing;
+    }
+  if (missing)
+    std::fprintf(stderr, "bench: %d log lines about missing or unreadable files, the first: %s\n", missing,
+                 first->c_str());
   engine::Director::getInstance()->reset();
   engine::AutoreleasePool::instance().clear();
   engine::setLogSink(nullptr);
