@@ -13,6 +13,8 @@
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "menus/main_menu_layer.h"
+#include "menus/purchase_board_layer.h"
+#include "menus/purchase_layer.h"
 #include "menus/weapon_deal_layer.h"
 #include "menus/zoom_button.h"
 #include "overlays/battle_hud.h"
@@ -36,6 +38,9 @@ constexpr long kSettleFrames = 70;   // a new screen's buttons slide in first
 constexpr long kTapGapFrames = 24;   // between two taps on a screen
 constexpr long kTapHoldFrames = 2;   // finger down this long per tap
 constexpr long kPropGapFrames = 90;  // between two uses of one prop
+// Shop prices of the packs the player buys (products 6 and 5).
+constexpr int kShieldPackPrice = 3000;
+constexpr int kStormPackPrice = 1000;
 
 engine::Director* director() { return engine::Director::getInstance(); }
 
@@ -77,6 +82,16 @@ engine::MenuItem* findButton(engine::Node* root, const char* stem) {
   return nullptr;
 }
 
+engine::MenuItem* firstButton(engine::Node* root) {
+  if (!root) return nullptr;
+  for (engine::Node* child : root->getChildren()) {
+    if (auto* item = dynamic_cast<engine::MenuItem*>(child); item && item->isEnabled() && shown(item))
+      return item;
+    if (engine::MenuItem* found = firstButton(child)) return found;
+  }
+  return nullptr;
+}
+
 template <class T>
 T* childOfType(engine::Node* parent) {
   if (!parent) return nullptr;
@@ -107,12 +122,13 @@ bool interceptTime(b2Vec2 r, b2Vec2 u, float s, float L, float& t) {
 }  // namespace
 
 std::string Autoplay::summary() const {
-  char line[200];
+  char line[256];
   std::snprintf(
       line, sizeof line,
-      "autoplay: %d battles, %ld touches, %ld moves, %ld keys, %d props, %d deals, %d revives, %d restarts",
+      "autoplay: %d battles, %ld touches, %ld moves, %ld keys, %d props, %d deals, %d revives, %d restarts, "
+      "%d shop packs",
       stats_.waves, stats_.touches, stats_.moves, stats_.keys, stats_.props, stats_.deals, stats_.revives,
-      stats_.restarts);
+      stats_.restarts, stats_.purchases);
   return line;
 }
 
@@ -146,6 +162,10 @@ void Autoplay::update() {
   }
   // The splash moves on by itself (and taps there mean something else).
   if (childOfType<splashLayer>(scene_)) return;
+  if (auto* shop = childOfType<PurchaseLayer>(scene_)) {
+    shopFor(shop);
+    return;
+  }
   // Anything else (shop, About): the way back to the menu.
   if (uiReady()) {
     if (!tapNode(findButton(scene_, "mainNormal")) && !tapNode(findButton(scene_, "about_menu"))) pressBack();
@@ -160,6 +180,7 @@ void Autoplay::onSceneChanged() {
   sceneFrame_ = frame_;
   nextUiFrame_ = frame_ + kSettleFrames;
   gameOverKeySent_ = false;
+  boughtHere_ = 0;
   reviveTaps_ = 0;
   for (long& f : propReadyFrame_) f = 0;
   if (scene_ && childOfType<BattleLayer>(scene_)) ++stats_.waves;
@@ -335,6 +356,10 @@ void Autoplay::finishGameOver(GameOverLayer* over) {
     gameOverKeySent_ = true;
     return;
   }
+  // Coins enough for shields and refills: buy them before trying again
+  // (the shop leads back through the menu, whose continue resumes the run).
+  if (GameState::sharedGameState()->coins >= kShieldPackPrice && tapNode(findButton(over, "shopNormal")))
+    return;
   if (tapNode(findButton(over, "againNormal")) || tapNode(findButton(over, "mainNormal"))) ++stats_.restarts;
 }
 
@@ -349,12 +374,15 @@ void Autoplay::buyDeals(weaponDealLayer* deals) {
   const GameManager* gm = GameManager::sharedGameManager();
   const GameState* gs = GameState::sharedGameState();
   const int maxLife = std::max(1, gm->getMaxLife());
-  const bool low = double(gs->life) / maxLife < 0.6;
-  // The cannon chain first (more kills means fewer bullets), then a refill
-  // when life is low, then more life, then topping up.
-  const int order[6] = {2, 3, 4, 5, 1, 0};
-  for (int n : order) {
-    if (n == 1 && !low) continue;
+  const double ratio = double(gs->life) / maxLife;
+  // A cannon that starts the next wave nearly dead loses it at once (and a
+  // lost wave is replayed with the same carried life), so a very low life
+  // is refilled first; otherwise the cannon chain (more kills means fewer
+  // bullets), then a refill when life is low, then more life.
+  const int critical[6] = {1, 2, 3, 4, 5, 0};
+  const int usual[6] = {2, 3, 4, 5, 1, 0};
+  for (int n : ratio < 0.4 ? critical : usual) {
+    if (n == 1 && ratio >= 0.6) continue;
     if (engine::MenuItemToggle* t = offered(n)) {
       if (tapNode(t)) ++stats_.deals;
       return;
@@ -370,4 +398,26 @@ void Autoplay::chooseOnMenu(mainMenuLayer* menu) {
     return;
   }
   if (!tapNode(findButton(menu, "continue"))) tapNode(findButton(menu, "newgame"));
+}
+
+void Autoplay::shopFor(PurchaseLayer* shop) {
+  if (!uiReady()) return;
+  // Five shields and five refills when the coins run to it, else five
+  // stones and five storms; a few packs a visit at most.
+  const int coins = GameState::sharedGameState()->coins;
+  const int product = coins >= kShieldPackPrice ? 6 : coins >= kStormPackPrice ? 5 : 0;
+  if (product && boughtHere_ < 3) {
+    const int page = product - 1;
+    if (shop->currentPage() != page) {
+      tapNode(shop->dotButtons[page]);
+      nextUiFrame_ = frame_ + kSettleFrames;  // the strip slides to the page
+      return;
+    }
+    if (tapNode(firstButton(shop->boards[page]))) {
+      ++boughtHere_;
+      ++stats_.purchases;
+      return;
+    }
+  }
+  if (!tapNode(findButton(shop, "mainNormal"))) pressBack();
 }

@@ -24,18 +24,20 @@ class BattleLayer;
 class GameOverLayer;
 class weaponDealLayer;
 class mainMenuLayer;
+class PurchaseLayer;
 
 class Autoplay {
  public:
   struct Stats {
-    long touches = 0;  // touch-downs sent (taps and fire fingers)
-    long moves = 0;    // touch moves sent (re-aiming)
-    long keys = 0;     // key presses sent
-    int waves = 0;     // battles started
-    int props = 0;     // prop buttons tapped
-    int deals = 0;     // deal buttons tapped
-    int revives = 0;   // revive buttons tapped
-    int restarts = 0;  // runs started again after a game over
+    long touches = 0;   // touch-downs sent (taps and fire fingers)
+    long moves = 0;     // touch moves sent (re-aiming)
+    long keys = 0;      // key presses sent
+    int waves = 0;      // battles started
+    int props = 0;      // prop buttons tapped
+    int deals = 0;      // deal buttons tapped
+    int revives = 0;    // revive buttons tapped
+    int restarts = 0;   // runs started again after a game over
+    int purchases = 0;  // shop packs bought
   };
 
   // The next frame's decisions, from the scene as it is now.
@@ -56,6 +58,7 @@ class Autoplay {
   void finishGameOver(GameOverLayer* over);
   void buyDeals(weaponDealLayer* deals);
   void chooseOnMenu(mainMenuLayer* menu);
+  void shopFor(PurchaseLayer* shop);
 
   // A tap on a node (its centre in window points): down now, up two frames
   // later. False while another tap is still under way.
@@ -79,5 +82,6 @@ class Autoplay {
   long keyReleaseFrame_ = -1;
   engine::KeyCode keyCode_ = engine::KeyCode::NONE;
   bool gameOverKeySent_ = false;
-  int reviveTaps_ = 0;  // on this battle's game-over screens
+  int reviveTaps_ = 0;
+  int boughtHere_ = 0;  // packs bought on this visit to the shop  // on this battle's game-over screens
 };

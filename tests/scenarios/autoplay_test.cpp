@@ -105,4 +105,24 @@ TEST_F(AutoplayTest, ALostBattleIsRevivedWhenOfferedAndPlayedAgainWhenNot) {
   EXPECT_TRUE(again->battleRunning());
 }
 
+TEST_F(AutoplayTest, WithCoinsToSpareALostWaveSendsItToTheShopForShieldsAndRefills) {
+  GameManager::sharedGameManager()->toLevel(5);
+  GameState* gs = GameState::sharedGameState();
+  gs->coins = 3500;
+  host.defaultGeneAD = 0;  // no revive on offer
+  engine::Director::getInstance()->runWithScene(mainModeLayer::scene());
+  runFrames(1);
+  mainModeLayer* battle = running<mainModeLayer>();
+  ASSERT_NE(battle, nullptr);
+  battle->cannonLife = 0;
+  battle->loseBattle();
+  play(20);  // game over, the shop, its page, the buy, the menu, continue
+  EXPECT_EQ(player.stats().purchases, 1);
+  EXPECT_EQ(gs->boughtShields, 5);
+  EXPECT_EQ(gs->boughtRestores, 5);
+  EXPECT_LT(gs->coins, 3500 - 3000 + 500);  // paid 3000; the continued wave pays a little back
+  EXPECT_EQ(gs->level, 5);
+  EXPECT_NE(running<mainModeLayer>(), nullptr) << "the run was not continued after the shop";
+}
+
 }  // namespace
