@@ -315,6 +315,7 @@ void mainMenuLayer::showFTMenu() {
   row->setPosition(4.5f * first.width + 0.01f * win.width, cannonDown->getPositionY() - 0.1f * first.height);
   row->setName("ftMenu");
   addChild(row, 20);
+  ftMenu = row;
 }
 
 void mainMenuLayer::showMusicButton() {
@@ -336,6 +337,7 @@ void mainMenuLayer::showMusicButton() {
                     cannonDown->getPositionY() - 0.1f * onSize.height);
   menu->setName("musicMenu");
   addChild(menu, 20);
+  musicMenu = menu;
 }
 
 void mainMenuLayer::musicButtonTapped(engine::Node* sender) {
@@ -374,6 +376,10 @@ void mainMenuLayer::setMenuEnabled(bool enabled) {
   };
   slide(mainMenu, menuAt);
   slide(tipsSprite, tipsAt);
+  // The big buttons leave the screen; the bottom row cannot, so it is
+  // switched off instead while the exit notice is up.
+  for (engine::Menu* row : {ftMenu, musicMenu})
+    if (row) row->setEnabled(enabled);
 }
 
 void mainMenuLayer::onBackKey() {

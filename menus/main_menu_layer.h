@@ -53,7 +53,10 @@ class mainMenuLayer : public engine::Layer {
   // --- running -------------------------------------------------------------
   void update(float dt) override;
   void handleCollision();
-  // Slides the big buttons and the hint picture in (true) or off screen.
+  // Slides the big buttons and the hint picture in (true) or off screen;
+  // the bottom row (social, About, shop and the music toggle), which stays
+  // where it is, is switched on and off with them so that nothing behind
+  // the exit notice takes a tap.
   void setMenuEnabled(bool enabled);
   // Touch began: aim and fire when the touch is above the barrel's pivot.
   bool fireAt(engine::Vec2 touch);
@@ -91,6 +94,8 @@ class mainMenuLayer : public engine::Layer {
   ZoomButton* exitNoButton = nullptr;
   engine::Sprite* exitNotice = nullptr;
   engine::MenuItemToggle* musicToggle = nullptr;
+  engine::Menu* ftMenu = nullptr;     // social, About and shop row
+  engine::Menu* musicMenu = nullptr;  // holds musicToggle
 
  protected:
   mainMenuLayer();

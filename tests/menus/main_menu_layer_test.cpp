@@ -255,6 +255,44 @@ TEST_F(MainMenuTest, BackKeyAsksTheHostThenInterstitialThenTheQuestion) {
   EXPECT_FALSE(engine::Director::getInstance()->isEnding());
 }
 
+// The big buttons slide away under the exit notice; the bottom row stays
+// on screen, and none of it may act while the question is up.
+TEST_F(MainMenuTest, TheBottomRowTakesNoTapsWhileTheExitNoticeIsUp) {
+  host.answerHasGS(52, 0);
+  host.answerGeneAD(3, 0);
+  ASSERT_NE(open(), nullptr);
+  runSeconds(0.6f);
+  pressBack();
+  pressBack();
+  runSeconds(0.6f);
+  ASSERT_TRUE(menu->exitNotice->isVisible());
+  ASSERT_NE(menu->musicToggle, nullptr);
+  const unsigned music = menu->musicToggle->getSelectedIndex();
+  for (const char* name : {"facebook", "twitter", "about", "shop"}) {
+    SCOPED_TRACE(name);
+    tapNode(named(name));
+    runSeconds(0.6f);
+    EXPECT_EQ(flaktest::runningLayer<mainMenuLayer>(), menu);
+    EXPECT_FALSE(inTransition());
+  }
+  tapNode(menu->musicToggle);
+  EXPECT_EQ(menu->musicToggle->getSelectedIndex(), music);
+  EXPECT_EQ(played("click.mp3"), 0);
+  EXPECT_EQ(host.count("openURL"), 0);
+  EXPECT_EQ(rocket(), nullptr);  // below the barrel: the cannon does not fire either
+
+  // "No" gives the row back.
+  tapNode(menu->exitNoButton);
+  runSeconds(0.6f);
+  tapNode(menu->musicToggle);
+  EXPECT_NE(menu->musicToggle->getSelectedIndex(), music);
+  tapNode(named("facebook"));
+  EXPECT_EQ(host.count("openURL"), 1);
+  tapNode(named("shop"));
+  EXPECT_EQ(played("click.mp3"), 1);
+  EXPECT_NE(waitFor<PurchaseLayer>(), nullptr);
+}
+
 TEST_F(MainMenuTest, BackKeyTakenByTheHostChangesNothing) {
   host.answerHasGS(52, 7);
   ASSERT_NE(open(), nullptr);
