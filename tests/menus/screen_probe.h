@@ -45,39 +45,14 @@ int countOf(engine::Node* root) {
   return n;
 }
 
-// Where the centre of a node is on the screen.
-inline engine::Vec2 screenCentre(const engine::Node* node) {
-  const engine::Size s = node->getContentSize();
-  return node->convertToWorldSpace(engine::Vec2(0.5f * s.width, 0.5f * s.height));
-}
-
-// A game fixture with a scripted host that answers yes to everything until
-// told otherwise.
-class ScreenTest : public GameFixture {
+// A game fixture with a scripted host (see HostedGameFixture).
+class ScreenTest : public HostedGameFixture {
  protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    srand(7);
-    hostOverride_ = std::make_unique<ScopedHostOverride>(&host);
-  }
-  void TearDown() override {
-    hostOverride_.reset();
-    GameFixture::TearDown();
-  }
-
-  GameState& gs() { return *GameState::sharedGameState(); }
-  GameManager& gm() { return *GameManager::sharedGameManager(); }
+  ScreenTest() : HostedGameFixture(7) {}
 
   void run(engine::Scene* scene) {
     ASSERT_NE(scene, nullptr);
     engine::Director::getInstance()->runWithScene(scene);
-    runFrames(1);
-  }
-
-  // Taps the centre of a part, then lets a frame pass.
-  void tapNode(const engine::Node* node) {
-    ASSERT_NE(node, nullptr);
-    tap(screenCentre(node));
     runFrames(1);
   }
 
@@ -94,18 +69,6 @@ class ScreenTest : public GameFixture {
   }
 
   bool inTransition() const { return engine::Director::getInstance()->isInTransition(); }
-
-  int played(const std::string& ending) {
-    int n = 0;
-    for (const std::string& e : backend().effectsPlayed)
-      if (e.size() >= ending.size() && e.compare(e.size() - ending.size(), ending.size(), ending) == 0) ++n;
-    return n;
-  }
-
-  ScriptedHost host;
-
- private:
-  std::unique_ptr<ScopedHostOverride> hostOverride_;
 };
 
 }  // namespace flaktest

@@ -22,20 +22,9 @@
 
 namespace flaktest {
 
-class AroundBattleTest : public GameFixture {
+class AroundBattleTest : public HostedGameFixture {
  protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    srand(3);
-    hostOverride_ = std::make_unique<ScopedHostOverride>(&host);
-  }
-  void TearDown() override {
-    hostOverride_.reset();
-    GameFixture::TearDown();
-  }
-
-  GameState& gs() { return *GameState::sharedGameState(); }
-  GameManager& gm() { return *GameManager::sharedGameManager(); }
+  AroundBattleTest() : HostedGameFixture(3) {}
 
   void runScene(engine::Scene* scene) {
     ASSERT_NE(scene, nullptr);
@@ -86,29 +75,10 @@ class AroundBattleTest : public GameFixture {
     return nullptr;
   }
 
-  // A finger on the centre of the node, where it shows on the screen.
-  void tapNode(const engine::Node* node) {
-    ASSERT_NE(node, nullptr);
-    const engine::Size s = node->getContentSize();
-    tap(node->convertToWorldSpace(engine::Vec2(0.5f * s.width, 0.5f * s.height)));
-    runFrames(1);
-  }
-
   void key(engine::KeyCode k, bool pressed) { engine::Director::getInstance()->injectKey(k, pressed); }
 
-  int played(const std::string& ending) {
-    int n = 0;
-    for (const std::string& e : backend().effectsPlayed)
-      if (e.size() >= ending.size() && e.compare(e.size() - ending.size(), ending.size(), ending) == 0) ++n;
-    return n;
-  }
-
-  ScriptedHost host;
   mainModeLayer* battle = nullptr;
   BattleHud* hud = nullptr;
-
- private:
-  std::unique_ptr<ScopedHostOverride> hostOverride_;
 };
 
 }  // namespace flaktest

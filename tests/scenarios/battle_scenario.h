@@ -28,20 +28,9 @@
 namespace flaktest {
 
 template <class ModeLayer>
-class BattleScenarioOf : public GameFixture {
+class BattleScenarioOf : public HostedGameFixture {
  protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    srand(1);
-    hostOverride_ = std::make_unique<ScopedHostOverride>(&host);
-  }
-  void TearDown() override {
-    hostOverride_.reset();
-    GameFixture::TearDown();
-  }
-
-  GameState& gs() { return *GameState::sharedGameState(); }
-  GameManager& gm() { return *GameManager::sharedGameManager(); }
+  BattleScenarioOf() : HostedGameFixture(1) {}
 
   // Sets up main-mode wave n (a new run for 1) before the battle starts.
   void toWave(int n) { gm().toLevel(n); }
@@ -79,26 +68,14 @@ class BattleScenarioOf : public GameFixture {
     return out;
   }
 
-  // How often an effect was played (by its resource name's ending).
-  int played(const std::string& name) const {
-    int n = 0;
-    for (const std::string& e : const_cast<BattleScenarioOf*>(this)->backend().effectsPlayed)
-      if (e.size() >= name.size() && e.compare(e.size() - name.size(), name.size(), name) == 0) ++n;
-    return n;
-  }
-
   // The barrel's pivot: aiming is measured from here.
   engine::Vec2 barrel() const { return layer->cannonBarrel->getPosition(); }
 
   // Stops the spawner so a test can place its own helicopters.
   void stopSpawner() { layer->unschedule("gameLogic"); }
 
-  ScriptedHost host;
   ModeLayer* layer = nullptr;
   BattleHud* hud = nullptr;
-
- private:
-  std::unique_ptr<ScopedHostOverride> hostOverride_;
 };
 
 using BattleScenario = BattleScenarioOf<mainModeLayer>;

@@ -10,6 +10,7 @@
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "engine/node.h"
 #include "engine/sprite.h"
 #include "engine/view.h"
 
@@ -27,6 +28,11 @@ std::string makeTempDir() {
 }
 
 }  // namespace
+
+engine::Vec2 screenCentre(const engine::Node* node) {
+  const engine::Size s = node->getContentSize();
+  return node->convertToWorldSpace(engine::Vec2(0.5f * s.width, 0.5f * s.height));
+}
 
 void EngineFixture::SetUp() {
   resetGameState();
@@ -107,6 +113,19 @@ void EngineFixture::touchUp(int id, engine::Vec2 pts) {
 void EngineFixture::pressBack() {
   engine::Director::getInstance()->injectKey(engine::KeyCode::BACK, true);
   engine::Director::getInstance()->injectKey(engine::KeyCode::BACK, false);
+}
+
+void EngineFixture::tapNode(const engine::Node* node) {
+  ASSERT_NE(node, nullptr);
+  tap(screenCentre(node));
+  runFrames(1);
+}
+
+int EngineFixture::played(const std::string& ending) const {
+  int n = 0;
+  for (const std::string& e : backend_->effectsPlayed)
+    if (e.size() >= ending.size() && e.compare(e.size() - ending.size(), ending.size(), ending) == 0) ++n;
+  return n;
 }
 
 bool EngineFixture::logged(const std::string& substr) const {

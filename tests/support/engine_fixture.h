@@ -11,7 +11,14 @@
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/types.h"
 
+namespace engine {
+class Node;
+}
+
 namespace flaktest {
+
+// Where the centre of a node is on the screen.
+engine::Vec2 screenCentre(const engine::Node* node);
 
 class EngineFixture : public ::testing::Test {
  protected:
@@ -36,8 +43,13 @@ class EngineFixture : public ::testing::Test {
   void touchMove(int id, engine::Vec2 pts);
   void touchUp(int id, engine::Vec2 pts);
   void pressBack();
+  // A finger on the centre of a node, where it shows on the screen, then
+  // one frame.
+  void tapNode(const engine::Node* node);
 
   bool logged(const std::string& substr) const;
+  // How many effects were played whose resource path ends in `ending`.
+  int played(const std::string& ending) const;
   // Lines that report a picture, font, sound or icon that is missing or
   // cannot be read.
   std::vector<std::string> missingAssetLines() const;

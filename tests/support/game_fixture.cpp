@@ -1,6 +1,7 @@
 #include "tests/support/game_fixture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -20,6 +21,20 @@ void purgeGameSingletons() {
 }
 
 void GameFixture::resetGameState() { purgeGameSingletons(); }
+
+void HostedGameFixture::SetUp() {
+  GameFixture::SetUp();
+  std::srand(seed_);
+  hostOverride_ = std::make_unique<ScopedHostOverride>(&host);
+}
+
+void HostedGameFixture::TearDown() {
+  hostOverride_.reset();
+  GameFixture::TearDown();
+}
+
+GameState& HostedGameFixture::gs() { return *GameState::sharedGameState(); }
+GameManager& HostedGameFixture::gm() { return *GameManager::sharedGameManager(); }
 
 ProfileBytes& ProfileBytes::put32(std::size_t offset, int32_t value) {
   const uint32_t v = static_cast<uint32_t>(value);

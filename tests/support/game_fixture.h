@@ -3,11 +3,16 @@
 // starts with no GameState / GameManager, so the first shared…() call
 // reads the profile of the test's own temporary writable directory.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/backend/headless/headless_backend.h"
+#include "shell/host_bridge.h"
 #include "tests/support/engine_fixture.h"
+
+class GameManager;
+class GameState;
 
 namespace flaktest {
 
@@ -33,6 +38,24 @@ class GameFixture : public EngineFixture {
   std::vector<uint8_t> readProfile() const;
   // How many captured log lines contain `text`.
   int logCount(const std::string& text) const;
+};
+
+// A game fixture whose host is a ScriptedHost (yes to everything until a
+// test says otherwise) and whose rand() starts from the fixture's seed.
+class HostedGameFixture : public GameFixture {
+ protected:
+  explicit HostedGameFixture(unsigned seed) : seed_(seed) {}
+  void SetUp() override;
+  void TearDown() override;
+
+  GameState& gs();
+  GameManager& gm();
+
+  ScriptedHost host;
+
+ private:
+  unsigned seed_;
+  std::unique_ptr<ScopedHostOverride> hostOverride_;
 };
 
 }  // namespace flaktest
