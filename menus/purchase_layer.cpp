@@ -163,7 +163,12 @@ void PurchaseLayer::showDots() {
   const float y = 0.12f * win.height;
   for (int i = 0; i < kPages; ++i) {
     const engine::Vec2 at(x0 + 1.5f * dw * static_cast<float>(i), y);
-    addFixed(engine::Menu::create({dotButtons[i]}), 8, at);
+    // The dot row's own touch handling (a slide along it, or a tap on a
+    // dot) is the shop's: a dot button that took the touch would keep a
+    // slide that starts on it from ever reaching the strip.
+    engine::Menu* dotMenu = engine::Menu::create({dotButtons[i]});
+    dotMenu->setEnabled(false);
+    addFixed(dotMenu, 8, at);
     pageMarkers[i] = engine::Sprite::create("small_dot.png");
     pageMarkers[i]->setVisible(false);
     addFixed(pageMarkers[i], 9, at);
@@ -321,14 +326,34 @@ bool PurchaseLayer::onTouchBegan(engine::Touch* touch) {
     scrubbing = true;
     scrubStart = currentPage();
     scrubTarget = scrubStart;
+    scrubMoved = false;
+    pressedDot = dotUnder(p);
+    if (pressedDot >= 0 && dotButtons[pressedDot]) dotButtons[pressedDot]->selected();
   }
   return true;
+}
+
+int PurchaseLayer::dotUnder(engine::Vec2 screenPoint) const {
+  for (int i = 0; i < kPages; ++i) {
+    const ZoomButton* dot = dotButtons[i];
+    if (!dot || !dot->isVisible()) continue;
+    const engine::Size s = dot->getContentSize();
+    if (engine::Rect(0, 0, s.width, s.height).containsPoint(dot->convertToNodeSpace(screenPoint))) return i;
+  }
+  return -1;
+}
+
+void PurchaseLayer::releasePressedDot() {
+  if (pressedDot >= 0 && dotButtons[pressedDot] && dotButtons[pressedDot]->isSelected())
+    dotButtons[pressedDot]->unselected();
 }
 
 void PurchaseLayer::onTouchMoved(engine::Touch* touch) {
   if (touch->getId() != touchId) return;
   const engine::Vec2 p = touch->getLocation();
   if (scrubbing) {
+    scrubMoved = true;
+    releasePressedDot();  // a slide now, not a tap
     const float dw = dotWidth();
     const float d = p.x - dotStrip.getMinX();
     int target = scrubTarget;
@@ -360,6 +385,9 @@ void PurchaseLayer::onTouchEnded(engine::Touch* touch) {
   if (touch->getId() != touchId) return;
   if (scrubbing) {
     scrubbing = false;
+    releasePressedDot();
+    if (!scrubMoved && pressedDot >= 0) scrubTarget = pressedDot;  // a tap on that dot
+    pressedDot = -1;
     showMarker(scrubStart);
     if (dotButtons[scrubTarget]) actionChapter(dotButtons[scrubTarget]);
   } else {
@@ -382,7 +410,8 @@ void PurchaseLayer::onTouchEnded(engine::Touch* touch) {
 
 void PurchaseLayer::onTouchCancelled(engine::Touch* touch) {
   // A cancelled finger is let go like a lifted one, so the strip settles
-  // on a page and the next touch is followed again.
+  // on a page and the next touch is followed again; it is no dot's tap.
+  if (touch && touch->getId() == touchId) scrubMoved = true;
   onTouchEnded(touch);
 }
 

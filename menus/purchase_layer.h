@@ -70,6 +70,12 @@ class PurchaseLayer : public engine::Layer {
   bool scrubbing = false;
   int scrubTarget = 0;
   int scrubStart = 0;
+  // The dot a strip touch came down on (-1: between dots), and whether that
+  // touch has moved since. The dots take no touches themselves, so that a
+  // slide may start on one; a touch that comes down on a dot and lifts
+  // without moving is that dot's tap.
+  int pressedDot = -1;
+  bool scrubMoved = false;
   PurchaseBoardLayer* boards[kPages] = {};
   engine::Label* coinsLabel = nullptr;
   int touchId = -1;
@@ -83,6 +89,8 @@ class PurchaseLayer : public engine::Layer {
   void moveToPage(int page, float duration);
   void backToMenu();
   float dotWidth() const;
+  int dotUnder(engine::Vec2 screenPoint) const;  // -1 when on no dot
+  void releasePressedDot();
   void addFixed(engine::Node* node, int z, engine::Vec2 screenPos);
 
   engine::EventListenerTouchOneByOne* touchListener = nullptr;

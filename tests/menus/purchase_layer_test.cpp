@@ -169,6 +169,42 @@ TEST_F(ShopTest, SlidingAlongTheDotsLightsTheMarkerThenTravelsOnRelease) {
   EXPECT_FLOAT_EQ(shop->getPositionX(), -2520.0f);
 }
 
+// A finger that comes down right on a dot slides just as well as one that
+// comes down between dots; one that lifts where it landed taps that dot.
+TEST_F(ShopTest, ASlideThatStartsOnADotStillSlides) {
+  ASSERT_NE(open(), nullptr);
+  touchDown(0, dot(2));
+  EXPECT_TRUE(shop->scrubbing);
+  EXPECT_TRUE(shop->dotButtons[2]->isSelected());  // the pressed dot still answers the finger
+  touchMove(0, Vec2(dot(4).x, dot(4).y));
+  EXPECT_TRUE(shop->pageMarkers[4]->isVisible());
+  EXPECT_FALSE(shop->dotButtons[2]->isSelected());
+  touchMove(0, Vec2(dot(6).x, dot(6).y + 5));
+  EXPECT_TRUE(shop->pageMarkers[6]->isVisible());
+  EXPECT_EQ(litMarkers(), 1);
+  touchUp(0, Vec2(dot(6).x, dot(6).y + 5));
+  EXPECT_FALSE(shop->scrubbing);
+  runSeconds(2.1f);
+  EXPECT_FLOAT_EQ(shop->getPositionX(), -360.0f * 6);
+  EXPECT_EQ(shop->currentPage(), 6);
+
+  // Down and up on dot 1 without moving: a tap on it.
+  touchDown(0, dot(1));
+  touchUp(0, dot(1));
+  EXPECT_TRUE(shop->pageMarkers[1]->isVisible());
+  EXPECT_FALSE(shop->dotButtons[1]->isSelected());
+  runSeconds(2.1f);
+  EXPECT_FLOAT_EQ(shop->getPositionX(), -360.0f);
+
+  // Between dots without moving: the page stays.
+  const float dw = shop->dotButtons[0]->getContentSize().width;
+  touchDown(0, Vec2(dot(4).x + 0.75f * dw, dot(4).y));
+  touchUp(0, Vec2(dot(4).x + 0.75f * dw, dot(4).y));
+  runSeconds(0.6f);
+  EXPECT_FLOAT_EQ(shop->getPositionX(), -360.0f);
+  EXPECT_EQ(shop->touchId, -1);
+}
+
 TEST_F(ShopTest, OnlyOneFingerIsFollowed) {
   ASSERT_NE(open(), nullptr);
   touchDown(0, Vec2(480, 330));
