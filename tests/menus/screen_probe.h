@@ -17,16 +17,6 @@
 
 namespace flaktest {
 
-// The first layer of type T in the running scene, or null.
-template <class T>
-T* runningLayer() {
-  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-  if (!scene) return nullptr;
-  for (engine::Node* n : scene->getChildren())
-    if (auto* l = dynamic_cast<T*>(n)) return l;
-  return nullptr;
-}
-
 // Depth-first search for a node by name.
 inline engine::Node* findNamed(engine::Node* root, const std::string& name) {
   if (!root) return nullptr;

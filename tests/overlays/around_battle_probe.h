@@ -48,11 +48,7 @@ class AroundBattleTest : public HostedGameFixture {
   // The first child of the running scene of type T.
   template <class T>
   static T* layerOf() {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (!scene) return nullptr;
-    for (engine::Node* n : scene->getChildren())
-      if (auto* l = dynamic_cast<T*>(n)) return l;
-    return nullptr;
+    return runningLayer<T>();
   }
 
   template <class T>

@@ -41,9 +41,7 @@ class BattleScenarioOf : public HostedGameFixture {
     EXPECT_NE(scene, nullptr);
     if (!scene) return nullptr;
     engine::Director::getInstance()->runWithScene(scene);
-    layer = nullptr;
-    for (engine::Node* n : scene->getChildren())
-      if (auto* l = dynamic_cast<ModeLayer*>(n)) layer = l;
+    layer = layerOf<ModeLayer>(scene);
     hud = layer ? layer->hud : nullptr;
     runFrames(1);
     return layer;

@@ -19,18 +19,11 @@
 #include "shell/about_layer.h"
 #include "shell/app_delegate.h"
 #include "shell/splash_layer.h"
+#include "tests/support/engine_fixture.h"
 
 namespace flaktest {
 
 using engine::Vec2;
-
-template <class T>
-inline T* layerOf(engine::Scene* scene) {
-  if (!scene) return nullptr;
-  for (engine::Node* n : scene->getChildren())
-    if (auto* t = dynamic_cast<T*>(n)) return t;
-  return nullptr;
-}
 
 inline bool shown(const engine::Node* n) {
   if (!n || !n->isRunning()) return false;

@@ -9,16 +9,29 @@
 #include <vector>
 
 #include "engine/backend/headless/headless_backend.h"
+#include "engine/director.h"
+#include "engine/layer.h"
 #include "engine/types.h"
-
-namespace engine {
-class Node;
-}
 
 namespace flaktest {
 
 // Where the centre of a node is on the screen.
 engine::Vec2 screenCentre(const engine::Node* node);
+
+// The first child of type T of a scene (a screen's layer), or null.
+template <class T>
+T* layerOf(engine::Scene* scene) {
+  if (!scene) return nullptr;
+  for (engine::Node* n : scene->getChildren())
+    if (auto* t = dynamic_cast<T*>(n)) return t;
+  return nullptr;
+}
+
+// The same in the running scene.
+template <class T>
+T* runningLayer() {
+  return layerOf<T>(engine::Director::getInstance()->getRunningScene());
+}
 
 class EngineFixture : public ::testing::Test {
  protected:
