@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <new>
 
 #include "engine/director.h"
 #include "engine/label.h"
@@ -11,30 +10,16 @@
 #include "engine/particle.h"
 #include "engine/sprite.h"
 #include "tests/engine/engine_test_util.h"
+#include "tests/support/counting_new.h"
 #include "tests/support/engine_fixture.h"
-
-namespace {
-bool g_counting = false;
-long g_allocations = 0;
-}  // namespace
-
-// The replacements pair malloc with free on purpose; GCC's inliner reads the
-// pair as new/free when optimising.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace flaktest {
 namespace {
 
 TEST_F(EngineFixture, SteadyFramesAllocateNothing) {
+  // The counter itself must see allocations, or a zero below means nothing.
+  ASSERT_GT(newCallsDuring([] { engine::Node::create(); }), 0);
+
   const std::string res = tempDir() + "/res";
   const std::string font = engine::FileUtils::getInstance()->fullPathForFilename("fonts/space.ttf");
   ScopedResourceRoot root(res);
@@ -74,11 +59,7 @@ TEST_F(EngineFixture, SteadyFramesAllocateNothing) {
   engine::Director::getInstance()->runWithScene(scene);
   runFrames(120);  // warm: pools full, draw list grown, label textures made
 
-  g_allocations = 0;
-  g_counting = true;
-  runFrames(60);
-  g_counting = false;
-  EXPECT_EQ(g_allocations, 0);
+  EXPECT_EQ(newCallsDuring([this] { runFrames(60); }), 0);
 }
 
 }  // namespace

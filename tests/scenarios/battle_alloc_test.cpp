@@ -1,28 +1,8 @@
 // Steady battle frames (bodies flying, falling and syncing, nothing created
 // or removed, no label changing) allocate nothing: the sweep and collision
 // lists are reused, and the HUD formats text only when a value changes.
-#include <cstdlib>
-#include <new>
-
 #include "tests/scenarios/battle_scenario.h"
-
-namespace {
-bool g_counting = false;
-long g_allocations = 0;
-}  // namespace
-
-// The replacements pair malloc with free on purpose; GCC's inliner reads the
-// pair as new/free when optimising.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/support/counting_new.h"
 
 namespace flaktest {
 namespace {
@@ -40,11 +20,7 @@ TEST_F(BattleAlloc, SteadyFramesOfABusyBattleAllocateNothing) {
   // Past the first clock second, so no label changes in the counted frames.
   runFrames(62);
   const size_t bodyCount = layer->world()->GetBodyCount();
-  g_allocations = 0;
-  g_counting = true;
-  runFrames(45);
-  g_counting = false;
-  EXPECT_EQ(g_allocations, 0);
+  EXPECT_EQ(newCallsDuring([this] { runFrames(45); }), 0);
   EXPECT_EQ(layer->world()->GetBodyCount(), bodyCount)
       << "the frames were meant to create and remove nothing";
   EXPECT_EQ(layer->timeLeft, 59);
