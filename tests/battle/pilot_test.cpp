@@ -42,6 +42,7 @@ class PilotTest : public flaktest::GameFixture {
   }
   void TearDown() override {
     held.clear();
+    shellSprite.reset();
     GameFixture::TearDown();
   }
 
@@ -66,9 +67,18 @@ class PilotTest : public flaktest::GameFixture {
     }
   }
 
+  // A cannon shell's body, 40 x 40 points, on the pilot's torso.
+  b2Body* shellOnTorso(Pilot* p) {
+    shellSprite.reset(engine::Node::create());
+    shellSprite->setTag(tagCannonShell);
+    return physics::createBody(*bw.world(), BodyKind::CannonShell, shellSprite.get(),
+                               p->getTorso()->getPosition(), physics::boxShape(engine::Size(40, 40)));
+  }
+
   std::string root;
   BattleWorld bw;
   std::vector<engine::RefPtr<Pilot>> held;
+  engine::RefPtr<engine::Node> shellSprite;
 };
 
 std::string baseName(const std::string& f) { return f.substr(f.find_last_of('/') + 1); }
@@ -244,11 +254,7 @@ TEST_F(PilotTest, DestroyJointTearsItApartOnce) {
   for (size_t i = 0; i < 6; ++i) EXPECT_EQ(p->getParts()[i]->body->GetFixtureList(), fixtures[i]);
 
   // Loose limbs no longer meet shells but still land on the ground.
-  const b2PolygonShape shellBox = physics::boxShape(engine::Size(40, 40));
-  engine::RefPtr<engine::Node> shellSprite(engine::Node::create());
-  shellSprite->setTag(tagCannonShell);
-  b2Body* shell = physics::createBody(*bw.world(), BodyKind::CannonShell, shellSprite.get(),
-                                      p->getTorso()->getPosition(), shellBox);
+  b2Body* shell = shellOnTorso(p);
   bw.step(1.0f / 60);
   EXPECT_FALSE(physics::isBodyCollidingWithObjectType(shell, tagRiderBody));
 }
@@ -256,11 +262,7 @@ TEST_F(PilotTest, DestroyJointTearsItApartOnce) {
 TEST_F(PilotTest, ShellsTouchAWholePilot) {
   Pilot* p = make();
   ASSERT_NE(p, nullptr);
-  const b2PolygonShape shellBox = physics::boxShape(engine::Size(40, 40));
-  engine::RefPtr<engine::Node> shellSprite(engine::Node::create());
-  shellSprite->setTag(tagCannonShell);
-  b2Body* shell = physics::createBody(*bw.world(), BodyKind::CannonShell, shellSprite.get(),
-                                      p->getTorso()->getPosition(), shellBox);
+  b2Body* shell = shellOnTorso(p);
   bw.step(1.0f / 60);
   EXPECT_TRUE(physics::isBodyCollidingWithObjectType(shell, tagRiderBody));
 }
