@@ -120,6 +120,16 @@ struct HeadlessBackend::Impl {
   SDL_Renderer* sw = nullptr;
   std::unordered_map<int, SDL_Texture*> gpu;  // uploads to sw, by texture id
 
+  // Files a new texture under the next id and hands out its reference.
+  TextureRef keep(Texture t) {
+    TextureRef ref;
+    ref.id = g_nextTextureId++;
+    ref.pixelWidth = t.w;
+    ref.pixelHeight = t.h;
+    textures.emplace(ref.id, std::move(t));
+    return ref;
+  }
+
   SDL_Surface* rasterise(int W, int H);
   SDL_Texture* uploaded(int id);
   void dropTarget();
@@ -240,12 +250,7 @@ TextureRef HeadlessBackend::loadTexture(const std::string& path) {
     t.w = t.surface->w;
     t.h = t.surface->h;
   }
-  TextureRef ref;
-  ref.id = g_nextTextureId++;
-  ref.pixelWidth = t.w;
-  ref.pixelHeight = t.h;
-  impl_->textures.emplace(ref.id, std::move(t));
-  return ref;
+  return impl_->keep(std::move(t));
 }
 
 TextureRef HeadlessBackend::makeTextTexture(const std::string& text, const std::string& fontPath,
@@ -260,12 +265,7 @@ TextureRef HeadlessBackend::makeTextTexture(const std::string& text, const std::
   t.fontPath = fontPath;
   t.fontPx = px;
   if (!Impl::textSize(f, text, t.w, t.h) || t.w <= 0 || t.h <= 0) return {};
-  TextureRef ref;
-  ref.id = g_nextTextureId++;
-  ref.pixelWidth = t.w;
-  ref.pixelHeight = t.h;
-  impl_->textures.emplace(ref.id, std::move(t));
-  return ref;
+  return impl_->keep(std::move(t));
 }
 
 Size HeadlessBackend::measureText(const std::string& text, const std::string& fontPath, float pointSize) {
