@@ -17,6 +17,16 @@ namespace {
 constexpr const char* kFont = "fonts/space.ttf";
 constexpr int kPopUpSize = 20;
 constexpr int kPropFontSize = 28;
+constexpr engine::Color3B kLifeShadowColour{8, 20, 36};
+constexpr float kLifeShadowOffset = 1.5f;
+
+// The bar's share of its frame. A damaged profile can carry a life above
+// the maximum (or a maximum of 0): the bar never leaves its frame and is
+// never divided by zero; the text still shows the real numbers.
+float lifeFraction(int life, int fullLife) {
+  if (fullLife <= 0) return 0.0f;
+  return std::clamp(float(life) / float(fullLife), 0.0f, 1.0f);
+}
 
 // Shown money is x1000; a damaged balance must not wrap the display.
 int32_t thousands(int64_t v) {
@@ -78,9 +88,29 @@ void BattleHud::showInfo() {
                        lifeBackground->getPositionY());
   addChild(lifeBar);
 
-  lifeLabel = engine::Label::createWithTTF("", kFont, float(GameManager::getBigFontSize()));
+  const float lifeSize = float(GameManager::getBigFontSize());
+  lifeShadow = makeLabel("", lifeSize, kLifeShadowColour);
+  lifeShadow->setPosition(lifeBackground->getPosition() + engine::Vec2(kLifeShadowOffset, -kLifeShadowOffset));
+  addChild(lifeShadow);
+  lifeLabel = engine::Label::createWithTTF("", kFont, lifeSize);
   lifeLabel->setPosition(lifeBackground->getPosition());
   addChild(lifeLabel);
+  // The battle's first report comes with its first clock second; until
+  // then the bar and its text show the life the battle starts with. The
+  // first report still animates (shownLifeFraction stays 0).
+  const int start = std::max(0, run().startLife());
+  lifeBar->setScaleX(lifeFraction(start, run().fullLife()));
+  showLifeText(start, run().fullLife());
+}
+
+void BattleHud::showLifeText(int life, int fullLife) {
+  if (life == shownLife_ && fullLife == shownMaxLife_) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "%d / %d", life, fullLife);
+  lifeLabel->setString(text);
+  lifeShadow->setString(text);
+  shownLife_ = life;
+  shownMaxLife_ = fullLife;
 }
 
 void BattleHud::showPause() {
@@ -173,19 +203,13 @@ void BattleHud::numFiredChanged(int score, int life, int clock) {
 
   const int m = run().fullLife();
   const int L = life < 0 ? 0 : life;
-  // A damaged max-life row can answer 0: show an empty bar, never divide.
-  const float f = m > 0 ? float(L) / float(m) : 0.0f;
+  const float f = lifeFraction(L, m);
   if (f != shownLifeFraction) {
     lifeBar->stopAllActions();
     lifeBar->runAction(engine::ScaleTo::create(0.5f, f, 1.0f));
     shownLifeFraction = f;
   }
-  if (L != shownLife_ || m != shownMaxLife_) {
-    std::snprintf(text, sizeof text, "%d / %d", L, m);
-    lifeLabel->setString(text);
-    shownLife_ = L;
-    shownMaxLife_ = m;
-  }
+  showLifeText(L, m);
   const int coins = GameState::sharedGameState()->coins;
   if (coins != shownCoins_) {
     std::snprintf(text, sizeof text, "%d", coins);

@@ -72,6 +72,9 @@ class BattleHud : public engine::Layer {
   engine::Sprite* lifeBackground = nullptr;
   engine::Sprite* lifeBar = nullptr;
   engine::Label* lifeLabel = nullptr;
+  // A dark copy of lifeLabel's text just below and right of it, so the
+  // white text reads on the bright bar.
+  engine::Label* lifeShadow = nullptr;
   float shownLifeFraction = 0;
   engine::Label* coinsLabel = nullptr;
   BattleLayer* gameLayer = nullptr;
@@ -86,6 +89,9 @@ class BattleHud : public engine::Layer {
   BattleHud();
 
  private:
+  // Life text "L / m" on lifeLabel and its shadow (re-formatted on change).
+  void showLifeText(int life, int fullLife);
+
   // The values the labels show now (re-formatted only on change).
   int64_t shownMoney_ = INT64_MIN;
   int shownClock_ = INT32_MIN;

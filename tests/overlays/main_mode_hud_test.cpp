@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/layer.h"
@@ -18,8 +20,11 @@ namespace {
 
 class MainModeHud : public GameFixture {
  protected:
-  mainModeHud* startHud() {
+  // A fresh run at wave 1 (full life 100); `life` overrides the run's
+  // life before the HUD is built.
+  mainModeHud* startHud(int life = INT32_MIN) {
     GameManager::sharedGameManager()->toLevel(1);
+    if (life != INT32_MIN) GameState::sharedGameState()->life = life;
     hud = mainModeHud::create();
     EXPECT_NE(hud, nullptr);
     engine::Scene* scene = engine::Scene::create();
@@ -96,6 +101,39 @@ TEST_F(MainModeHud, ANegativeLifeShowsZeroAndEmptiesTheBar) {
   runSeconds(0.6f);
   EXPECT_FLOAT_EQ(hud->lifeBar->getScaleX(), 0.0f);
   EXPECT_FLOAT_EQ(hud->lifeBar->getScaleY(), 1.0f);
+}
+
+// The battle's first report comes a second in; the life must not be blank
+// or wrong until then, and no life, however damaged, pushes the bar out of
+// its frame (the text keeps the real numbers).
+TEST_F(MainModeHud, LifeShowsFromTheFirstFrameAndTheBarStaysInItsFrame) {
+  struct Case {
+    int life;
+    const char* text;
+    float bar;
+  };
+  for (const Case c : {Case{37, "37 / 100", 0.37f}, Case{100, "100 / 100", 1.0f},
+                        Case{9999, "9999 / 100", 1.0f}, Case{0, "0 / 100", 0.0f},
+                        Case{-5, "0 / 100", 0.0f}}) {
+    SCOPED_TRACE(c.life);
+    ASSERT_NE(startHud(c.life), nullptr);
+    EXPECT_EQ(hud->lifeLabel->getString(), c.text);
+    ASSERT_NE(hud->lifeShadow, nullptr);
+    EXPECT_EQ(hud->lifeShadow->getString(), c.text);
+    EXPECT_NEAR(hud->lifeBar->getScaleX(), c.bar, 1e-5);
+    // The battle's own reports keep the same picture.
+    hud->numFiredChanged(0, c.life, 59);
+    runSeconds(0.6f);
+    EXPECT_EQ(hud->lifeLabel->getString(), c.text);
+    EXPECT_NEAR(hud->lifeBar->getScaleX(), c.bar, 1e-5);
+  }
+  // A life that climbs past the maximum mid-battle stops at a full bar.
+  ASSERT_NE(startHud(), nullptr);
+  hud->numFiredChanged(0, 250, 59);
+  runSeconds(0.6f);
+  EXPECT_FLOAT_EQ(hud->lifeBar->getScaleX(), 1.0f);
+  EXPECT_EQ(hud->lifeLabel->getString(), "250 / 100");
+  EXPECT_EQ(hud->lifeShadow->getString(), "250 / 100");
 }
 
 TEST_F(MainModeHud, RepeatedEqualLivesKeepOneBarAnimationAndANewLifeStartsFromWhereTheBarIs) {

@@ -311,11 +311,12 @@ def draw_life_bg(ctx, w, h):
 
 
 def draw_lifeline(ctx, w, h):
+    # A deep green, so the white life text (with its dark shadow) reads on it.
     rr(ctx, 0.5, 0.5, w - 1, h - 1, h / 2 - 0.5)
-    ctx.set_source(lin(0, 0, 0, h, [(0, 'green_l'), (0.5, 'green'), (1, 'green_d')]))
+    ctx.set_source(lin(0, 0, 0, h, [(0, (0.24, 0.56, 0.14)), (0.5, 'green_d'), (1, (0.10, 0.28, 0.06))]))
     ctx.fill()
-    rr(ctx, 4, 2.5, w - 8, h * 0.35, h * 0.17)
-    src(ctx, 'white', 0.4)
+    rr(ctx, 4, 2, w - 8, h * 0.3, h * 0.15)
+    src(ctx, 'white', 0.18)
     ctx.fill()
 
 
