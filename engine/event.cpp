@@ -103,6 +103,16 @@ bool before(const EventListener* l, const EventListener* m) {
   return false;  // arrival order
 }
 
+// A listener leaving the dispatcher: unmarked, its claims dropped, and the
+// dispatcher's hold let go.
+void detach(EventListener* l) {
+  l->registered = false;
+  l->sceneNode = nullptr;
+  if (l->getType() == EventListener::Type::TouchOneByOne)
+    static_cast<EventListenerTouchOneByOne*>(l)->claimed.clear();
+  l->release();
+}
+
 void snapshot(const std::vector<EventListener*>& from, std::vector<EventListener*>& out) {
   out.assign(from.begin(), from.end());
   for (EventListener* l : out) l->retain();  // a callback may remove (release) any of them
@@ -161,23 +171,13 @@ void EventDispatcher::removeEventListener(EventListener* l) {
   auto it = std::find(listeners_.begin(), listeners_.end(), l);
   if (it == listeners_.end()) return;
   listeners_.erase(it);
-  l->registered = false;
-  l->sceneNode = nullptr;
-  if (l->getType() == EventListener::Type::TouchOneByOne)
-    static_cast<EventListenerTouchOneByOne*>(l)->claimed.clear();
-  l->release();
+  detach(l);
 }
 
 void EventDispatcher::removeAllEventListeners() {
   std::vector<EventListener*> old;
   old.swap(listeners_);
-  for (EventListener* l : old) {
-    l->registered = false;
-    l->sceneNode = nullptr;
-    if (l->getType() == EventListener::Type::TouchOneByOne)
-      static_cast<EventListenerTouchOneByOne*>(l)->claimed.clear();
-    l->release();
-  }
+  for (EventListener* l : old) detach(l);
 }
 
 std::vector<EventListener*> EventDispatcher::sortedSnapshot() const {
@@ -216,9 +216,16 @@ void EventDispatcher::dispatchTouchesBegan(const std::vector<Touch*>& touches) {
 }
 
 namespace {
-void dispatchLater(const std::vector<EventListener*>& listeners, std::vector<Touch*>& unswallowed,
-                   const std::vector<Touch*>& touches, Phase phase) {
-  for (Touch* t : touches) {
+// Moves, ends and cancels: each touch goes to the one-by-one listeners that
+// claimed it, then the unswallowed ones to the all-at-once listeners.
+void dispatchLater(const std::vector<EventListener*>& from, const std::vector<Touch*>& input, Phase phase) {
+  if (input.empty() || from.empty()) return;
+  DepthGuard g;
+  snapshot(from, g.s.listeners);
+  g.s.input.assign(input.begin(), input.end());
+  const std::vector<EventListener*>& listeners = g.s.listeners;
+  std::vector<Touch*>& unswallowed = g.s.touches;
+  for (Touch* t : g.s.input) {
     const int id = t->getId();
     bool swallowed = false;
     for (EventListener* base : listeners) {
@@ -264,27 +271,15 @@ void dispatchLater(const std::vector<EventListener*>& listeners, std::vector<Tou
 }  // namespace
 
 void EventDispatcher::dispatchTouchesMoved(const std::vector<Touch*>& touches) {
-  if (touches.empty() || listeners_.empty()) return;
-  DepthGuard g;
-  snapshot(listeners_, g.s.listeners);
-  g.s.input.assign(touches.begin(), touches.end());
-  dispatchLater(g.s.listeners, g.s.touches, g.s.input, Phase::Moved);
+  dispatchLater(listeners_, touches, Phase::Moved);
 }
 
 void EventDispatcher::dispatchTouchesEnded(const std::vector<Touch*>& touches) {
-  if (touches.empty() || listeners_.empty()) return;
-  DepthGuard g;
-  snapshot(listeners_, g.s.listeners);
-  g.s.input.assign(touches.begin(), touches.end());
-  dispatchLater(g.s.listeners, g.s.touches, g.s.input, Phase::Ended);
+  dispatchLater(listeners_, touches, Phase::Ended);
 }
 
 void EventDispatcher::dispatchTouchesCancelled(const std::vector<Touch*>& touches) {
-  if (touches.empty() || listeners_.empty()) return;
-  DepthGuard g;
-  snapshot(listeners_, g.s.listeners);
-  g.s.input.assign(touches.begin(), touches.end());
-  dispatchLater(g.s.listeners, g.s.touches, g.s.input, Phase::Cancelled);
+  dispatchLater(listeners_, touches, Phase::Cancelled);
 }
 
 void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
