@@ -8,6 +8,7 @@
 #include "engine/director.h"
 #include "engine/menu.h"
 #include "menus/zoom_button.h"
+#include "overlays/fit_to_plate.h"
 #include "overlays/pause_layer.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
@@ -66,12 +67,14 @@ void BattleHud::showInfo() {
 
   timeLabel = makeLabel(st.clockAtStart, float(st.moneySize), menuColor);
   timeLabel->setPosition(bp.x - 0.2f * b.width, bp.y + 0.1f * b.height);
+  fitToPlate(timeLabel, kClockPlate);
   addChild(timeLabel);
 
   char text[32];
   std::snprintf(text, sizeof text, st.moneyFormatAtStart, thousands(run().runDollars()));
   dollarsLabel = makeLabel(text, float(st.moneySize), menuColor);
   dollarsLabel->setPosition(bp.x + 0.24f * b.width, bp.y + 0.1f * b.height);
+  fitToPlate(dollarsLabel, kMoneyPlate);
   addChild(dollarsLabel);
 
   engine::Sprite* board = engine::Sprite::create("hp_board.png");
@@ -109,6 +112,8 @@ void BattleHud::showLifeText(int life, int fullLife) {
   std::snprintf(text, sizeof text, "%d / %d", life, fullLife);
   lifeLabel->setString(text);
   lifeShadow->setString(text);
+  fitToPlate(lifeLabel, kLifePlate);
+  fitToPlate(lifeShadow, kLifePlate);
   shownLife_ = life;
   shownMaxLife_ = fullLife;
 }
@@ -135,6 +140,7 @@ void BattleHud::showCoins() {
   std::snprintf(text, sizeof text, "%d", GameState::sharedGameState()->coins);
   coinsLabel = makeLabel(text, float(style().coinSize), GameManager::getMenuFontColor());
   coinsLabel->setPosition(coin->getPositionX() + 0.1f * c.width, coin->getPositionY());
+  fitToPlate(coinsLabel, kCoinsPlate);
   addChild(coinsLabel);
 }
 
@@ -178,6 +184,7 @@ void BattleHud::showPropMenu() {
     std::snprintf(text, sizeof text, "X%d", n);
     engine::Label* l = makeLabel(text, float(kPropFontSize), GameManager::getMenuFontColor());
     l->setPosition(boards[i]);
+    fitToPlate(l, kPropCountPlate);
     addChild(l);
     propCountLabels[size_t(i)] = l;
     shownProps_[size_t(i)] = n;
@@ -190,6 +197,7 @@ void BattleHud::numFiredChanged(int score, int life, int clock) {
   if (money != shownMoney_) {
     std::snprintf(text, sizeof text, "%7d", money);
     dollarsLabel->setString(text);
+    fitToPlate(dollarsLabel, kMoneyPlate);
     const engine::Vec2 bp = timeDollarBoard->getPosition();
     const engine::Size b = timeDollarBoard->getContentSize();
     dollarsLabel->setPosition(bp.x + 0.24f * b.width, bp.y + 0.1f * b.height);
@@ -198,6 +206,7 @@ void BattleHud::numFiredChanged(int score, int life, int clock) {
   if (clock != shownClock_) {
     std::snprintf(text, sizeof text, "%2d", clock);
     timeLabel->setString(text);
+    fitToPlate(timeLabel, kClockPlate);
     shownClock_ = clock;
   }
 
@@ -214,6 +223,7 @@ void BattleHud::numFiredChanged(int score, int life, int clock) {
   if (coins != shownCoins_) {
     std::snprintf(text, sizeof text, "%d", coins);
     coinsLabel->setString(text);
+    fitToPlate(coinsLabel, kCoinsPlate);
     shownCoins_ = coins;
   }
 }
@@ -273,6 +283,7 @@ void BattleHud::updatePropMenu() {
     char text[16];
     std::snprintf(text, sizeof text, "X%d", n);
     propCountLabels[size_t(i)]->setString(text);
+    fitToPlate(propCountLabels[size_t(i)], kPropCountPlate);
     shownProps_[size_t(i)] = n;
   }
 }

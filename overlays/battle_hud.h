@@ -26,6 +26,14 @@ class BattleHud : public engine::Layer {
  public:
   static constexpr int kProps = RunValues::kProps;
   static constexpr int kOverlayZ = 100;
+  // How wide the plates are that the labels sit in (points, from the
+  // pictures' wells less a little padding; tools/assets/SIZES.md). Each
+  // label shrinks to fit its plate (fitToPlate).
+  static constexpr float kClockPlate = 58;      // time_dollar.png's clock well
+  static constexpr float kMoneyPlate = 104;     // time_dollar.png's money well
+  static constexpr float kCoinsPlate = 128;     // shop_coins.png's well
+  static constexpr float kLifePlate = 240;      // life_bg.png
+  static constexpr float kPropCountPlate = 56;  // prop_txt_board.png
 
   // What differs between the two HUDs besides the run values.
   struct Style {

@@ -17,6 +17,7 @@
 #include "menus/zoom_button.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
+#include "overlays/fit_to_plate.h"
 #include "shell/host_bridge.h"
 
 namespace {
@@ -29,6 +30,9 @@ constexpr int kHeadlineZ = 50;
 // The headline swells from the window's centre across the score's row; the
 // score stays on top so it can be read all the while.
 constexpr int kScoreZ = kHeadlineZ + 1;
+// The score's room on the result card: centred on its spot, 0.25 of the
+// card right of the card's centre, up to the card's rim on the right.
+constexpr float kScorePlateShare = 0.43f;  // of the card's width
 constexpr float kHeadlineSeconds = 2.0f;
 
 // Past the eighth wave the saved run is complete; the result screen says
@@ -129,7 +133,10 @@ void GameOverLayer::setParams(int score, int seconds, BattleLayer* layer) {
     std::snprintf(text, sizeof text, " %ds / %lld", seconds, shown);
     challengeMode = true;
   }
-  if (scoreLabel) scoreLabel->setString(text);
+  if (scoreLabel) {
+    scoreLabel->setString(text);
+    if (resultPicture) fitToPlate(scoreLabel, kScorePlateShare * resultPicture->getContentSize().width);
+  }
   gameLayer = layer;
 }
 

@@ -76,6 +76,7 @@ TEST_F(GameOver, TheScoreTextFollowsTheWayTheBattleEnded) {
       {5, -3, " 5000", false},             // seconds below 1 are not a challenge
       {3000000, 0, " 3000000000", false},  // shown in full, not wrapped past int
       {-2, 1, " 1s / -2000", true},        //
+      {2000000000, 86400, " 86400s / 2000000000000", true},  // a day-long challenge
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -85,7 +86,16 @@ TEST_F(GameOver, TheScoreTextFollowsTheWayTheBattleEnded) {
     EXPECT_EQ(over->scoreLabel->getString(), c.text);
     EXPECT_EQ(over->challengeMode, c.challenge);
     EXPECT_EQ(over->gameLayer, nullptr);
+    // However long, the text stays on the card; a short one at its own size.
+    const engine::Label* l = over->scoreLabel;
+    const float half = 0.5f * l->getContentSize().width * l->getScaleX();
+    const float cardRight = over->resultPicture->getPositionX() + 0.5f * over->resultPicture->getContentSize().width;
+    EXPECT_LE(l->getPositionX() + half, cardRight);
+    if (std::string(c.text).size() <= 12) {
+      EXPECT_FLOAT_EQ(l->getScale(), 1.0f);
+    }
   }
+  EXPECT_LT(showAlone(2000000000, 86400)->scoreLabel->getScale(), 1.0f);
 }
 
 TEST_F(GameOver, ALostWaveShowsTheFailPictureGameOverAndFourButtons) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/director.h"
 #include "engine/label.h"
@@ -134,6 +135,64 @@ TEST_F(MainModeHud, LifeShowsFromTheFirstFrameAndTheBarStaysInItsFrame) {
   EXPECT_FLOAT_EQ(hud->lifeBar->getScaleX(), 1.0f);
   EXPECT_EQ(hud->lifeLabel->getString(), "250 / 100");
   EXPECT_EQ(hud->lifeShadow->getString(), "250 / 100");
+}
+
+// Every label that sits in a plate keeps to the plate's width whatever it
+// shows, and is back at its own size once its text is short again.
+TEST_F(MainModeHud, LabelsInPlatesShrinkToFitTheirPlates) {
+  ASSERT_NE(startHud(), nullptr);
+  GameState& gs = *GameState::sharedGameState();
+  struct Plate {
+    const char* what;
+    engine::Label* label;
+    float width;
+    bool shrinksWhenLong;
+  };
+  const std::vector<Plate> plates = {
+      {"clock", hud->timeLabel, BattleHud::kClockPlate, true},
+      {"money", hud->dollarsLabel, BattleHud::kMoneyPlate, true},
+      {"coins", hud->coinsLabel, BattleHud::kCoinsPlate, true},
+      {"life", hud->lifeLabel, BattleHud::kLifePlate, false},  // "2147483647 / 100" still fits
+      {"life shadow", hud->lifeShadow, BattleHud::kLifePlate, false},
+      {"stones", hud->propCountLabels[0], BattleHud::kPropCountPlate, true},
+      {"restores", hud->propCountLabels[3], BattleHud::kPropCountPlate, false},
+  };
+  auto shownWidth = [](const engine::Label* l) { return l->getContentSize().width * l->getScaleX(); };
+  auto show = [&](int score, int life, int clock) {
+    hud->numFiredChanged(score, life, clock);
+    hud->updatePropMenu();
+  };
+
+  gs.coins = 4321;
+  show(3, 80, 42);
+  for (const Plate& p : plates) {
+    SCOPED_TRACE(p.what);
+    ASSERT_NE(p.label, nullptr);
+    EXPECT_FLOAT_EQ(p.label->getScale(), 1.0f);
+    EXPECT_LE(shownWidth(p.label), p.width);
+  }
+
+  gs.coins = INT32_MAX;
+  gs.boughtStones = INT32_MAX;
+  gs.dollars = 5000000;
+  show(INT32_MAX, INT32_MAX, 99999);
+  for (const Plate& p : plates) {
+    SCOPED_TRACE(p.what);
+    EXPECT_LE(shownWidth(p.label), p.width + 1e-3f);
+    if (p.shrinksWhenLong) {
+      EXPECT_LT(p.label->getScale(), 1.0f);
+    }
+    EXPECT_FLOAT_EQ(p.label->getScaleX(), p.label->getScaleY());  // evenly, not squashed
+  }
+
+  gs.coins = 5;
+  gs.boughtStones = 0;
+  gs.dollars = 0;
+  show(1, 10, 7);
+  for (const Plate& p : plates) {
+    SCOPED_TRACE(p.what);
+    EXPECT_FLOAT_EQ(p.label->getScale(), 1.0f);
+  }
 }
 
 TEST_F(MainModeHud, RepeatedEqualLivesKeepOneBarAnimationAndANewLifeStartsFromWhereTheBarIs) {

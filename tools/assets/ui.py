@@ -284,10 +284,12 @@ def draw_adtime(ctx, w, h, lang='en'):
 def draw_time_dollar(ctx, w, h):
     panel(ctx, 0, -12, w, h + 10, 16)
     # clock well (label centre at x 90, y 25.6 in picture pixels)
+    # Each well is centred on its label's spot (clock x 90, money x 222),
+    # so a label shrunk to the well's width stays inside it.
     icon_clock(ctx, 30, 26, 30)
-    inset(ctx, 56, 9, 66, 34, 8)
-    icon_money(ctx, 150, 26, 28)
-    inset(ctx, 172, 9, 118, 34, 8)
+    inset(ctx, 57, 9, 66, 34, 8)
+    icon_money(ctx, 148, 26, 28)
+    inset(ctx, 166, 9, 112, 34, 8)
 
 
 def draw_hp_board(ctx, w, h):
