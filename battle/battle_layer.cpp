@@ -478,19 +478,19 @@ void BattleLayer::cannonAutoFireCannon() {
   const float W = win_.width;
   const engine::Vec2 c = cannonBarrel->getPosition();
   const float rot = cannonBarrel->getRotation();
-  auto shell = [&](const char* picture, float pointAngle, float rotation, float offset) {
+  auto shell = [&](const char* picture, float pointAngle, float rotation) {
     engine::Sprite* s = engine::Sprite::create(picture);
     s->setTag(tagCannonShell);
     s->setPosition(launchPoint(c, pointAngle, W));
     s->setRotation(rotation);
     addChild(s);
-    addProjectileInBox2d(s, offset);
+    return s;
   };
   if (run().doubleCannon()) {
-    shell("bulletc3.png", rot + 5, rot + spreadAngle, spreadAngle);
-    shell("bulletc3.png", rot - 5, rot - spreadAngle, -spreadAngle);
+    addProjectileInBox2d(shell("bulletc3.png", rot + 5, rot + spreadAngle), spreadAngle);
+    addProjectileInBox2d(shell("bulletc3.png", rot - 5, rot - spreadAngle), -spreadAngle);
   } else {
-    shell(fast ? "bulletc2.png" : "bulletc1.png", rot, rot, 0);
+    addProjectileInBox2d(shell(fast ? "bulletc2.png" : "bulletc1.png", rot, rot));
   }
   playEffect("audio/gun.mp3");
 }
