@@ -185,12 +185,6 @@ void placeRocketTrail(const engine::Node* rocket, engine::Node* trail, float win
   trail->setPosition(rocket->getPositionX() - d * std::sin(a), rocket->getPositionY() - d * std::cos(a));
 }
 
-void syncAllBodies(b2World& world, float winWidth) {
-  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
-    if (engine::Node* sprite = spriteOf(b)) syncBodyAndSprite(b, sprite, winWidth);
-  }
-}
-
 bool isBodyCollidingWithObjectType(b2Body* body, int tag) {
   if (!body) return false;
   for (b2ContactEdge* edge = body->GetContactList(); edge; edge = edge->next) {

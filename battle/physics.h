@@ -153,9 +153,6 @@ void syncBodyAndSprite(b2Body* body, engine::Node* sprite, float winWidth);
 // of its rotation (the picture points along rotation + 90 degrees). Both
 // the launch and every frame's sync place it here.
 void placeRocketTrail(const engine::Node* rocket, engine::Node* trail, float winWidth);
-// Runs syncBodyAndSprite over every body with a sprite (for tools, tests
-// and the title screen; the battle frame loop syncs inside its own sweep).
-void syncAllBodies(b2World& world, float winWidth);
 
 // True when the body is touching something and either body of a touching
 // contact shows a sprite with the given tag (the body's own sprite counts).

@@ -180,13 +180,6 @@ void EventDispatcher::removeAllEventListeners() {
   for (EventListener* l : old) detach(l);
 }
 
-std::vector<EventListener*> EventDispatcher::sortedSnapshot() const {
-  std::vector<EventListener*> out;
-  snapshot(listeners_, out);
-  for (EventListener* l : out) l->release();
-  return out;
-}
-
 void EventDispatcher::dispatchTouchesBegan(const std::vector<Touch*>& touches) {
   if (touches.empty() || listeners_.empty()) return;
   DepthGuard g;

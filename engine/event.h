@@ -112,7 +112,6 @@ class EventDispatcher {
   void dispatchKey(KeyCode key, bool pressed);
 
  private:
-  std::vector<EventListener*> sortedSnapshot() const;
   std::vector<EventListener*> listeners_;  // retained, by arrival
   unsigned long arrival_ = 0;
 };
