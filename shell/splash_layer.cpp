@@ -3,16 +3,17 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "menus/main_menu_layer.h"
+#include "menus/screen_exit.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "rules/links.h"
+#include "shell/about_layer.h"
 #include "shell/host_bridge.h"
 
 namespace {
@@ -20,7 +21,6 @@ namespace {
 constexpr const char* kClockItKey = "splashLayer.clockIt";
 constexpr const char* kClockIt2Key = "splashLayer.clockIt2";
 constexpr const char* kFont = "fonts/space.ttf";
-constexpr const char* kVersion = "3.63";
 constexpr int kTouchPriority = 9;
 const engine::Color4B kBackground{235, 235, 235, 255};
 const engine::Color3B kTextColour{100, 100, 100};
@@ -67,12 +67,7 @@ bool splashLayer::init() {
   // Sound before anything can play: never chosen counts as on, and any
   // other stored value than "off" is taken as on, so a damaged slot cannot
   // ask the mixer for an absurd volume.
-  GameState* gs = GameState::sharedGameState();
-  int sound = gs->settings[0];
-  if (sound != 0) sound = 1;
-  engine::Audio::getInstance()->setEffectsVolume(static_cast<float>(sound));
-  engine::Audio::getInstance()->setBackgroundMusicVolume(static_cast<float>(sound));
-  gs->settings[0] = sound;
+  applySoundSwitch(GameState::sharedGameState()->settings[0] != 0);
 
   const float small = static_cast<float>(GameManager::getSmallFontSize());
   engine::Label* link = engine::Label::createWithTTF("Privacy Policy", kFont, small);
@@ -86,7 +81,7 @@ bool splashLayer::init() {
   addChild(linkMenu);
 
   char text[32];
-  std::snprintf(text, sizeof text, "Ver %s", kVersion);
+  std::snprintf(text, sizeof text, "Ver %s", AboutLayer::kVersion);
   engine::Label* version = engine::Label::createWithTTF(text, kFont, small);
   version->setColor(kTextColour);
   const engine::Size versionSize = version->getContentSize();
