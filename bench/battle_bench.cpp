@@ -63,10 +63,15 @@ extern "C" __attribute__((noinline)) void flak_bench_bare_step(b2World* w) { w->
 
 namespace {
 
+// The copy's bodies carry their sprite's tag + 1 (0: no sprite), not the
+// sprite: the game frees its sprites while a copy still lives.
+uintptr_t tagAsUserData(b2Body* b) { return uintptr_t(physics::tagOf(b) + 1); }
+int copyTag(b2Body* b) { return int(b->GetUserData().pointer) - 1; }
+
 // The force the game's sync gives weightless bodies before each step.
 void applyGameForces(b2World& w) {
   for (b2Body* b = w.GetBodyList(); b; b = b->GetNext())
-    if (isWeightlessTag(physics::tagOf(b))) physics::applyWeightlessForce(b);
+    if (isWeightlessTag(copyTag(b))) physics::applyWeightlessForce(b);
 }
 
 struct BareWorld {
@@ -75,7 +80,7 @@ struct BareWorld {
   // Re-takes the copy when it is old; leaves it ready for a measured step.
   b2World& ready(b2World& game) {
     if (age >= kRecopyEvery) {
-      copy = flakbench::copyWorld(game);
+      copy = flakbench::copyWorld(game, &tagAsUserData);
       applyGameForces(*copy.world);
       copy.world->Step(kDt, 8, 1);  // contacts found, warm-start impulses made
       age = 0;

@@ -5,7 +5,7 @@
 
 namespace flakbench {
 
-WorldCopy copyWorld(b2World& src) {
+WorldCopy copyWorld(b2World& src, UserDataOf userData) {
   WorldCopy out;
   out.world = std::make_unique<b2World>(src.GetGravity());
   b2World& dst = *out.world;
@@ -37,7 +37,7 @@ WorldCopy copyWorld(b2World& src) {
     bd.bullet = b->IsBullet();
     bd.enabled = b->IsEnabled();
     bd.gravityScale = b->GetGravityScale();
-    bd.userData.pointer = b->GetUserData().pointer;
+    bd.userData.pointer = userData ? userData(b) : b->GetUserData().pointer;
     b2Body* c = dst.CreateBody(&bd);
     // Fixtures are listed newest first too.
     std::vector<b2Fixture*> fixtures;
