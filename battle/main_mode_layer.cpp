@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/log.h"
+#include "menus/screen_exit.h"
 #include "menus/weapon_deal_layer.h"
 #include "overlays/main_mode_hud.h"
 #include "rules/clamped_sum.h"
@@ -59,8 +59,6 @@ void mainModeLayer::clockIt(float) {
     return;
   }
   gm->lastWaveScore = waveScore;
-  if (engine::Scene* deals = weaponDealLayer::scene())
-    engine::Director::getInstance()->replaceScene(deals, 0.5f);
-  else
+  if (!fadeToScene(weaponDealLayer::scene()))
     engine::log("mainModeLayer: the deal screen could not be built");
 }

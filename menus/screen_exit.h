@@ -1,7 +1,7 @@
 #pragma once
-// The ways out of a screen that the overlays and the deal screen share: the
-// click, the 0.5 s fade to the next screen, the battle a restart starts and
-// the sound switch.
+// The ways out of a screen that the screens share: the click, the 0.5 s
+// fade to the next screen, the battle a restart starts and the sound
+// switch.
 namespace engine {
 class Scene;
 }

@@ -10,6 +10,7 @@
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "menus/main_menu_layer.h"
+#include "menus/screen_exit.h"
 #include "menus/zoom_button.h"
 #include "rules/game_manager.h"
 #include "rules/links.h"
@@ -196,12 +197,7 @@ void AboutLayer::showContent(const Layout& layout) {
 
 void AboutLayer::backToMenu() {
   if (engine::Director::getInstance()->isInTransition()) return;
-  engine::Scene* menu = mainMenuLayer::scene();
-  if (!menu) {
-    engine::log("AboutLayer: the main menu could not be built");
-    return;
-  }
-  engine::Director::getInstance()->replaceScene(menu, 0.5f);
+  if (!fadeToScene(mainMenuLayer::scene())) engine::log("AboutLayer: the main menu could not be built");
 }
 
 void AboutLayer::actionShare(engine::Node*) { shareMEJNI(); }

@@ -128,7 +128,7 @@ void splashLayer::clockIt(float) {
     GameState::sharedGameState()->incCoins(kHiddenModeCoins);
     GameManager::sharedGameManager()->debugMode = true;
   }
-  engine::Director::getInstance()->replaceScene(menu, 0.5f);
+  fadeToScene(menu);
 }
 
 void splashLayer::clockIt2(float) {
