@@ -324,7 +324,10 @@ void BattleLayer::sweepBodies() {
       continue;
     }
     const bool resting = std::fabs(v.x) <= kRestingSpeed && std::fabs(v.y) <= kRestingSpeed;
-    if (tag == tagWreck && resting && y <= ground + 20) {
+    // A piece that landed on its end has its centre higher than the 20
+    // points, so one lying on the ground itself goes too; one resting on
+    // something else up there stays until it moves again.
+    if (tag == tagWreck && resting && (y <= ground + 20 || physics::isBodyTouching(b, physicsWorld->ground()))) {
       sweepDestroy_.push_back(b);
       continue;
     }

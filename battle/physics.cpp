@@ -198,6 +198,13 @@ bool isBodyCollidingWithObjectType(b2Body* body, int tag) {
   return false;
 }
 
+bool isBodyTouching(b2Body* body, const b2Body* other) {
+  if (!body || !other) return false;
+  for (b2ContactEdge* edge = body->GetContactList(); edge; edge = edge->next)
+    if (edge->other == other && edge->contact->IsTouching()) return true;
+  return false;
+}
+
 std::unique_ptr<b2World> createBattleWorld(b2ContactListener* listener, float winWidth,
                                            float groundHeightPt) {
   auto world = std::make_unique<b2World>(b2Vec2(0.0f, -gravity()));

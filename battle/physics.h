@@ -157,6 +157,8 @@ void placeRocketTrail(const engine::Node* rocket, engine::Node* trail, float win
 // True when the body is touching something and either body of a touching
 // contact shows a sprite with the given tag (the body's own sprite counts).
 bool isBodyCollidingWithObjectType(b2Body* body, int tag);
+// True when body is touching `other` (for the ground, which has no sprite).
+bool isBodyTouching(b2Body* body, const b2Body* other);
 
 // --- battle set-up, shared by both battle modes --------------------------
 
