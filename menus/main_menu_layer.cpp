@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/challenge_mode_layer.h"
 #include "battle/contact_listener.h"
 #include "battle/little_explosion.h"
-#include "battle/main_mode_layer.h"
 #include "battle/physics.h"
 #include "battle/tail_smoke.h"
 #include "engine/action.h"
@@ -33,7 +31,6 @@ constexpr float kPi = 3.14159265f;
 constexpr float kRadToDeg = 57.29578f;
 constexpr int kTouchPriority = 10;
 constexpr int kKeyPriority = 10;
-constexpr float kFade = 0.5f;
 // Every slide of the big buttons and the hint carries this tag, so a new
 // slide replaces the one still running instead of fighting it.
 constexpr int kSlideTag = 0x51DE;
@@ -46,13 +43,11 @@ constexpr float kTitleRowWidth = 908.8f;
 constexpr float kMuzzle = 0.0635f;
 constexpr float kTrailOffset = 0.03f;
 
-void playClick() { engine::Audio::getInstance()->playEffect("audio/click.mp3", false, 1.0f, 0.0f, 1.0f); }
 
 std::string localised(const char* name) { return GameManager::localeImage(name); }
 
 // The challenge battle comes from its own screen; the menu reaches it
 // through this one function.
-engine::Scene* challengeScene() { return challengeModeLayer::scene(); }
 
 }  // namespace
 
@@ -407,37 +402,37 @@ void mainMenuLayer::onBackKey() {
 void mainMenuLayer::leaveFor(engine::Scene* next) {
   if (!next) return;
   unscheduleUpdate();
-  engine::Director::getInstance()->replaceScene(next, kFade);
+  fadeToScene(next);
 }
 
 void mainMenuLayer::actionContinue(engine::Node*) {
-  playClick();
-  leaveFor(mainModeLayer::scene());
+  playClickEffect();
+  leaveFor(newBattleScene(false));
 }
 
 void mainMenuLayer::actionNewGame(engine::Node*) {
-  playClick();
+  playClickEffect();
   GameManager::sharedGameManager()->toLevel(1);
-  leaveFor(mainModeLayer::scene());
+  leaveFor(newBattleScene(false));
 }
 
 void mainMenuLayer::actionChallenge(engine::Node*) {
-  playClick();
-  leaveFor(challengeScene());
+  playClickEffect();
+  leaveFor(newBattleScene(true));
 }
 
 void mainMenuLayer::actionMoreGames(engine::Node*) {
-  playClick();
+  playClickEffect();
   GameManager::sharedGameManager()->MoreGames();
 }
 
 void mainMenuLayer::actionAbout(engine::Node*) {
-  playClick();
+  playClickEffect();
   leaveFor(AboutLayer::scene());
 }
 
 void mainMenuLayer::actionShop(engine::Node*) {
-  playClick();
+  playClickEffect();
   leaveFor(PurchaseLayer::scene());
 }
 

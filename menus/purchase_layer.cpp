@@ -12,6 +12,7 @@
 #include "engine/menu.h"
 #include "menus/main_menu_layer.h"
 #include "menus/purchase_board_layer.h"
+#include "menus/screen_exit.h"
 #include "menus/zoom_button.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
@@ -31,7 +32,6 @@ constexpr float kLongestPaging = 2.0f;
 constexpr float kSmallestBoard = 0.8f;
 constexpr uint8_t kPropBoardOpacity = 172;
 
-void playClick() { engine::Audio::getInstance()->playEffect("audio/click.mp3", false, 1.0f, 0.0f, 1.0f); }
 
 }  // namespace
 
@@ -419,10 +419,8 @@ void PurchaseLayer::onTouchCancelled(engine::Touch* touch) {
 
 void PurchaseLayer::backToMenu() {
   if (engine::Director::getInstance()->isInTransition()) return;
-  playClick();
-  engine::Scene* menu = mainMenuLayer::scene();
-  if (!menu) return;
-  engine::Director::getInstance()->replaceScene(menu, 0.5f);
+  playClickEffect();
+  fadeToScene(mainMenuLayer::scene());
 }
 
 void PurchaseLayer::actionMenu(engine::Node*) { backToMenu(); }
