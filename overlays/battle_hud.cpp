@@ -10,6 +10,7 @@
 #include "menus/zoom_button.h"
 #include "overlays/fit_to_plate.h"
 #include "overlays/pause_layer.h"
+#include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 
@@ -31,7 +32,7 @@ float lifeFraction(int life, int fullLife) {
 
 // Shown money is x1000; a damaged balance must not wrap the display.
 int32_t thousands(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v * 1000, INT32_MIN, INT32_MAX));
+  return clampToInt32(v * 1000);
 }
 
 engine::Label* makeLabel(const char* text, float size, engine::Color3B color) {
