@@ -10,6 +10,7 @@
 #include "battle/physics.h"
 #include "engine/director.h"
 #include "engine/layer.h"
+#include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "menus/main_menu_layer.h"
@@ -126,9 +127,9 @@ std::string Autoplay::summary() const {
   std::snprintf(
       line, sizeof line,
       "autoplay: %d battles, %ld touches, %ld moves, %ld keys, %d props, %d deals, %d revives, %d restarts, "
-      "%d shop packs",
+      "%d shop packs, %d losses",
       stats_.waves, stats_.touches, stats_.moves, stats_.keys, stats_.props, stats_.deals, stats_.revives,
-      stats_.restarts, stats_.purchases);
+      stats_.restarts, stats_.purchases, stats_.losses);
   return line;
 }
 
@@ -180,10 +181,16 @@ void Autoplay::onSceneChanged() {
   sceneFrame_ = frame_;
   nextUiFrame_ = frame_ + kSettleFrames;
   gameOverKeySent_ = false;
+  gameOver_ = nullptr;
   boughtHere_ = 0;
   reviveTaps_ = 0;
   for (long& f : propReadyFrame_) f = 0;
-  if (scene_ && childOfType<BattleLayer>(scene_)) ++stats_.waves;
+  if (scene_ && childOfType<BattleLayer>(scene_)) {
+    ++stats_.waves;
+    const GameState* gs = GameState::sharedGameState();
+    engine::log("autoplay: wave %d begins, life %d/%d, $%d, %d coins", gs->level, gs->life,
+                GameManager::sharedGameManager()->getMaxLife(), gs->dollars, gs->coins);
+  }
 }
 
 bool Autoplay::uiReady() const {
@@ -231,6 +238,7 @@ void Autoplay::playBattle(BattleLayer* battle) {
     finishGameOver(over);
     return;
   }
+  gameOver_ = nullptr;  // gone (revived): a later one is a new screen
   BattleHud* hud = battle->hud;
   if (hud && hud->pauseOverlay.get() && hud->pauseOverlay->isRunning()) {
     releaseFire();
@@ -241,6 +249,7 @@ void Autoplay::playBattle(BattleLayer* battle) {
     releaseFire();
     return;
   }
+  battleTimeLeft_ = battle->hudClock();
   aimAndFire(battle);
   useProps(battle);
 }
@@ -341,10 +350,21 @@ void Autoplay::useProps(BattleLayer* battle) {
 }
 
 void Autoplay::finishGameOver(GameOverLayer* over) {
+  // Each game-over screen of a battle (a revived wave can be lost again)
+  // gets its own key press and revive taps.
+  if (over != gameOver_) {
+    gameOver_ = over;
+    gameOverKeySent_ = false;
+    reviveTaps_ = 0;
+    ++stats_.losses;
+    engine::log("autoplay: wave %d lost (%d s left)", GameState::sharedGameState()->level,
+                battleTimeLeft_);
+  }
   if (!uiReady()) return;
   // A revive button that does not answer (twice) is given up on.
   engine::MenuItem* revive = reviveTaps_ < 2 ? findButton(over, "revive") : nullptr;
   if (revive && tapNode(revive)) {
+    engine::log("autoplay: revive tapped");
     ++reviveTaps_;
     ++stats_.revives;
     return;

@@ -38,6 +38,7 @@ class Autoplay {
     int revives = 0;    // revive buttons tapped
     int restarts = 0;   // runs started again after a game over
     int purchases = 0;  // shop packs bought
+    int losses = 0;     // game-over screens of lost battles
   };
 
   // The next frame's decisions, from the scene as it is now.
@@ -82,6 +83,8 @@ class Autoplay {
   long keyReleaseFrame_ = -1;
   engine::KeyCode keyCode_ = engine::KeyCode::NONE;
   bool gameOverKeySent_ = false;
+  const GameOverLayer* gameOver_ = nullptr;  // the game-over screen being answered
+  int battleTimeLeft_ = 0;
   int reviveTaps_ = 0;
-  int boughtHere_ = 0;  // packs bought on this visit to the shop  // on this battle's game-over screens
+  int boughtHere_ = 0;  // packs bought on this visit to the shop
 };
