@@ -185,6 +185,9 @@ void Autoplay::onSceneChanged() {
   boughtHere_ = 0;
   reviveTaps_ = 0;
   for (long& f : propReadyFrame_) f = 0;
+  claims_.clear();
+  target_ = nullptr;
+  lastShotClock_ = -1;
   if (scene_ && childOfType<BattleLayer>(scene_)) {
     ++stats_.waves;
     const GameState* gs = GameState::sharedGameState();
@@ -261,11 +264,24 @@ void Autoplay::aimAndFire(BattleLayer* battle) {
   const float speed = (rockets ? kRocketSpeed : kShellSpeed) * win.width * PTM_RATIO;  // points/s
   const float launch = kLaunchDistance * win.width;
 
+  // A rocket downs whatever it touches, so a helicopter with a rocket on
+  // its way is as good as gone: the next rockets go to others. (Shells only
+  // knock a helicopter about and take several hits, so they all keep at it.)
+  if (battle->lastShotClock != lastShotClock_) {
+    lastShotClock_ = battle->lastShotClock;
+    if (rockets && target_) claims_.push_back({target_, frame_ + long(targetTime_ * 60) + 6});
+  }
+  std::erase_if(claims_, [&](const Claim& c) { return c.untilFrame < frame_; });
+  auto claimed = [&](const b2Body* b) {
+    return std::any_of(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.body == b; });
+  };
+
   // The helicopter it can hit soonest, where it will be then.
   float best = 1e9f;
   b2Vec2 aim(0, 0);
+  target_ = nullptr;
   for (b2Body* b = battle->world()->GetBodyList(); b; b = b->GetNext()) {
-    if (physics::tagOf(b) != tagHelicopter) continue;
+    if (physics::tagOf(b) != tagHelicopter || claimed(b)) continue;
     const b2Vec2 p = PTM_RATIO * b->GetPosition();
     const b2Vec2 u = PTM_RATIO * b->GetLinearVelocity();
     if (p.x > win.width) continue;  // leaving
@@ -277,10 +293,12 @@ void Autoplay::aimAndFire(BattleLayer* battle) {
     // A shell that meets a helicopter left of the cannon pushes it back
     // against its flight, which downs it soonest; right of the cannon the
     // same shell only hurries it along. So the left side counts as sooner.
-    const float score = t + (hit.x > pivot.x ? 1.5f : 0.0f);
+    const float score = t + (!rockets && hit.x > pivot.x ? 1.5f : 0.0f);
     if (score < best) {
       best = score;
       aim = hit;
+      target_ = b;
+      targetTime_ = t;
     }
   }
   if (best > 1e8f) {
@@ -289,8 +307,12 @@ void Autoplay::aimAndFire(BattleLayer* battle) {
   }
 
   // A touch on the line to the meeting point, kept well inside the window.
-  b2Vec2 dir(aim.x - pivot.x, aim.y - pivot.y);
-  dir.Normalize();
+  // The double cannon's shells leave 5 degrees either side of the barrel
+  // (one finger), which pass a helicopter a few hundred points away on both
+  // sides; so the barrel turns 5 degrees off, and one shell flies true.
+  float angle = std::atan2(aim.x - pivot.x, aim.y - pivot.y);  // clockwise from up
+  if (!rockets && battle->run().doubleCannon()) angle += (aim.x < pivot.x ? 5.0f : -5.0f) / kDegPerRad;
+  const b2Vec2 dir(std::sin(angle), std::cos(angle));
   const float reach = std::min(300.0f, 0.45f * std::min(win.width, win.height));
   const engine::Vec2 touch(pivot.x + dir.x * reach, pivot.y + dir.y * reach);
   if (!fireDown_) {
@@ -404,7 +426,10 @@ void Autoplay::buyDeals(weaponDealLayer* deals) {
   for (int n : ratio < 0.4 ? critical : usual) {
     if (n == 1 && ratio >= 0.6) continue;
     if (engine::MenuItemToggle* t = offered(n)) {
-      if (tapNode(t)) ++stats_.deals;
+      if (tapNode(t)) {
+        ++stats_.deals;
+        engine::log("autoplay: deal %d bought", n);
+      }
       return;
     }
   }

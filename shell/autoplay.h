@@ -12,6 +12,7 @@
 // frame, before the director's frame; all on the game's thread.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/backend.h"
 #include "engine/types.h"
@@ -20,6 +21,7 @@ namespace engine {
 class Node;
 class Scene;
 }  // namespace engine
+class b2Body;
 class BattleLayer;
 class GameOverLayer;
 class weaponDealLayer;
@@ -80,6 +82,15 @@ class Autoplay {
   bool fireDown_ = false;
   engine::Vec2 fireAim_;
   long propReadyFrame_[4] = {0, 0, 0, 0};
+  // Helicopters with a rocket on its way to them, until it should have hit.
+  struct Claim {
+    const b2Body* body;
+    long untilFrame;
+  };
+  std::vector<Claim> claims_;
+  const b2Body* target_ = nullptr;  // aimed at now
+  float targetTime_ = 0;            // seconds a shot fired now takes to reach it
+  int lastShotClock_ = -1;          // the cannon's last shot, to see a new one
   long keyReleaseFrame_ = -1;
   engine::KeyCode keyCode_ = engine::KeyCode::NONE;
   bool gameOverKeySent_ = false;
