@@ -53,8 +53,9 @@ std::string localised(const char* name) { return GameManager::localeImage(name);
 
 engine::Scene* mainMenuLayer::scene() {
   // A fresh draw sequence for every visit to the menu, from the engine's
-  // clock so that a headless run stays repeatable.
-  std::srand(static_cast<unsigned>(engine::getTickMilliseconds()));
+  // clock so that a headless run stays repeatable, mixed with the sequence
+  // so far so that the program's --seed still decides the run.
+  std::srand(static_cast<unsigned>(std::rand()) ^ static_cast<unsigned>(engine::getTickMilliseconds()));
   engine::Scene* scene = engine::Scene::create();
   mainMenuLayer* layer = create();
   if (!scene || !layer) {

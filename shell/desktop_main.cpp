@@ -232,6 +232,9 @@ int main(int argc, char** argv) {
       last = now;
     }
     director->mainLoop(float(dt));
+    // The headless backend records every sound for tests; nobody reads the
+    // record here, and an hours-long autoplay run must not grow with it.
+    if (headless && headless->effectsPlayed.size() > 4096) headless->effectsPlayed.clear();
     backend->waitUntil(headless ? backend->now() + frameDt : last + director->getAnimationInterval());
   }
 

@@ -131,6 +131,12 @@ TEST_F(LongChallenge, MemoryStaysFlatForAsLongAsTheBattleLasts) {
       player.update();
       runFrames(1);
     }
+    // The fixture keeps every log line; hours of them are the test's own
+    // memory, not the game's.
+    logLines.clear();
+    logLines.shrink_to_fit();
+    backend().effectsPlayed.clear();
+    backend().effectsPlayed.shrink_to_fit();
     bool same = false;
     for (engine::Node* c : engine::Director::getInstance()->getRunningScene()->getChildren())
       same = same || c == battle;

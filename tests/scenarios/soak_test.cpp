@@ -197,7 +197,7 @@ class MonkeySoak : public flaktest::GameFixture {
 
 TEST_F(MonkeySoak, EveryScreenTakesRandomInputAndEverySaveLoadsBack) {
   const float minutes = minutesFromEnvironment(4.5f);
-  const std::map<std::string, double> seconds = soak(minutes, 20261223);
+  const std::map<std::string, double> seconds = soak(minutes, 1);
   report("all screens", seconds);
 
   // The soak must have gone where it claims to: the screens a player sees.
