@@ -127,9 +127,9 @@ std::string Autoplay::summary() const {
   std::snprintf(
       line, sizeof line,
       "autoplay: %d battles, %ld touches, %ld moves, %ld keys, %d props, %d deals, %d revives, %d restarts, "
-      "%d shop packs, %d losses",
+      "%d shop packs, %d losses, %d runs completed",
       stats_.waves, stats_.touches, stats_.moves, stats_.keys, stats_.props, stats_.deals, stats_.revives,
-      stats_.restarts, stats_.purchases, stats_.losses);
+      stats_.restarts, stats_.purchases, stats_.losses, stats_.runsCompleted);
   return line;
 }
 
@@ -378,9 +378,15 @@ void Autoplay::finishGameOver(GameOverLayer* over) {
     gameOver_ = over;
     gameOverKeySent_ = false;
     reviveTaps_ = 0;
-    ++stats_.losses;
-    engine::log("autoplay: wave %d lost (%d s left)", GameState::sharedGameState()->level,
-                battleTimeLeft_);
+    // The same overlay ends a run that cleared all eight waves.
+    const int level = GameState::sharedGameState()->level;
+    if (level > GameManager::kWaves) {
+      ++stats_.runsCompleted;
+      engine::log("autoplay: run complete");
+    } else {
+      ++stats_.losses;
+      engine::log("autoplay: wave %d lost (%d s left)", level, battleTimeLeft_);
+    }
   }
   if (!uiReady()) return;
   // A revive button that does not answer (twice) is given up on.

@@ -41,6 +41,7 @@ class Autoplay {
     int restarts = 0;   // runs started again after a game over
     int purchases = 0;  // shop packs bought
     int losses = 0;     // game-over screens of lost battles
+    int runsCompleted = 0;  // all eight waves cleared
   };
 
   // The next frame's decisions, from the scene as it is now.
