@@ -13,8 +13,8 @@ namespace {
 Backend* backend() { return Director::getInstance()->getBackend(); }
 
 // Full path of a sound, or "" with one log line.
-std::string resolve(const std::string& file) {
-  std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+const std::string& resolve(const std::string& file) {
+  const std::string& path = FileUtils::getInstance()->fullPathForFilename(file);
   if (path.empty()) log("missing file: %s", file.c_str());
   return path;
 }
@@ -27,13 +27,13 @@ Audio* Audio::getInstance() {
 }
 
 void Audio::preloadEffect(const std::string& file) {
-  std::string path = resolve(file);
+  const std::string& path = resolve(file);
   if (path.empty()) return;
   if (Backend* b = backend()) b->preloadEffect(path);
 }
 
 int Audio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
-  std::string path = resolve(file);
+  const std::string& path = resolve(file);
   if (path.empty()) return 0;
   Backend* b = backend();
   if (b) b->setEffectsVolume(effectsVolume_);  // a new backend learns the kept volume
@@ -50,7 +50,7 @@ void Audio::setEffectsVolume(float v) {
 }
 
 void Audio::playBackgroundMusic(const std::string& file, bool loop) {
-  std::string path = resolve(file);
+  const std::string& path = resolve(file);
   if (path.empty()) return;
   music_ = file;
   if (Backend* b = backend()) {

@@ -23,10 +23,13 @@ bool isRegularFile(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
-std::string join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
+std::string join(std::string_view dir, std::string_view name) {
+  std::string out;
+  out.reserve(dir.size() + 1 + name.size());
+  out.append(dir);
+  if (!out.empty() && out.back() != '/') out.push_back('/');
+  out.append(name);
+  return out;
 }
 
 }  // namespace
@@ -43,25 +46,41 @@ FileUtils* FileUtils::getInstance() {
 
 // An explicit root wins (tests point it at their own folders); an empty one
 // goes back to the default.
+// Either change can point a name at another file, so the remembered paths go.
 void FileUtils::setResourceRoot(const std::string& dir) {
   root_ = dir.empty() ? rootFromEnvironment("resources") : dir;
+  found_.clear();
 }
 
-void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+  searchPaths_ = paths;
+  found_.clear();
+}
 
-std::string FileUtils::fullPathForFilename(const std::string& name) const {
-  if (name.empty()) return "";
-  if (name.front() == '/') return isRegularFile(name) ? name : "";
+std::string FileUtils::findOnDisk(std::string_view name) const {
+  if (name.front() == '/') {
+    std::string p(name);
+    return isRegularFile(p) ? p : std::string();
+  }
   for (const std::string& sp : searchPaths_) {
     std::string p = join(join(root_, sp), name);
     if (isRegularFile(p)) return p;
   }
   std::string p = join(root_, name);
   if (isRegularFile(p)) return p;
-  return "";
+  return {};
 }
 
-bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+const std::string& FileUtils::fullPathForFilename(std::string_view name) const {
+  static const std::string missing;
+  if (name.empty()) return missing;
+  if (auto it = found_.find(name); it != found_.end()) return it->second;
+  std::string path = findOnDisk(name);
+  if (path.empty()) return missing;
+  return found_.emplace(std::string(name), std::move(path)).first->second;
+}
+
+bool FileUtils::isFileExist(std::string_view name) const { return !fullPathForFilename(name).empty(); }
 
 std::string FileUtils::getWritablePath() const {
   Backend* b = Director::getInstance()->getBackend();

@@ -38,7 +38,7 @@ TextureRef TextureCache::addImage(const std::string& fileName) {
     textures_.clear();
     g_textureOwner = backend;
   }
-  std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
+  const std::string& path = FileUtils::getInstance()->fullPathForFilename(fileName);
   if (path.empty()) {
     log("missing file: %s", fileName.c_str());
     return {};

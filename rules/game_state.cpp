@@ -4,7 +4,10 @@
 #include <memory>
 
 #if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 #include "engine/file_utils.h"
@@ -61,6 +64,21 @@ void getField(const FieldRef& f, const unsigned char* in) {
   *static_cast<int32_t*>(f.field) = static_cast<int32_t>(v);
 }
 
+#if defined(__unix__) || defined(__APPLE__)
+// A write may stop short (a signal, a disk that fills up half-way): go on
+// from where it stopped until everything is out or it truly fails.
+bool writeAll(int fd, const unsigned char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+#endif
+
 }  // namespace
 
 GameState* GameState::sharedGameState() {
@@ -76,6 +94,17 @@ void GameState::purge() { instance().reset(); }
 
 std::string GameState::profilePath() {
   return engine::FileUtils::getInstance()->getWritablePath() + "/" + kFileName;
+}
+
+// The writable directory can move while the game runs (tests move it; a
+// platform may hand out another one), so it is asked for on every save, but
+// the two file names are only rebuilt when it has changed.
+void GameState::refreshPaths() {
+  const std::string dir = engine::FileUtils::getInstance()->getWritablePath();
+  if (dir == saveDir_ && !savePath_.empty()) return;
+  saveDir_ = dir;
+  savePath_ = dir + "/" + kFileName;
+  tempPath_ = savePath_ + ".tmp";
 }
 
 void GameState::readData() {
@@ -110,9 +139,25 @@ bool GameState::saveData() {
   });
 
   // Write beside the profile and swap it in, so that a crash or a full
-  // disk half-way leaves the previous profile whole.
-  const std::string path = profilePath();
-  const std::string tmp = path + ".tmp";
+  // disk half-way leaves the previous profile whole. There is no fsync: a
+  // save runs on every kill, and the rename alone already keeps a crash of
+  // the game from tearing the file (the kernel holds the written bytes and
+  // the rename either happened or did not). Only a power cut right after a
+  // save could lose that save, and a syncing save cost up to milliseconds
+  // of the frame each time.
+  refreshPaths();
+  const std::string& path = savePath_;
+  const std::string& tmp = tempPath_;
+#if defined(__unix__) || defined(__APPLE__)
+  // Plain descriptors: no stdio buffer to allocate and no extra stat.
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    engine::log("can not create file %s", path.c_str());
+    return false;
+  }
+  bool ok = writeAll(fd, bytes, sizeof bytes);
+  ok = ::close(fd) == 0 && ok;
+#else
   FILE* fp = std::fopen(tmp.c_str(), "wb");
   if (!fp) {
     engine::log("can not create file %s", path.c_str());
@@ -120,10 +165,8 @@ bool GameState::saveData() {
   }
   bool ok = std::fwrite(bytes, 1, sizeof bytes, fp) == sizeof bytes;
   ok = std::fflush(fp) == 0 && ok;
-#if defined(__unix__) || defined(__APPLE__)
-  ok = ok && ::fsync(fileno(fp)) == 0;
-#endif
   ok = std::fclose(fp) == 0 && ok;
+#endif
   ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
   if (!ok) {
     std::remove(tmp.c_str());

@@ -87,4 +87,11 @@ class GameState {
   GameState() = default;
   GameState(const GameState&) = delete;
   GameState& operator=(const GameState&) = delete;
+
+ private:
+  // Brings savePath_ / tempPath_ up to date with the writable directory.
+  void refreshPaths();
+  std::string saveDir_;
+  std::string savePath_;  // saveDir_ + "/profiledata"
+  std::string tempPath_;  // savePath_ + ".tmp"
 };

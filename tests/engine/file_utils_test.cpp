@@ -7,6 +7,7 @@
 
 #include "engine/director.h"
 #include "tests/engine/engine_test_util.h"
+#include "tests/support/counting_new.h"
 #include "tests/support/engine_fixture.h"
 
 namespace flaktest {
@@ -57,6 +58,46 @@ TEST_F(FileUtilsTest, LooksInEachSearchPathThenTheRoot) {
     EXPECT_EQ(fu->fullPathForFilename(c.name), want) << c.name;
     EXPECT_EQ(fu->isFileExist(c.name), !want.empty()) << c.name;
   }
+}
+
+// Found names are remembered; the remembered path must follow the search
+// paths and the root, and a miss must not stick.
+TEST_F(FileUtilsTest, RememberedPathsFollowTheSearchPathsAndMissesDoNotStick) {
+  touch("ipad/both.png");
+  touch("iphone/both.png");
+  touch("other/ipad/both.png");
+  ScopedResourceRoot root(tempDir() + "/res");
+  FileUtils* fu = FileUtils::getInstance();
+
+  fu->setSearchPaths({"ipad"});
+  ASSERT_EQ(fu->fullPathForFilename("both.png"), res("ipad/both.png"));
+  // A repeated name is answered from memory: no allocation, same answer.
+  // (The name goes in as a literal, so not even a key string is made.)
+  EXPECT_EQ(newCallsDuring([&] { EXPECT_TRUE(fu->isFileExist("both.png")); }), 0);
+  EXPECT_EQ(fu->fullPathForFilename("both.png"), res("ipad/both.png"));
+
+  fu->setSearchPaths({"iphone", "ipad"});
+  EXPECT_EQ(fu->fullPathForFilename("both.png"), res("iphone/both.png"));
+  fu->setResourceRoot(tempDir() + "/res/other");
+  EXPECT_EQ(fu->fullPathForFilename("both.png"), res("other/ipad/both.png"));
+  fu->setResourceRoot(tempDir() + "/res");
+
+  // Asked for before it exists, then written (a download, a copy): found.
+  fu->setSearchPaths({"ipad"});
+  EXPECT_EQ(fu->fullPathForFilename("late.png"), "");
+  EXPECT_FALSE(fu->isFileExist("late.png"));
+  touch("late.png");
+  EXPECT_EQ(fu->fullPathForFilename("late.png"), res("late.png"));
+  // A closer copy written later is not seen until the search paths are set
+  // again: the game only sets them at start-up, before any lookup.
+  touch("ipad/late.png");
+  EXPECT_EQ(fu->fullPathForFilename("late.png"), res("late.png"));
+  fu->setSearchPaths({"ipad"});
+  EXPECT_EQ(fu->fullPathForFilename("late.png"), res("ipad/late.png"));
+
+  // Absolute names are checked on the disk the same way.
+  EXPECT_EQ(fu->fullPathForFilename(res("iphone/both.png")), res("iphone/both.png"));
+  EXPECT_EQ(fu->fullPathForFilename(res("iphone/none.png")), "");
 }
 
 TEST_F(FileUtilsTest, AGivenRootWinsAndAnEmptyOneFallsBackToTheEnvironment) {
