@@ -16,6 +16,31 @@
 namespace flaktest {
 namespace {
 
+// Every sprite, sound and label asks for its file's full path; a name asked
+// for before is answered without a disk check or an allocation.
+TEST_F(EngineFixture, ARepeatedPathLookupAllocatesNothing) {
+  const std::string res = tempDir() + "/res";
+  ScopedResourceRoot root(res);
+  writePicture(res, "ipad/a-rather-long-picture-name.png", 4, 4, engine::Color4B(255, 255, 255, 255));
+  engine::FileUtils* fu = engine::FileUtils::getInstance();
+  fu->setSearchPaths({"iphone", "ipad"});
+  const std::string want = res + "/ipad/a-rather-long-picture-name.png";
+  ASSERT_EQ(fu->fullPathForFilename("a-rather-long-picture-name.png"), want);
+  const std::string name = "a-rather-long-picture-name.png";
+  int wrong = 0;
+  long calls = newCallsDuring([&] {
+    for (int i = 0; i < 10; ++i) {
+      if (fu->fullPathForFilename(name) != want || !fu->isFileExist("a-rather-long-picture-name.png")) ++wrong;
+    }
+  });
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(wrong, 0);
+  // The first lookup of a name does allocate (the counter sees it).
+  writePicture(res, "ipad/another-rather-long-name.png", 4, 4, engine::Color4B(255, 255, 255, 255));
+  calls = newCallsDuring([&] { EXPECT_TRUE(fu->isFileExist("another-rather-long-name.png")); });
+  EXPECT_GT(calls, 0);
+}
+
 TEST_F(EngineFixture, SteadyFramesAllocateNothing) {
   // The counter itself must see allocations, or a zero below means nothing.
   ASSERT_GT(newCallsDuring([] { engine::Node::create(); }), 0);

@@ -7,7 +7,6 @@
 
 #include "engine/director.h"
 #include "tests/engine/engine_test_util.h"
-#include "tests/support/counting_new.h"
 #include "tests/support/engine_fixture.h"
 
 namespace flaktest {
@@ -71,11 +70,15 @@ TEST_F(FileUtilsTest, RememberedPathsFollowTheSearchPathsAndMissesDoNotStick) {
 
   fu->setSearchPaths({"ipad"});
   ASSERT_EQ(fu->fullPathForFilename("both.png"), res("ipad/both.png"));
-  // A repeated name is answered from memory: no allocation, same answer.
-  // (The name goes in as a literal, so not even a key string is made.)
-  EXPECT_EQ(newCallsDuring([&] { EXPECT_TRUE(fu->isFileExist("both.png")); }), 0);
+  // Deleted behind its back, a remembered name still answers from memory
+  // (which is how a repeat is known to skip the disk) ...
+  std::filesystem::remove(res("ipad/both.png"));
   EXPECT_EQ(fu->fullPathForFilename("both.png"), res("ipad/both.png"));
 
+  // ... and new search paths look again.
+  fu->setSearchPaths({"ipad"});
+  EXPECT_EQ(fu->fullPathForFilename("both.png"), "");
+  touch("ipad/both.png");
   fu->setSearchPaths({"iphone", "ipad"});
   EXPECT_EQ(fu->fullPathForFilename("both.png"), res("iphone/both.png"));
   fu->setResourceRoot(tempDir() + "/res/other");
