@@ -142,15 +142,16 @@ bool GameState::saveData() {
   // disk half-way leaves the previous profile whole. There is no fsync: a
   // save runs on every kill, and the rename alone already keeps a crash of
   // the game from tearing the file (the kernel holds the written bytes and
-  // the rename either happened or did not). Only a power cut right after a
-  // save could lose that save, and a syncing save cost up to milliseconds
-  // of the frame each time.
+  // the rename either happened or did not). What it gives up is only the
+  // case of the whole system going down (power cut, kernel crash) within
+  // seconds of a save, which may lose the latest saves; a syncing save cost
+  // up to milliseconds of the frame each time.
   refreshPaths();
   const std::string& path = savePath_;
   const std::string& tmp = tempPath_;
 #if defined(__unix__) || defined(__APPLE__)
   // Plain descriptors: no stdio buffer to allocate and no extra stat.
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);  // less the umask, as fopen does
   if (fd < 0) {
     engine::log("can not create file %s", path.c_str());
     return false;
