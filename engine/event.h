@@ -101,6 +101,16 @@ class EventDispatcher {
   // visible (with all its ancestors).
   void addEventListenerForMenu(EventListener* l, Node* node);
   void removeEventListener(EventListener* l);
+  // For a listener that a layer registered and also holds itself (retained
+  // in its pointer): unregisters it, drops the layer's hold and clears the
+  // pointer. Safe on null; a destructor calls it for each of its listeners.
+  template <class L>
+  void removeHeldListener(L*& listener) {
+    if (!listener) return;
+    removeEventListener(listener);
+    listener->release();
+    listener = nullptr;
+  }
   void removeAllEventListeners();
   size_t listenerCount() const { return listeners_.size(); }
 

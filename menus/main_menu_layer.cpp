@@ -77,12 +77,8 @@ mainMenuLayer::mainMenuLayer() = default;
 
 mainMenuLayer::~mainMenuLayer() {
   engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  for (engine::EventListener* l : {static_cast<engine::EventListener*>(touchListener),
-                                   static_cast<engine::EventListener*>(keyListener)}) {
-    if (!l) continue;
-    dispatcher->removeEventListener(l);
-    l->release();
-  }
+  dispatcher->removeHeldListener(touchListener);
+  dispatcher->removeHeldListener(keyListener);
   // The world first (it frees every body and joint), then the listener it
   // reports to.
   world.reset();

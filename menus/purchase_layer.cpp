@@ -114,12 +114,8 @@ PurchaseLayer::~PurchaseLayer() {
     board = nullptr;
   }
   engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  for (engine::EventListener* l : {static_cast<engine::EventListener*>(touchListener),
-                                   static_cast<engine::EventListener*>(keyListener)}) {
-    if (!l) continue;
-    dispatcher->removeEventListener(l);
-    l->release();
-  }
+  dispatcher->removeHeldListener(touchListener);
+  dispatcher->removeHeldListener(keyListener);
 }
 
 void PurchaseLayer::addFixed(engine::Node* node, int z, engine::Vec2 screenPos) {

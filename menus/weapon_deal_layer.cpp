@@ -70,11 +70,7 @@ weaponDealLayer* weaponDealLayer::create() {
 
 weaponDealLayer::~weaponDealLayer() {
   engine::log("weaponDealLayer dealloc");
-  if (keyListener) {
-    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(keyListener);
-    keyListener->release();
-    keyListener = nullptr;
-  }
+  engine::Director::getInstance()->getEventDispatcher()->removeHeldListener(keyListener);
 }
 
 bool weaponDealLayer::init() {

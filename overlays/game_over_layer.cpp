@@ -50,11 +50,7 @@ GameOverLayer* GameOverLayer::create() {
 
 GameOverLayer::~GameOverLayer() {
   engine::log("GameOverLayer dealloc");
-  if (keyListener) {
-    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(keyListener);
-    keyListener->release();
-    keyListener = nullptr;
-  }
+  engine::Director::getInstance()->getEventDispatcher()->removeHeldListener(keyListener);
 }
 
 bool GameOverLayer::init() {

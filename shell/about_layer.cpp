@@ -113,12 +113,8 @@ bool AboutLayer::init() {
 
 AboutLayer::~AboutLayer() {
   engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  for (engine::EventListener* l : {static_cast<engine::EventListener*>(touchListener),
-                                   static_cast<engine::EventListener*>(keyListener)}) {
-    if (!l) continue;
-    dispatcher->removeEventListener(l);
-    l->release();
-  }
+  dispatcher->removeHeldListener(touchListener);
+  dispatcher->removeHeldListener(keyListener);
 }
 
 void AboutLayer::showMenu() {

@@ -104,10 +104,7 @@ bool splashLayer::init() {
 }
 
 splashLayer::~splashLayer() {
-  if (touchListener) {
-    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener);
-    touchListener->release();
-  }
+  engine::Director::getInstance()->getEventDispatcher()->removeHeldListener(touchListener);
 }
 
 void splashLayer::onTapEnded() {
