@@ -83,7 +83,7 @@ FrameShape shapeOf(const engine::DrawList& list) {
 }
 
 // Every picture region a frame uses, copied out of its atlas page into a
-// texture of its own (text already has its own texture and is kept).
+// texture of its own (text, too; big text and pictures already have one).
 class OwnTextures {
  public:
   ~OwnTextures() {

@@ -54,7 +54,7 @@ void SdlTextures::attach(SDL_Renderer* renderer) {
     SDL_Surface* s = e.isText ? textSurface(e) : loadSurface(e.path);
     if (!s) continue;  // logged; the entry draws nothing from now on
     if (e.page >= 0) {
-      if (pages_[e.page]->texture) uploadToPage(*pages_[e.page], e.slot, s);
+      if (pages_[e.page]->texture) uploadToPage(*pages_[e.page], e.slot, s, e.isText);
     } else {
       e.own = makeOwnTexture(s);
       resetState(e.own, e.state);
@@ -104,16 +104,25 @@ SDL_Texture* SdlTextures::makePageTexture() {
   return t;
 }
 
-bool SdlTextures::uploadToPage(Page& page, const SDL_Rect& slot, SDL_Surface* argb) {
-  // The picture with its edge pixels repeated into the padding.
+bool SdlTextures::uploadToPage(Page& page, const SDL_Rect& slot, SDL_Surface* argb, bool clearPadding) {
+  // A picture gets its edge pixels repeated into the padding, so a stretched
+  // picture keeps a hard edge. Text gets transparent padding instead: its
+  // glyphs fade out at the quad's edge as they would from a texture of
+  // their own, and a reused slot never shows what the last text left there.
   const int p = kPadding;
-  std::vector<Uint32> padded(size_t(slot.w) * size_t(slot.h));
+  std::vector<Uint32> padded(size_t(slot.w) * size_t(slot.h), 0);
   if (SDL_MUSTLOCK(argb)) SDL_LockSurface(argb);
   const Uint8* src = static_cast<const Uint8*>(argb->pixels);
   for (int y = 0; y < slot.h; ++y) {
-    int sy = std::clamp(y - p, 0, argb->h - 1);
-    const Uint32* row = reinterpret_cast<const Uint32*>(src + size_t(sy) * size_t(argb->pitch));
-    for (int x = 0; x < slot.w; ++x) padded[size_t(y) * slot.w + x] = row[std::clamp(x - p, 0, argb->w - 1)];
+    const int sy = y - p;
+    if (clearPadding && (sy < 0 || sy >= argb->h)) continue;
+    const Uint32* row =
+        reinterpret_cast<const Uint32*>(src + size_t(std::clamp(sy, 0, argb->h - 1)) * size_t(argb->pitch));
+    for (int x = 0; x < slot.w; ++x) {
+      const int sx = x - p;
+      if (clearPadding && (sx < 0 || sx >= argb->w)) continue;
+      padded[size_t(y) * slot.w + x] = row[std::clamp(sx, 0, argb->w - 1)];
+    }
   }
   if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
   if (SDL_UpdateTexture(page.texture, &slot, padded.data(), slot.w * 4) != 0) {
@@ -124,7 +133,11 @@ bool SdlTextures::uploadToPage(Page& page, const SDL_Rect& slot, SDL_Surface* ar
 }
 
 bool SdlTextures::placeInAtlas(Entry& e, SDL_Surface* argb) {
-  const int w = e.width + 2 * kPadding, h = e.height + 2 * kPadding;
+  int w = e.width + 2 * kPadding;
+  const int h = e.height + 2 * kPadding;
+  // Text widths rounded up to 8 px: a score that gains a digit, or another
+  // label of the same font, finds the slot an older text gave back.
+  if (e.isText) w = std::min((w + 7) / 8 * 8, pageSize_);
   int x = 0, y = 0;
   int page = -1;
   for (int i = 0; i < int(pages_.size()) && page < 0; ++i)
@@ -142,7 +155,7 @@ bool SdlTextures::placeInAtlas(Entry& e, SDL_Surface* argb) {
   }
   e.page = page;
   e.slot = SDL_Rect{x, y, w, h};
-  if (!uploadToPage(*pages_[page], e.slot, argb)) {
+  if (!uploadToPage(*pages_[page], e.slot, argb, e.isText)) {
     pages_[page]->packer.release(x, y, w, h);
     e.page = -1;
     return false;
@@ -191,12 +204,14 @@ TextureRef SdlTextures::makeText(const std::string& text, const std::string& fon
   if (!s) return {};
   e.width = s->w;
   e.height = s->h;
-  // Text changes often (scores, timers): an own texture each, freed when
-  // the label lets go of it, rather than churning an atlas page.
-  e.own = makeOwnTexture(s);
+  // Text shares the atlas pages with the pictures, so a label between two
+  // sprites does not break the frame's batch. Text that changes (scores,
+  // timers) frees its slot when the label lets go of it, and the packer
+  // hands that slot to the next text that fits. Text too big for a page's
+  // fair share keeps a texture of its own, like a big picture.
+  const bool ok = upload(e, s);
   SDL_FreeSurface(s);
-  if (!e.own) return {};
-  resetState(e.own, e.state);
+  if (!ok) return {};
   int id = nextId_++;
   TextureRef ref;
   ref.id = id;

@@ -1,7 +1,8 @@
 #pragma once
-// Every texture the SDL backend hands out. Pictures share atlas pages
-// (texture switches are what a frame costs on the GPU renderers); pictures
-// too big for a page's fair share and text get textures of their own. Each
+// Every texture the SDL backend hands out. Pictures and text share atlas
+// pages (texture switches are what a frame costs on the GPU renderers);
+// pictures and text too big for a page's fair share get textures of their
+// own. Each
 // entry remembers where its pixels came from so that all of them can be
 // rebuilt when the renderer loses its textures (a phone's GL context reset).
 #include <SDL.h>
@@ -35,8 +36,8 @@ class SdlTextures {
 
   // Pages are at most 2048 px and never larger than the renderer allows.
   static constexpr int kMaxPageSize = 2048;
-  // Padding around each atlas picture, filled with its edge pixels so that
-  // filtering never pulls in a neighbour.
+  // Padding around each atlas entry so that filtering never pulls in a
+  // neighbour: a picture's edge pixels repeated, transparent for text.
   static constexpr int kPadding = 2;
 
   explicit SdlTextures(SdlFonts& fonts);
@@ -85,7 +86,7 @@ class SdlTextures {
   bool wantsOwnTexture(int w, int h) const;
   bool placeInAtlas(Entry& e, SDL_Surface* argb);
   bool upload(Entry& e, SDL_Surface* argb);
-  bool uploadToPage(Page& page, const SDL_Rect& slot, SDL_Surface* argb);
+  bool uploadToPage(Page& page, const SDL_Rect& slot, SDL_Surface* argb, bool clearPadding);
   SDL_Texture* makeOwnTexture(SDL_Surface* argb);
   SDL_Texture* makePageTexture();
   void dropTextures();

@@ -20,9 +20,15 @@ bool ShelfPacker::insert(int w, int h, int& x, int& y) {
     }
   }
   if (best >= 0) {
-    x = freed_[best].x;
-    y = freed_[best].y;
+    const Box b = freed_[best];
+    x = b.x;
+    y = b.y;
     freed_.erase(freed_.begin() + best);
+    // What the box does not cover stays free: the caller gives back only
+    // w x h, so a box taken whole would lose the rest of the page for good,
+    // and text that changes all the time would fill the page up that way.
+    if (b.w > w) freed_.push_back({b.x + w, b.y, b.w - w, h});
+    if (b.h > h) freed_.push_back({b.x, b.y + h, b.w, b.h - h});
     ++live_;
     return true;
   }

@@ -484,6 +484,109 @@ TEST_F(SdlBackendTest, TextIsMeasuredAndDrawnFromTheFont) {
   EXPECT_FALSE(be().textures().lookup(t.id).texture);
 }
 
+TEST_F(SdlBackendTest, LabelsShareAnAtlasPageWithoutBleeding) {
+  const char* res = std::getenv("FLAK_RESOURCES");
+  const std::string font = std::string(res ? res : "resources") + "/fonts/space.ttf";
+  if (!std::filesystem::exists(font)) GTEST_SKIP() << "no game font at " << font;
+
+  engine::TextureRef hi = be().makeTextTexture("Hi", font, 6, kScale);
+  engine::TextureRef ww = be().makeTextTexture("WW", font, 6, kScale);
+  ASSERT_TRUE(hi);
+  ASSERT_TRUE(ww);
+  ASSERT_GE(be().textures().pageOf(hi.id), 0);
+  EXPECT_EQ(be().textures().pageOf(ww.id), be().textures().pageOf(hi.id));
+  EXPECT_EQ(be().textures().lookup(hi.id).texture, be().textures().lookup(ww.id).texture);
+
+  // Ink (tinted yellow) in each label's own box, nothing between or beside.
+  const float hiW = float(hi.pixelWidth) / kScale, hiH = float(hi.pixelHeight) / kScale;
+  const float wwW = float(ww.pixelWidth) / kScale, wwH = float(ww.pixelHeight) / kScale;
+  ASSERT_LT(hiW + wwW + 4, 32.0f);
+  const Color4B yellow(255, 255, 0, 255);
+  auto inkIn = [&](float x0, float x1, float y1) {
+    int ink = 0;
+    for (float y = 0.25f; y < y1 && y < 24; y += 0.5f)
+      for (float x = x0 + 0.25f; x < x1; x += 0.5f) {
+        Color4B c = at(x, y);
+        ink += c.r > 64 || c.g > 64 || c.b > 64;
+      }
+    return ink;
+  };
+  auto drawBoth = [&] {
+    DrawList list;
+    list.commands.push_back(quad(hi.id, 0, 0, hiW, hiH, yellow));
+    list.commands.push_back(quad(ww.id, hiW + 4, 0, wwW, wwH, yellow));
+    draw(list);
+  };
+  drawBoth();
+  EXPECT_GT(inkIn(0, hiW, hiH), 5);
+  EXPECT_GT(inkIn(hiW + 4, hiW + 4 + wwW, wwH), 5);
+  EXPECT_EQ(inkIn(hiW + 0.5f, hiW + 3.5f, 24), 0);
+  EXPECT_EQ(inkIn(hiW + 4 + wwW + 0.5f, 32, 24), 0);
+
+  // The padding round a text slot is transparent, whatever lies next to it
+  // in the page and whatever text had the slot before: copy the padded box
+  // 1:1 over black and its ring must stay black.
+  auto paddingIsClear = [&](int id) {
+    engine::SdlTextures::Source src = be().textures().lookup(id);
+    if (!src.texture) return false;
+    const int pad = engine::SdlTextures::kPadding;
+    SDL_Rect padded{src.rect.x - pad, src.rect.y - pad, src.rect.w + 2 * pad, src.rect.h + 2 * pad};
+    if (padded.w > kW || padded.h > kH) return false;
+    SDL_Rect dst{0, 0, padded.w, padded.h};
+    SDL_SetTextureColorMod(src.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(src.texture, 255);
+    SDL_SetTextureBlendMode(src.texture, SDL_BLENDMODE_BLEND);
+    *src.state = engine::SdlTextures::State{255, 255, 255, 255, SDL_BLENDMODE_BLEND};
+    SDL_SetRenderDrawColor(be().sdlRenderer(), 0, 0, 0, 255);
+    SDL_RenderClear(be().sdlRenderer());
+    SDL_RenderCopy(be().sdlRenderer(), src.texture, &padded, &dst);
+    SDL_FreeSurface(frame_);
+    frame_ = be().readFrame();
+    if (!frame_) return false;
+    bool clear = true;
+    int ink = 0;
+    for (int y = 0; y < padded.h; ++y)
+      for (int x = 0; x < padded.w; ++x) {
+        const Uint32 v = static_cast<const Uint32*>(frame_->pixels)[y * (frame_->pitch / 4) + x];
+        const bool ring = x < pad || y < pad || x >= padded.w - pad || y >= padded.h - pad;
+        if (ring && (v & 0xFFFFFF) != 0) {
+          ADD_FAILURE() << "ink 0x" << std::hex << v << " in the padding at " << std::dec << x << "," << y;
+          clear = false;
+        }
+        ink += !ring && (v & 0xFF) > 64;
+      }
+    EXPECT_GT(ink, 3) << "no ink inside the slot of texture " << id;
+    return clear;
+  };
+  EXPECT_TRUE(paddingIsClear(hi.id));
+  EXPECT_TRUE(paddingIsClear(ww.id));
+
+  // A label whose text changes lets go of its slot; shorter text takes it
+  // over without the old glyphs showing round it.
+  const SDL_Rect hiRect = be().textures().lookup(hi.id).rect;
+  be().releaseTexture(hi.id);
+  engine::TextureRef i = be().makeTextTexture("I", font, 6, kScale);
+  ASSERT_TRUE(i);
+  EXPECT_EQ(be().textures().pageOf(i.id), be().textures().pageOf(ww.id));
+  EXPECT_EQ(be().textures().lookup(i.id).rect.x, hiRect.x);
+  EXPECT_EQ(be().textures().lookup(i.id).rect.y, hiRect.y);
+  EXPECT_TRUE(paddingIsClear(i.id));
+  EXPECT_EQ(be().textures().pageCount(), 1);
+
+  // A device reset rebuilds the text in its slots from string, font and size.
+  hi = be().makeTextTexture("Hi", font, 6, kScale);
+  ASSERT_TRUE(hi);
+  SDL_Event e{};
+  e.type = SDL_RENDER_DEVICE_RESET;
+  SDL_PushEvent(&e);
+  EXPECT_TRUE(poll().empty());
+  drawBoth();
+  EXPECT_GT(inkIn(0, hiW, hiH), 5);
+  EXPECT_GT(inkIn(hiW + 4, hiW + 4 + wwW, wwH), 5);
+  EXPECT_EQ(inkIn(hiW + 0.5f, hiW + 3.5f, 24), 0);
+  EXPECT_TRUE(paddingIsClear(ww.id));
+}
+
 TEST_F(SdlBackendTest, MissingFontLogsOnceAndGivesNothing) {
   const std::string font = dir_ + "/nofont.ttf";
   for (int i = 0; i < 3; ++i) {
@@ -851,6 +954,21 @@ TEST(ShelfPackerTest, BoxesStayInsideAndNeverOverlap) {
   ASSERT_TRUE(p.insert(gone.w, gone.h, x, y));
   EXPECT_EQ(x, gone.x);
   EXPECT_EQ(y, gone.y);
+
+  // A smaller box takes a freed one without losing the rest of it: the
+  // part it leaves over goes to the next box that fits there (text slots
+  // churn all the time; without this a page fills up with lost space).
+  const auto wide = std::find_if(placed.begin(), placed.end(), [](const Box& b) { return b.w == 40; });
+  ASSERT_NE(wide, placed.end());
+  p.release(wide->x, wide->y, wide->w, wide->h);
+  ASSERT_TRUE(p.insert(25, wide->h, x, y));
+  EXPECT_EQ(x, wide->x);
+  EXPECT_EQ(y, wide->y);
+  ASSERT_TRUE(p.insert(15, wide->h, x, y));
+  EXPECT_EQ(x, wide->x + 25);
+  EXPECT_EQ(y, wide->y);
+  *wide = Box{wide->x, wide->y, 25, wide->h};
+  placed.push_back({x, y, 15, wide->h});
 
   // Once everything is gone the whole page is free again.
   for (const Box& b : placed) p.release(b.x, b.y, b.w, b.h);
