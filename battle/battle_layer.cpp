@@ -327,7 +327,8 @@ void BattleLayer::sweepBodies() {
     // A piece that landed on its end has its centre higher than the 20
     // points, so one lying on the ground itself goes too; one resting on
     // something else up there stays until it moves again.
-    if (tag == tagWreck && resting && (y <= ground + 20 || physics::isBodyTouching(b, physicsWorld->ground()))) {
+    if (tag == tagWreck && resting &&
+        (y <= ground + 20 || physics::isBodyTouching(b, physicsWorld->ground()))) {
       sweepDestroy_.push_back(b);
       continue;
     }

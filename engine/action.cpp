@@ -112,8 +112,7 @@ void ScaleTo::startWithTarget(Node* t) {
   startY_ = t->getScaleY();
 }
 void ScaleTo::update(float t) {
-  if (target_)
-    target_->setScale(startX_ + (endX_ - startX_) * t, startY_ + (endY_ - startY_) * t);
+  if (target_) target_->setScale(startX_ + (endX_ - startX_) * t, startY_ + (endY_ - startY_) * t);
 }
 Action* ScaleTo::clone() const { return ScaleTo::create(duration_, endX_, endY_); }
 
@@ -213,8 +212,8 @@ void TintTo::startWithTarget(Node* t) {
 }
 void TintTo::update(float t) {
   if (target_)
-    target_->setColor(Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t),
-                              lerpByte(from_.b, to_.b, t)));
+    target_->setColor(
+        Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)));
 }
 Action* TintTo::clone() const { return TintTo::create(duration_, to_.r, to_.g, to_.b); }
 
@@ -235,8 +234,8 @@ void TintBy::startWithTarget(Node* t) {
 }
 void TintBy::update(float t) {
   if (target_)
-    target_->setColor(Color3B(clampByte(fromR_ + dr_ * t), clampByte(fromG_ + dg_ * t),
-                              clampByte(fromB_ + db_ * t)));
+    target_->setColor(
+        Color3B(clampByte(fromR_ + dr_ * t), clampByte(fromG_ + dg_ * t), clampByte(fromB_ + db_ * t)));
 }
 Action* TintBy::clone() const { return TintBy::create(duration_, dr_, dg_, db_); }
 
@@ -276,9 +275,7 @@ void EaseIn::stop() {
 void EaseIn::update(float t) {
   if (target_) inner_->update(std::pow(t, rate_));
 }
-Action* EaseIn::clone() const {
-  return EaseIn::create(static_cast<ActionInterval*>(inner_->clone()), rate_);
-}
+Action* EaseIn::clone() const { return EaseIn::create(static_cast<ActionInterval*>(inner_->clone()), rate_); }
 
 EaseOut* EaseOut::create(ActionInterval* inner, float rate) {
   if (!inner) {
@@ -330,8 +327,7 @@ void Sequence::startWithTarget(Node* t) {
   currentStart_ = 0;
 }
 void Sequence::stop() {
-  if (current_ >= 0 && current_ < static_cast<int>(actions_.size()) &&
-      actions_[current_]->getTarget())
+  if (current_ >= 0 && current_ < static_cast<int>(actions_.size()) && actions_[current_]->getTarget())
     actions_[current_]->stop();
   ActionInterval::stop();
 }

@@ -72,6 +72,7 @@ class MoveTo : public ActionInterval {
   void startWithTarget(Node* t) override;
   void update(float t) override;
   Action* clone() const override;
+
  protected:
   Vec2 start_, end_;
 };
@@ -82,6 +83,7 @@ class MoveBy : public ActionInterval {
   void startWithTarget(Node* t) override;
   void update(float t) override;
   Action* clone() const override;
+
  protected:
   Vec2 start_, delta_;
 };
@@ -93,6 +95,7 @@ class ScaleTo : public ActionInterval {
   void startWithTarget(Node* t) override;
   void update(float t) override;
   Action* clone() const override;
+
  protected:
   float startX_ = 1, startY_ = 1, endX_ = 1, endY_ = 1;
 };
@@ -103,6 +106,7 @@ class ScaleBy : public ScaleTo {
   static ScaleBy* create(float duration, float sx, float sy);
   void startWithTarget(Node* t) override;
   Action* clone() const override;
+
  protected:
   float byX_ = 1, byY_ = 1;
 };
@@ -113,6 +117,7 @@ class RotateTo : public ActionInterval {
   void startWithTarget(Node* t) override;
   void update(float t) override;
   Action* clone() const override;
+
  protected:
   float start_ = 0, end_ = 0, diff_ = 0;
 };
@@ -123,6 +128,7 @@ class RotateBy : public ActionInterval {
   void startWithTarget(Node* t) override;
   void update(float t) override;
   Action* clone() const override;
+
  protected:
   float start_ = 0, delta_ = 0;
 };
@@ -133,6 +139,7 @@ class FadeTo : public ActionInterval {
   void startWithTarget(Node* t) override;
   void update(float t) override;
   Action* clone() const override;
+
  protected:
   uint8_t from_ = 255, to_ = 255;
 };
@@ -155,6 +162,7 @@ class TintTo : public ActionInterval {
   void startWithTarget(Node* t) override;
   void update(float t) override;
   Action* clone() const override;
+
  protected:
   Color3B from_, to_;
 };
@@ -165,6 +173,7 @@ class TintBy : public ActionInterval {
   void startWithTarget(Node* t) override;
   void update(float t) override;
   Action* clone() const override;
+
  protected:
   int16_t dr_ = 0, dg_ = 0, db_ = 0;
   int16_t fromR_ = 0, fromG_ = 0, fromB_ = 0;
@@ -186,6 +195,7 @@ class EaseIn : public ActionInterval {
   void stop() override;
   void update(float t) override;
   Action* clone() const override;
+
  protected:
   ActionInterval* inner_ = nullptr;
   float rate_ = 2;
@@ -207,6 +217,7 @@ class Sequence : public ActionInterval {
   void stop() override;
   void update(float t) override;
   Action* clone() const override;
+
  protected:
   std::vector<FiniteTimeAction*> actions_;  // retained
   std::vector<float> ends_;                 // cumulative end times
@@ -224,6 +235,7 @@ class Spawn : public ActionInterval {
   void stop() override;
   void update(float t) override;
   Action* clone() const override;
+
  protected:
   std::vector<FiniteTimeAction*> actions_;  // retained
 };
@@ -236,6 +248,7 @@ class Repeat : public ActionInterval {
   void stop() override;
   void update(float t) override;
   Action* clone() const override;
+
  protected:
   FiniteTimeAction* inner_ = nullptr;
   unsigned times_ = 1, total_ = 0;
@@ -250,6 +263,7 @@ class RepeatForever : public Action {
   void step(float dt) override;
   bool isDone() const override { return false; }
   Action* clone() const override;
+
  protected:
   ActionInterval* inner_ = nullptr;
 };
@@ -260,6 +274,7 @@ class CallFunc : public ActionInstant {
   static CallFunc* create(std::function<void()> fn);
   void update(float t) override;
   Action* clone() const override;
+
  protected:
   std::function<void()> fn_;
 };
@@ -269,6 +284,7 @@ class CallFuncN : public ActionInstant {
   static CallFuncN* create(std::function<void(Node*)> fn);
   void update(float t) override;
   Action* clone() const override;
+
  protected:
   std::function<void(Node*)> fn_;
 };

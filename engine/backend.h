@@ -11,11 +11,14 @@ namespace engine {
 
 enum class KeyCode : int {
   NONE = 0,
-  BACK,       // Escape / Backspace on the desktop, the back key on a phone
+  BACK,  // Escape / Backspace on the desktop, the back key on a phone
   MENU,
   ENTER,
   SPACE,
-  LEFT, RIGHT, UP, DOWN,
+  LEFT,
+  RIGHT,
+  UP,
+  DOWN,
   F1,
   OTHER,
 };
@@ -25,11 +28,21 @@ enum class LanguageType { ENGLISH, CHINESE, OTHER };
 // One raw input event in frame pixels (origin top-left, y down), as a
 // window system reports it; the director converts to points.
 struct InputEvent {
-  enum class Type { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyPressed, KeyReleased,
-                    EnterBackground, EnterForeground, Resize, Quit };
+  enum class Type {
+    TouchBegan,
+    TouchMoved,
+    TouchEnded,
+    TouchCancelled,
+    KeyPressed,
+    KeyReleased,
+    EnterBackground,
+    EnterForeground,
+    Resize,
+    Quit
+  };
   Type type = Type::TouchBegan;
   int touchId = 0;
-  float x = 0, y = 0;   // pixels
+  float x = 0, y = 0;  // pixels
   KeyCode key = KeyCode::NONE;
   int width = 0, height = 0;  // Resize
 };
@@ -56,8 +69,8 @@ class Backend {
   // loaded answers an empty TextureRef.
   virtual TextureRef loadTexture(const std::string& path) = 0;
   // Text rasterised at pointSize * pixelScale pixels high.
-  virtual TextureRef makeTextTexture(const std::string& text, const std::string& fontPath,
-                                     float pointSize, float pixelScale) = 0;
+  virtual TextureRef makeTextTexture(const std::string& text, const std::string& fontPath, float pointSize,
+                                     float pixelScale) = 0;
   // Size in points of text at that size (no texture made).
   virtual Size measureText(const std::string& text, const std::string& fontPath, float pointSize) = 0;
   virtual void releaseTexture(int id) = 0;

@@ -193,8 +193,7 @@ void Director::mainLoop(float dt) {
   const Size win = getWinSize();
   if (transition_.active && transition_.duration > 0) {
     const float half = transition_.duration / 2;
-    float a = transition_.swapped ? 1.0f - (transition_.elapsed - half) / half
-                                  : transition_.elapsed / half;
+    float a = transition_.swapped ? 1.0f - (transition_.elapsed - half) / half : transition_.elapsed / half;
     a = std::clamp(a, 0.0f, 1.0f);
     renderer.fill(nullptr, Affine{}, win.width, win.height,
                   Color4B(0, 0, 0, static_cast<uint8_t>(std::lround(a * 255))));
@@ -301,10 +300,18 @@ void Director::touchBatch(InputEvent::Type type, const int* ids, const Vec2* pts
   auto dispatch = [this](InputEvent::Type phase) {
     if (touchArg_.empty()) return;
     switch (phase) {
-      case InputEvent::Type::TouchBegan: dispatcher_.dispatchTouchesBegan(touchArg_); break;
-      case InputEvent::Type::TouchMoved: dispatcher_.dispatchTouchesMoved(touchArg_); break;
-      case InputEvent::Type::TouchEnded: dispatcher_.dispatchTouchesEnded(touchArg_); break;
-      default: dispatcher_.dispatchTouchesCancelled(touchArg_); break;
+      case InputEvent::Type::TouchBegan:
+        dispatcher_.dispatchTouchesBegan(touchArg_);
+        break;
+      case InputEvent::Type::TouchMoved:
+        dispatcher_.dispatchTouchesMoved(touchArg_);
+        break;
+      case InputEvent::Type::TouchEnded:
+        dispatcher_.dispatchTouchesEnded(touchArg_);
+        break;
+      default:
+        dispatcher_.dispatchTouchesCancelled(touchArg_);
+        break;
     }
   };
   touchArg_.clear();

@@ -29,13 +29,13 @@ class Director {
 
   void setOpenGLView(View* view);  // retains
   View* getOpenGLView() const { return view_; }
-  Size getWinSize() const;      // visible size in points
+  Size getWinSize() const;  // visible size in points
   Size getVisibleSize() const { return getWinSize(); }
   float getContentScaleFactor() const { return contentScale_; }
   void setContentScaleFactor(float f) { contentScale_ = f; }
 
   void runWithScene(Scene* scene);
-  void replaceScene(Scene* scene);                 // at once
+  void replaceScene(Scene* scene);                      // at once
   void replaceScene(Scene* scene, float fadeDuration);  // through black
   Scene* getRunningScene() const { return running_; }
   bool isInTransition() const { return transition_.active; }
@@ -106,9 +106,9 @@ class Director {
   unsigned long frames_ = 0;
   double totalTime_ = 0;
   float lastDt_ = 0;
-  std::vector<Touch> touches_;               // fixed slots, never reallocated
-  std::vector<unsigned char> touchActive_;   // which slots hold a finger
-  std::vector<Touch*> touchArg_;             // one-touch argument buffer
+  std::vector<Touch> touches_;              // fixed slots, never reallocated
+  std::vector<unsigned char> touchActive_;  // which slots hold a finger
+  std::vector<Touch*> touchArg_;            // one-touch argument buffer
   Label* statsLabel_ = nullptr;
   double statsTime_ = 0;
   unsigned statsFrames_ = 0;

@@ -96,11 +96,10 @@ bool drawnBefore(const Node* a, const Node* b) {
 
 // Whether l must be asked before m.
 bool before(const EventListener* l, const EventListener* m) {
-  if (l->getFixedPriority() != m->getFixedPriority())
-    return l->getFixedPriority() < m->getFixedPriority();
+  if (l->getFixedPriority() != m->getFixedPriority()) return l->getFixedPriority() < m->getFixedPriority();
   if (l->sceneNode && m->sceneNode) return drawnBefore(m->sceneNode, l->sceneNode);  // top first
-  if (l->sceneNode != m->sceneNode) return l->sceneNode != nullptr;  // menus first
-  return false;  // arrival order
+  if (l->sceneNode != m->sceneNode) return l->sceneNode != nullptr;                  // menus first
+  return false;                                                                      // arrival order
 }
 
 // A listener leaving the dispatcher: unmarked, its claims dropped, and the

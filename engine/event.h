@@ -26,7 +26,14 @@ class Touch {
   Vec2 getStartLocation() const { return start_; }
   Vec2 getDelta() const { return location_ - previous_; }
   // Engine internals.
-  void setTouchInfo(int id, Vec2 loc) { id_ = id; previous_ = started_ ? location_ : loc; if (!started_) start_ = loc; started_ = true; location_ = loc; }
+  void setTouchInfo(int id, Vec2 loc) {
+    id_ = id;
+    previous_ = started_ ? location_ : loc;
+    if (!started_) start_ = loc;
+    started_ = true;
+    location_ = loc;
+  }
+
  private:
   int id_ = 0;
   Vec2 location_, previous_, start_;

@@ -16,7 +16,6 @@ constexpr int kZoomActionTag = 0x5a4f4f4d;
 constexpr int kToggleItemTag = 0x544f4747;
 constexpr float kDefaultPadding = 5;
 
-
 bool liveInScene(const Node* n) {
   if (!n->isRunning()) return false;
   for (const Node* p = n; p; p = p->getParent())
@@ -64,15 +63,13 @@ void MenuItem::unselected() { selected_ = false; }
 void MenuItem::setEnabled(bool e) { enabled_ = e; }
 
 Rect MenuItem::rect() const {
-  return Rect(position_.x - contentSize_.width * anchor_.x,
-              position_.y - contentSize_.height * anchor_.y, contentSize_.width,
-              contentSize_.height);
+  return Rect(position_.x - contentSize_.width * anchor_.x, position_.y - contentSize_.height * anchor_.y,
+              contentSize_.width, contentSize_.height);
 }
 
 // --- MenuItemSprite ------------------------------------------------------
 
-MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled,
-                                       MenuCallback cb) {
+MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, MenuCallback cb) {
   auto* m = new MenuItemSprite();
   if (m->initWithNormalSprite(normal, selected, disabled, std::move(cb))) {
     m->autorelease();
@@ -82,8 +79,7 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disab
   return nullptr;
 }
 
-bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled,
-                                          MenuCallback cb) {
+bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, MenuCallback cb) {
   if (!initWithCallback(std::move(cb))) return false;
   setNormalImage(normal);
   setSelectedImage(selected);
@@ -253,8 +249,7 @@ void MenuItemLabel::visit(Renderer& renderer, const Affine& parentTransform) {
 
 // --- MenuItemToggle ------------------------------------------------------
 
-MenuItemToggle* MenuItemToggle::createWithCallback(MenuCallback cb,
-                                                   const std::vector<MenuItem*>& items) {
+MenuItemToggle* MenuItemToggle::createWithCallback(MenuCallback cb, const std::vector<MenuItem*>& items) {
   auto* m = new MenuItemToggle();
   if (m->initWithCallback(std::move(cb), items)) {
     m->autorelease();

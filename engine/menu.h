@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/layer.h"
 #include "engine/event.h"
 #include "engine/label.h"
+#include "engine/layer.h"
 #include "engine/sprite.h"
 
 namespace engine {

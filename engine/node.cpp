@@ -94,9 +94,7 @@ Affine Node::getNodeToWorldTransform() const {
 
 Vec2 Node::convertToWorldSpace(Vec2 local) const { return getNodeToWorldTransform().apply(local); }
 
-Vec2 Node::convertToNodeSpace(Vec2 world) const {
-  return getNodeToWorldTransform().inverse().apply(world);
-}
+Vec2 Node::convertToNodeSpace(Vec2 world) const { return getNodeToWorldTransform().inverse().apply(world); }
 
 Vec2 Node::convertToWorldSpaceAR(Vec2 local) const {
   const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
@@ -111,8 +109,7 @@ Vec2 Node::convertToNodeSpaceAR(Vec2 world) const {
 Rect Node::getBoundingBox() const {
   const Affine t = getNodeToParentTransform();
   const Vec2 pts[4] = {t.apply({0, 0}), t.apply({contentSize_.width, 0}),
-                       t.apply({contentSize_.width, contentSize_.height}),
-                       t.apply({0, contentSize_.height})};
+                       t.apply({contentSize_.width, contentSize_.height}), t.apply({0, contentSize_.height})};
   float minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
   for (const Vec2& p : pts) {
     minX = std::min(minX, p.x);
@@ -330,15 +327,14 @@ void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
   schedule(std::move(cb), interval, REPEAT_FOREVER, 0.0f, key);
 }
 
-void Node::schedule(TimerCallback cb, float interval, unsigned repeat, float delay,
-                    const std::string& key) {
+void Node::schedule(TimerCallback cb, float interval, unsigned repeat, float delay, const std::string& key) {
   if (!cb) {
     log("schedule '%s': empty callback ignored", key.c_str());
     return;
   }
   if (!internals_) internals_ = new Internals();
-  Director::getInstance()->scheduler().schedule(this, std::move(cb), std::max(0.0f, interval),
-                                                repeat, std::max(0.0f, delay), key);
+  Director::getInstance()->scheduler().schedule(this, std::move(cb), std::max(0.0f, interval), repeat,
+                                                std::max(0.0f, delay), key);
 }
 
 void Node::scheduleOnce(TimerCallback cb, float delay, const std::string& key) {
@@ -424,8 +420,8 @@ void Node::draw(Renderer&, const Affine&) {}
 
 // --- scheduler -----------------------------------------------------------
 
-void Director::SchedulerImpl::schedule(Node* node, TimerCallback cb, double interval,
-                                       unsigned repeat, double delay, const std::string& key) {
+void Director::SchedulerImpl::schedule(Node* node, TimerCallback cb, double interval, unsigned repeat,
+                                       double delay, const std::string& key) {
   // Scheduling a key again replaces the old timer; the old entry is only
   // marked, since its callback may be the one running right now.
   for (auto& e : timers)
@@ -541,9 +537,9 @@ void Director::SchedulerImpl::forget(Node* node) {
 
 void Director::SchedulerImpl::sweep() {
   if (deadTimers) {
-    timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                [](const Node::TimerEntry& e) { return e.dead; }),
-                 timers.end());
+    timers.erase(
+        std::remove_if(timers.begin(), timers.end(), [](const Node::TimerEntry& e) { return e.dead; }),
+        timers.end());
     deadTimers = 0;
   }
   if (deadActions) {

@@ -47,17 +47,36 @@ class Node : public Ref {
   virtual void setAnchorPoint(Vec2 a);
   const Vec2& getAnchorPoint() const { return anchor_; }
   // When set (layers, scenes), the anchor does not move the content.
-  void setIgnoreAnchorPointForPosition(bool v) { ignoreAnchor_ = v; dirty_ = true; }
+  void setIgnoreAnchorPointForPosition(bool v) {
+    ignoreAnchor_ = v;
+    dirty_ = true;
+  }
 
-  void setScale(float s) { scaleX_ = scaleY_ = s; dirty_ = true; }
-  void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; dirty_ = true; }
-  void setScaleX(float s) { scaleX_ = s; dirty_ = true; }
-  void setScaleY(float s) { scaleY_ = s; dirty_ = true; }
+  void setScale(float s) {
+    scaleX_ = scaleY_ = s;
+    dirty_ = true;
+  }
+  void setScale(float sx, float sy) {
+    scaleX_ = sx;
+    scaleY_ = sy;
+    dirty_ = true;
+  }
+  void setScaleX(float s) {
+    scaleX_ = s;
+    dirty_ = true;
+  }
+  void setScaleY(float s) {
+    scaleY_ = s;
+    dirty_ = true;
+  }
   float getScale() const { return scaleX_; }  // meaningful when uniform
   float getScaleX() const { return scaleX_; }
   float getScaleY() const { return scaleY_; }
 
-  void setRotation(float degreesClockwise) { rotation_ = degreesClockwise; dirty_ = true; }
+  void setRotation(float degreesClockwise) {
+    rotation_ = degreesClockwise;
+    dirty_ = true;
+  }
   float getRotation() const { return rotation_; }
 
   virtual void setContentSize(const Size& s);

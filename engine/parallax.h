@@ -15,7 +15,10 @@ class ParallaxNode : public Node {
   void visit(Renderer& renderer, const Affine& parentTransform) override;
 
  private:
-  struct Entry { Node* child; Vec2 ratio, offset; };
+  struct Entry {
+    Node* child;
+    Vec2 ratio, offset;
+  };
   std::vector<Entry> entries_;
   using Node::addChild;
 };

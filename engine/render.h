@@ -22,19 +22,22 @@ struct TextureRef {
 struct DrawCommand {
   enum class Kind : uint8_t { Quad, Fill, Custom };
   Kind kind = Kind::Quad;
-  int textureId = 0;        // Quad only
-  Vec2 verts[4];            // bl, br, tr, tl in points
+  int textureId = 0;                     // Quad only
+  Vec2 verts[4];                         // bl, br, tr, tl in points
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // texture rect, 0..1, v down from the top
-  Color4B color;            // modulation (Quad) or fill colour (Fill)
+  Color4B color;                         // modulation (Quad) or fill colour (Fill)
   BlendFunc blend;
-  int customIndex = -1;     // Custom: index into DrawList::customs
+  int customIndex = -1;        // Custom: index into DrawList::customs
   const void* node = nullptr;  // who issued it (for tests and debugging)
 };
 
 struct DrawList {
   std::vector<DrawCommand> commands;
   std::vector<std::function<void()>> customs;
-  void clear() { commands.clear(); customs.clear(); }
+  void clear() {
+    commands.clear();
+    customs.clear();
+  }
 };
 
 // Collects commands during Node::visit.
@@ -42,9 +45,9 @@ class Renderer {
  public:
   explicit Renderer(DrawList& list) : list_(list) {}
   // A textured quad of size w x h (points) placed by transform.
-  void quad(const void* node, const TextureRef& tex, const Affine& transform, float w, float h,
-            Color4B color, BlendFunc blend, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1,
-            bool flipX = false, bool flipY = false);
+  void quad(const void* node, const TextureRef& tex, const Affine& transform, float w, float h, Color4B color,
+            BlendFunc blend, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1, bool flipX = false,
+            bool flipY = false);
   void quadVerts(const void* node, int textureId, const Vec2 verts[4], Color4B color, BlendFunc blend,
                  float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
   void fill(const void* node, const Affine& transform, float w, float h, Color4B color);

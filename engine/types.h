@@ -1,8 +1,8 @@
 #pragma once
 // Small value types shared by the whole engine. Units: points of the design
 // resolution (origin bottom-left, y up) unless a name says pixels.
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -76,7 +76,8 @@ struct BlendFunc {
   constexpr bool operator==(const BlendFunc&) const = default;
   static const BlendFunc ALPHA_NON_PREMULTIPLIED, ALPHA_PREMULTIPLIED, ADDITIVE, DISABLE;
 };
-inline constexpr BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
+inline constexpr BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{BlendFactor::SrcAlpha,
+                                                              BlendFactor::OneMinusSrcAlpha};
 inline constexpr BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
 inline constexpr BlendFunc BlendFunc::ADDITIVE{BlendFactor::SrcAlpha, BlendFactor::One};
 inline constexpr BlendFunc BlendFunc::DISABLE{BlendFactor::One, BlendFactor::Zero};
@@ -86,7 +87,7 @@ struct Affine {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
   Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   Affine operator*(const Affine& r) const {  // this after r
-    return {a * r.a + c * r.b, b * r.a + d * r.b, a * r.c + c * r.d,
+    return {a * r.a + c * r.b, b * r.a + d * r.b,        a * r.c + c * r.d,
             b * r.c + d * r.d, a * r.tx + c * r.ty + tx, b * r.tx + d * r.ty + ty};
   }
   Affine inverse() const;

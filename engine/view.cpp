@@ -20,8 +20,7 @@ bool windowFromEnv(float& w, float& h) {
   if (!env || !*env) return false;
   int iw = 0, ih = 0;
   char tail = 0;
-  if (std::sscanf(env, "%dx%d%c", &iw, &ih, &tail) != 2 || iw <= 0 || ih <= 0 || iw > 16384 ||
-      ih > 16384) {
+  if (std::sscanf(env, "%dx%d%c", &iw, &ih, &tail) != 2 || iw <= 0 || ih <= 0 || iw > 16384 || ih > 16384) {
     log("FLAK_WINDOW='%s' is not WxH; ignored", env);
     return false;
   }

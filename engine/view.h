@@ -26,8 +26,8 @@ class View : public Ref {
   ResolutionPolicy getResolutionPolicy() const { return policy_; }
   Size getFrameSize() const { return frame_; }
   void setFrameSize(float widthPx, float heightPx);  // also on window resize
-  Size getVisibleSize() const { return visible_; }    // points
-  float getScale() const { return scale_; }           // pixels per point
+  Size getVisibleSize() const { return visible_; }   // points
+  float getScale() const { return scale_; }          // pixels per point
   // Frame pixels (origin top-left) to points (origin bottom-left).
   Vec2 pixelsToPoints(float xPx, float yPx) const;
 

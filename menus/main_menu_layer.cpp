@@ -43,7 +43,6 @@ constexpr float kTitleRowWidth = 908.8f;
 constexpr float kMuzzle = 0.0635f;
 constexpr float kTrailOffset = 0.03f;
 
-
 std::string localised(const char* name) { return GameManager::localeImage(name); }
 
 // The challenge battle comes from its own screen; the menu reaches it

@@ -32,7 +32,6 @@ constexpr float kLongestPaging = 2.0f;
 constexpr float kSmallestBoard = 0.8f;
 constexpr uint8_t kPropBoardOpacity = 172;
 
-
 }  // namespace
 
 engine::Scene* PurchaseLayer::scene() {

@@ -31,9 +31,7 @@ float lifeFraction(int life, int fullLife) {
 }
 
 // Shown money is x1000; a damaged balance must not wrap the display.
-int32_t thousands(int64_t v) {
-  return clampToInt32(v * 1000);
-}
+int32_t thousands(int64_t v) { return clampToInt32(v * 1000); }
 
 engine::Label* makeLabel(const char* text, float size, engine::Color3B color) {
   engine::Label* l = engine::Label::createWithTTF(text, kFont, size);
@@ -94,7 +92,8 @@ void BattleHud::showInfo() {
 
   const float lifeSize = float(GameManager::getBigFontSize());
   lifeShadow = makeLabel("", lifeSize, kLifeShadowColour);
-  lifeShadow->setPosition(lifeBackground->getPosition() + engine::Vec2(kLifeShadowOffset, -kLifeShadowOffset));
+  lifeShadow->setPosition(lifeBackground->getPosition() +
+                          engine::Vec2(kLifeShadowOffset, -kLifeShadowOffset));
   addChild(lifeShadow);
   lifeLabel = engine::Label::createWithTTF("", kFont, lifeSize);
   lifeLabel->setPosition(lifeBackground->getPosition());

@@ -15,9 +15,9 @@
 #include "menus/purchase_layer.h"
 #include "menus/screen_exit.h"
 #include "menus/zoom_button.h"
+#include "overlays/fit_to_plate.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "overlays/fit_to_plate.h"
 #include "shell/host_bridge.h"
 
 namespace {

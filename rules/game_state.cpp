@@ -151,7 +151,8 @@ bool GameState::saveData() {
   const std::string& tmp = tempPath_;
 #if defined(__unix__) || defined(__APPLE__)
   // Plain descriptors: no stdio buffer to allocate and no extra stat.
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);  // less the umask, as fopen does
+  const int fd =
+      ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);  // less the umask, as fopen does
   if (fd < 0) {
     engine::log("can not create file %s", path.c_str());
     return false;

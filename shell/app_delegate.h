@@ -8,8 +8,8 @@
 #include "engine/types.h"
 
 struct ResourceDirectory {
-  engine::Size size;     // pixels the folder's pictures are drawn for
-  char directory[100];   // the only search path when chosen
+  engine::Size size;    // pixels the folder's pictures are drawn for
+  char directory[100];  // the only search path when chosen
 };
 
 // small (iphone), medium (ipad), large (ipadhd; never chosen).

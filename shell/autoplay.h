@@ -31,16 +31,16 @@ class PurchaseLayer;
 class Autoplay {
  public:
   struct Stats {
-    long touches = 0;   // touch-downs sent (taps and fire fingers)
-    long moves = 0;     // touch moves sent (re-aiming)
-    long keys = 0;      // key presses sent
-    int waves = 0;      // battles started
-    int props = 0;      // prop buttons tapped
-    int deals = 0;      // deal buttons tapped
-    int revives = 0;    // revive buttons tapped
-    int restarts = 0;   // runs started again after a game over
-    int purchases = 0;  // shop packs bought
-    int losses = 0;     // game-over screens of lost battles
+    long touches = 0;       // touch-downs sent (taps and fire fingers)
+    long moves = 0;         // touch moves sent (re-aiming)
+    long keys = 0;          // key presses sent
+    int waves = 0;          // battles started
+    int props = 0;          // prop buttons tapped
+    int deals = 0;          // deal buttons tapped
+    int revives = 0;        // revive buttons tapped
+    int restarts = 0;       // runs started again after a game over
+    int purchases = 0;      // shop packs bought
+    int losses = 0;         // game-over screens of lost battles
     int runsCompleted = 0;  // all eight waves cleared
   };
 

@@ -1,5 +1,7 @@
 // The desktop program: the game in a window, or headless for screenshots,
 // scripted runs and soak tests.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/backend/sdl/sdl_backend.h"
@@ -70,7 +71,8 @@ int parseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--frames") {
-      if (!value(v) || !parseLong(v, n, 1)) return std::fprintf(stderr, "flak: --frames needs a positive number\n"), 2;
+      if (!value(v) || !parseLong(v, n, 1))
+        return std::fprintf(stderr, "flak: --frames needs a positive number\n"), 2;
       o.frames = n;
     } else if (a == "--screenshot") {
       if (!value(v)) return std::fprintf(stderr, "flak: --screenshot needs a file\n"), 2;
@@ -79,7 +81,8 @@ int parseOptions(int argc, char** argv, Options& o) {
       if (!value(v)) return std::fprintf(stderr, "flak: --script needs a file\n"), 2;
       o.script = v;
     } else if (a == "--seed") {
-      if (!value(v) || !parseLong(v, n, 0) || n > 0xFFFFFFFFL) return std::fprintf(stderr, "flak: --seed needs a number\n"), 2;
+      if (!value(v) || !parseLong(v, n, 0) || n > 0xFFFFFFFFL)
+        return std::fprintf(stderr, "flak: --seed needs a number\n"), 2;
       o.seedSet = true;
       o.seed = unsigned(n);
     } else if (a == "--start") {
@@ -103,7 +106,8 @@ int parseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--size") {
       int w = 0, h = 0;
       char tail = 0;
-      if (!value(v) || std::sscanf(v, "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192)
+      if (!value(v) || std::sscanf(v, "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 8192 ||
+          h > 8192)
         return std::fprintf(stderr, "flak: --size takes WxH, each 64..8192\n"), 2;
       o.width = w;
       o.height = h;
@@ -118,9 +122,12 @@ int parseOptions(int argc, char** argv, Options& o) {
 
 std::string defaultDataDir() {
   std::string base;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) base = x;
-  else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.local/share";
-  else base = ".";
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+    base = x;
+  else if (const char* h = std::getenv("HOME"); h && *h)
+    base = std::string(h) + "/.local/share";
+  else
+    base = ".";
   return base + "/flak";
 }
 
@@ -179,13 +186,15 @@ int main(int argc, char** argv) {
   }
 
   std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
-  if (!makeDirs(dataDir)) engine::log("can not create data directory %s; progress will not be saved", dataDir.c_str());
+  if (!makeDirs(dataDir))
+    engine::log("can not create data directory %s; progress will not be saved", dataDir.c_str());
 
   std::srand(o.seedSet ? o.seed : unsigned(std::time(nullptr)));
   if (!o.lang.empty()) setenv("FLAK_LANG", o.lang.c_str(), 1);
   std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
   setenv("FLAK_WINDOW", size.c_str(), 1);
-  if (!std::getenv("FLAK_RESOURCES")) engine::FileUtils::getInstance()->setResourceRoot(FLAK_SOURCE_DIR "/resources");
+  if (!std::getenv("FLAK_RESOURCES"))
+    engine::FileUtils::getInstance()->setResourceRoot(FLAK_SOURCE_DIR "/resources");
 
   auto* director = engine::Director::getInstance();
   engine::HeadlessBackend* headless = nullptr;

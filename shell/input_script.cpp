@@ -13,11 +13,13 @@
 namespace {
 
 bool parseKey(const std::string& name, engine::KeyCode& key) {
-  struct Named { const char* name; engine::KeyCode key; };
+  struct Named {
+    const char* name;
+    engine::KeyCode key;
+  };
   static const Named names[] = {
-      {"back", engine::KeyCode::BACK},   {"menu", engine::KeyCode::MENU},
-      {"enter", engine::KeyCode::ENTER}, {"space", engine::KeyCode::SPACE},
-      {"left", engine::KeyCode::LEFT},   {"right", engine::KeyCode::RIGHT},
+      {"back", engine::KeyCode::BACK},   {"menu", engine::KeyCode::MENU}, {"enter", engine::KeyCode::ENTER},
+      {"space", engine::KeyCode::SPACE}, {"left", engine::KeyCode::LEFT}, {"right", engine::KeyCode::RIGHT},
       {"up", engine::KeyCode::UP},       {"down", engine::KeyCode::DOWN},
   };
   for (const auto& n : names) {
@@ -70,7 +72,7 @@ bool InputScript::parse(const std::string& text, std::string& error) {
       // A position must survive the narrowing to float (1e300 would be inf).
       if (!parseNumber(w[4], x) || !parseNumber(w[5], y) || std::fabs(x) > FLT_MAX || std::fabs(y) > FLT_MAX)
         return fail("bad position");
-      e.kind = what == "touch-down" ? Event::Kind::TouchDown
+      e.kind = what == "touch-down"   ? Event::Kind::TouchDown
                : what == "touch-move" ? Event::Kind::TouchMove
                                       : Event::Kind::TouchUp;
       e.touchId = int(id);
@@ -107,11 +109,21 @@ int InputScript::feed(double engineTime) {
   while (next_ < events_.size() && events_[next_].time <= engineTime + 1e-9) {
     const Event& e = events_[next_++];
     switch (e.kind) {
-      case Event::Kind::TouchDown: director->injectTouchBegan(e.touchId, e.position); break;
-      case Event::Kind::TouchMove: director->injectTouchMoved(e.touchId, e.position); break;
-      case Event::Kind::TouchUp: director->injectTouchEnded(e.touchId, e.position); break;
-      case Event::Kind::KeyDown: director->injectKey(e.key, true); break;
-      case Event::Kind::KeyUp: director->injectKey(e.key, false); break;
+      case Event::Kind::TouchDown:
+        director->injectTouchBegan(e.touchId, e.position);
+        break;
+      case Event::Kind::TouchMove:
+        director->injectTouchMoved(e.touchId, e.position);
+        break;
+      case Event::Kind::TouchUp:
+        director->injectTouchEnded(e.touchId, e.position);
+        break;
+      case Event::Kind::KeyDown:
+        director->injectKey(e.key, true);
+        break;
+      case Event::Kind::KeyUp:
+        director->injectKey(e.key, false);
+        break;
     }
     ++n;
   }

@@ -3,7 +3,7 @@
 # when something is missing. Sourced by ./play and ./check.
 flak_packages_build=(cmake make g++ pkg-config libbox2d-dev libsdl2-dev libsdl2-image-dev
   libsdl2-ttf-dev libsdl2-mixer-dev openjdk-17-jdk-headless xdg-utils)
-flak_packages_test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth valgrind clang libclang-rt-14-dev)
+flak_packages_test=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth valgrind clang libclang-rt-14-dev)
 
 flak_install_missing() {
   local missing=()

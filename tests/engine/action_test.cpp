@@ -1,13 +1,14 @@
 // Actions: durations, start values read at start, composition (sequence,
 // spawn, repeat), easing, tags, stopping, and call-backs that change the
 // tree while an action runs.
+#include "engine/action.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/action.h"
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/node.h"
@@ -55,14 +56,12 @@ TEST_F(ActionTest, ToActionsReachTheirTargetInTheirDurationAndStopThere) {
       {"fade-to", FadeTo::create(0.2f, 100), [&] { return node->getOpacity() == 100; }},
       {"fade-out", FadeOut::create(0.2f), [&] { return node->getOpacity() == 0; }},
       {"fade-in", FadeIn::create(0.2f), [&] { return node->getOpacity() == 255; }},
-      {"tint-to", TintTo::create(0.2f, 10, 20, 30),
-       [&] { return node->getColor() == Color3B(10, 20, 30); }},
+      {"tint-to", TintTo::create(0.2f, 10, 20, 30), [&] { return node->getColor() == Color3B(10, 20, 30); }},
       {"tint-by", TintBy::create(0.2f, 100, -50, 300),
        [&] { return node->getColor() == Color3B(110, 0, 255); }},
       {"rotate-to", RotateTo::create(0.2f, 90), [&] { return node->getRotation() == 90; }},
       {"rotate-by", RotateBy::create(0.2f, -30), [&] { return node->getRotation() == 60; }},
-      {"move-by", MoveBy::create(0.2f, Vec2(-10, 5)),
-       [&] { return node->getPosition() == Vec2(100, 65); }},
+      {"move-by", MoveBy::create(0.2f, Vec2(-10, 5)), [&] { return node->getPosition() == Vec2(100, 65); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,8 +108,7 @@ TEST_F(ActionTest, SequenceStepsReadTheirStartWhenTheyStartAndInstantsRunOnce) {
   // One long frame runs every remaining step, each instant exactly once.
   int calls = 0;
   node->runAction(Sequence::create({CallFunc::create([&] { ++calls; }), DelayTime::create(0.1f),
-                                    CallFunc::create([&] { ++calls; }),
-                                    CallFunc::create([&] { ++calls; })}));
+                                    CallFunc::create([&] { ++calls; }), CallFunc::create([&] { ++calls; })}));
   step(5.0f);
   step(1.0f);
   EXPECT_EQ(calls, 3);
@@ -119,8 +117,8 @@ TEST_F(ActionTest, SequenceStepsReadTheirStartWhenTheyStartAndInstantsRunOnce) {
 TEST_F(ActionTest, SpawnLastsAsLongAsItsLongestMember) {
   node->setPosition(0, 0);
   int done = 0;
-  auto* spawn = Spawn::create({MoveTo::create(0.2f, Vec2(20, 0)), FadeTo::create(0.6f, 0),
-                               CallFunc::create([&] { ++done; })});
+  auto* spawn = Spawn::create(
+      {MoveTo::create(0.2f, Vec2(20, 0)), FadeTo::create(0.6f, 0), CallFunc::create([&] { ++done; })});
   EXPECT_FLOAT_EQ(spawn->getDuration(), 0.6f);
   node->runAction(Sequence::create({spawn, CallFunc::create([&] { done += 10; })}));
   step(0.1f);
@@ -212,8 +210,8 @@ TEST_F(ActionTest, PausedOrOffSceneNodesHoldTheirActions) {
 
 TEST_F(ActionTest, RepeatsCountRoundsAndRepeatForeverKeepsTheOvershoot) {
   int rounds = 0;
-  node->runAction(Repeat::create(
-      Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++rounds; })}), 3));
+  node->runAction(
+      Repeat::create(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++rounds; })}), 3));
   step(0.05f, 5);  // 0.25 s
   EXPECT_EQ(rounds, 2);
   step(1.0f);
@@ -232,8 +230,8 @@ TEST_F(ActionTest, CallbacksMayStopActionsOrRemoveTheNode) {
   // A call-back that stops every action of its node: the sequence ends
   // there and its later steps never run.
   int after = 0;
-  node->runAction(Sequence::create({CallFunc::create([&] { node->stopAllActions(); }),
-                                    CallFunc::create([&] { ++after; })}));
+  node->runAction(Sequence::create(
+      {CallFunc::create([&] { node->stopAllActions(); }), CallFunc::create([&] { ++after; })}));
   step(0.1f);
   EXPECT_EQ(after, 0);
   EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
@@ -251,8 +249,8 @@ TEST_F(ActionTest, CallbacksMayStopActionsOrRemoveTheNode) {
   n->autorelease();
   scene->addChild(n);
   step(0.1f);  // the pool lets go; the scene holds it alone
-  n->runAction(Sequence::create({DelayTime::create(0.1f), RemoveSelf::create(),
-                                 CallFunc::create([&] { ++after; })}));
+  n->runAction(
+      Sequence::create({DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { ++after; })}));
   step(0.2f);
   EXPECT_EQ(deaths, 1);
   EXPECT_EQ(after, 0);

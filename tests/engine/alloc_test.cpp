@@ -30,7 +30,8 @@ TEST_F(EngineFixture, ARepeatedPathLookupAllocatesNothing) {
   int wrong = 0;
   long calls = newCallsDuring([&] {
     for (int i = 0; i < 10; ++i) {
-      if (fu->fullPathForFilename(name) != want || !fu->isFileExist("a-rather-long-picture-name.png")) ++wrong;
+      if (fu->fullPathForFilename(name) != want || !fu->isFileExist("a-rather-long-picture-name.png"))
+        ++wrong;
     }
   });
   EXPECT_EQ(calls, 0);

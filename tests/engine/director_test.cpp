@@ -1,13 +1,14 @@
 // The director: scene replacement through a fade (timing, input blocked,
 // the old scene released at the end), the frame loop, the view's fit
 // policies and the application's run loop on the headless backend.
+#include "engine/director.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/application.h"
-#include "engine/director.h"
 #include "engine/event.h"
 #include "engine/file_utils.h"
 #include "engine/layer.h"
@@ -70,10 +71,10 @@ TEST_F(DirectorTest, FadeTakesHalfToBlackHalfBackAndReleasesTheOldSceneAtTheEnd)
     int alpha;
     bool oldAlive;
   } frames[] = {
-      {a, 128, true},   // 0.25 s: half way to black
-      {b, 255, true},   // 0.50 s: black, the new scene has taken over
-      {b, 128, true},   // 0.75 s: half way back
-      {b, -1, false},   // 1.00 s: done, no curtain, the old scene is gone
+      {a, 128, true},  // 0.25 s: half way to black
+      {b, 255, true},  // 0.50 s: black, the new scene has taken over
+      {b, 128, true},  // 0.75 s: half way back
+      {b, -1, false},  // 1.00 s: done, no curtain, the old scene is gone
   };
   int i = 0;
   for (const Expect& e : frames) {
@@ -255,7 +256,8 @@ TEST_F(DirectorTest, RunLoopStepsAtTheIntervalAndBackgroundStopsTheAnimation) {
 }
 
 TEST_F(DirectorTest, FrameStatisticsAreDrawnInTheBottomLeftCorner) {
-  ASSERT_TRUE(FileUtils::getInstance()->isFileExist("fonts/space.ttf")) << "the game font is part of resources/";
+  ASSERT_TRUE(FileUtils::getInstance()->isFileExist("fonts/space.ttf"))
+      << "the game font is part of resources/";
   director()->runWithScene(Scene::create());
   runFrames(1);
   EXPECT_TRUE(director()->lastDrawList().commands.empty());

@@ -1,13 +1,14 @@
 // Touch and key routing: fixed priorities, swallowing claims, multi-touch
 // listeners seeing only unclaimed touches, keys to everyone, and listeners
 // added or removed from inside callbacks.
+#include "engine/event.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/director.h"
-#include "engine/event.h"
 #include "engine/layer.h"
 #include "tests/support/engine_fixture.h"
 
@@ -25,8 +26,9 @@ class EventTest : public flaktest::EngineFixture {
 
   // A single-touch listener that logs "<name>:<phase><id>" and claims the
   // touch when claim() says so.
-  EventListenerTouchOneByOne* single(const std::string& name, int priority, bool swallow,
-                                     std::function<bool(Touch*)> claim = [](Touch*) { return true; }) {
+  EventListenerTouchOneByOne* single(
+      const std::string& name, int priority, bool swallow,
+      std::function<bool(Touch*)> claim = [](Touch*) { return true; }) {
     auto* l = EventListenerTouchOneByOne::create();
     l->setSwallowTouches(swallow);
     l->onTouchBegan = [this, name, claim](Touch* t) {
@@ -35,7 +37,9 @@ class EventTest : public flaktest::EngineFixture {
     };
     l->onTouchMoved = [this, name](Touch* t) { journal.push_back(name + ":m" + std::to_string(t->getId())); };
     l->onTouchEnded = [this, name](Touch* t) { journal.push_back(name + ":e" + std::to_string(t->getId())); };
-    l->onTouchCancelled = [this, name](Touch* t) { journal.push_back(name + ":c" + std::to_string(t->getId())); };
+    l->onTouchCancelled = [this, name](Touch* t) {
+      journal.push_back(name + ":c" + std::to_string(t->getId()));
+    };
     dispatcher()->addEventListenerWithFixedPriority(l, priority);
     return l;
   }
@@ -46,9 +50,15 @@ class EventTest : public flaktest::EngineFixture {
       for (Touch* t : ts) s += std::to_string(t->getId());
       return s;
     };
-    l->onTouchesBegan = [this, name, ids](const std::vector<Touch*>& ts) { journal.push_back(name + ":B" + ids(ts)); };
-    l->onTouchesMoved = [this, name, ids](const std::vector<Touch*>& ts) { journal.push_back(name + ":M" + ids(ts)); };
-    l->onTouchesEnded = [this, name, ids](const std::vector<Touch*>& ts) { journal.push_back(name + ":E" + ids(ts)); };
+    l->onTouchesBegan = [this, name, ids](const std::vector<Touch*>& ts) {
+      journal.push_back(name + ":B" + ids(ts));
+    };
+    l->onTouchesMoved = [this, name, ids](const std::vector<Touch*>& ts) {
+      journal.push_back(name + ":M" + ids(ts));
+    };
+    l->onTouchesEnded = [this, name, ids](const std::vector<Touch*>& ts) {
+      journal.push_back(name + ":E" + ids(ts));
+    };
     dispatcher()->addEventListenerWithFixedPriority(l, priority);
     return l;
   }
@@ -127,7 +137,9 @@ TEST_F(EventTest, KeysReachEveryKeyboardListenerInPriorityOrder) {
   std::vector<std::string> keys;
   for (int p : {3, 1, 2}) {
     auto* k = EventListenerKeyboard::create();
-    k->onKeyPressed = [&keys, p](KeyCode c) { keys.push_back("down" + std::to_string(p) + (c == KeyCode::BACK ? "back" : "?")); };
+    k->onKeyPressed = [&keys, p](KeyCode c) {
+      keys.push_back("down" + std::to_string(p) + (c == KeyCode::BACK ? "back" : "?"));
+    };
     k->onKeyReleased = [&keys, p](KeyCode) { keys.push_back("up" + std::to_string(p)); };
     dispatcher()->addEventListenerWithFixedPriority(k, p);
   }
@@ -204,8 +216,8 @@ TEST_F(EventTest, FingersThatMoveTogetherArriveAsOneSet) {
   runFrames(1);
   for (int id : {2, 1, 0}) backend().queueEvent(event(T::TouchEnded, id, 0));
   runFrames(1);
-  EXPECT_EQ(journal, (Journal{"left:b0", "left:b1", "left:b2", "all:B02", "left:m1", "all:M02",
-                              "left:e1", "all:E20"}));
+  EXPECT_EQ(journal, (Journal{"left:b0", "left:b1", "left:b2", "all:B02", "left:m1", "all:M02", "left:e1",
+                              "all:E20"}));
 }
 
 TEST_F(EventTest, BackendPixelsBecomePointsThroughTheView) {

@@ -64,9 +64,11 @@ TEST_F(FrameAllocTest, SteadyFramesOfTimersActionsAndMenusAllocateNothing) {
     Node* n = LayerColor::create(Color4B(200, 100, 50, 255), 20, 20);
     n->setPosition(float(i % 10) * 90, float(i / 10) * 60);
     scene->addChild(n, i % 4);
-    n->runAction(RepeatForever::create(Sequence::create(
-        {MoveBy::create(0.3f, Vec2(10, 0)), Spawn::create({RotateBy::create(0.2f, 30), FadeTo::create(0.2f, 100)}),
-         CallFunc::create([&calls] { ++calls; }), MoveBy::create(0.3f, Vec2(-10, 0)), FadeTo::create(0.1f, 255)})));
+    n->runAction(RepeatForever::create(
+        Sequence::create({MoveBy::create(0.3f, Vec2(10, 0)),
+                          Spawn::create({RotateBy::create(0.2f, 30), FadeTo::create(0.2f, 100)}),
+                          CallFunc::create([&calls] { ++calls; }), MoveBy::create(0.3f, Vec2(-10, 0)),
+                          FadeTo::create(0.1f, 255)})));
     n->schedule([&ticks](float) { ++ticks; }, 0.1f, "tick");
     n->schedule([&ticks](float) { ++ticks; }, 0, "frame");
   }

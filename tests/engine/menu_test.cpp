@@ -2,6 +2,8 @@
 // and activated when lifted on it; menus take touches on their items before
 // the game's layers; only live, visible, enabled menus and items count;
 // alignment; toggles and image items.
+#include "engine/menu.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 
 #include "engine/director.h"
 #include "engine/layer.h"
-#include "engine/menu.h"
 #include "tests/support/engine_fixture.h"
 
 using namespace engine;
@@ -200,10 +201,12 @@ TEST_F(MenuTest, AlignmentCentresItemsOnTheMenuOriginWithPadding) {
 TEST_F(MenuTest, ToggleAdvancesThenCalls) {
   std::vector<unsigned> seen;
   MenuItemToggle* t = nullptr;
-  t = MenuItemToggle::createWithCallback([&](Node* sender) {
-    EXPECT_EQ(sender, t);
-    seen.push_back(t->getSelectedIndex());
-  }, {item("on"), item("off"), item("auto")});
+  t = MenuItemToggle::createWithCallback(
+      [&](Node* sender) {
+        EXPECT_EQ(sender, t);
+        seen.push_back(t->getSelectedIndex());
+      },
+      {item("on"), item("off"), item("auto")});
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->getSelectedIndex(), 0u);
   EXPECT_EQ(t->getContentSize(), Size(100, 40));

@@ -1,5 +1,7 @@
 // Scene graph: transforms, conversions, draw order, cascading look, life
 // cycle and the deferred-release pool.
+#include "engine/node.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/log.h"
-#include "engine/node.h"
 #include "tests/support/engine_fixture.h"
 
 using engine::Affine;
@@ -20,9 +21,9 @@ namespace {
 
 class NodeTest : public flaktest::EngineFixture {};
 
-#define EXPECT_VEC_NEAR(a, b)            \
-  do {                                   \
-    const Vec2 _a = (a), _b = (b);       \
+#define EXPECT_VEC_NEAR(a, b)             \
+  do {                                    \
+    const Vec2 _a = (a), _b = (b);        \
     EXPECT_NEAR(_a.x, _b.x, 1e-3f) << #a; \
     EXPECT_NEAR(_a.y, _b.y, 1e-3f) << #a; \
   } while (0)
@@ -148,7 +149,7 @@ TEST_F(NodeTest, DrawOrderIsZOrderThenArrivalAndParentBetweenNegativeAndPositive
   engine::LayerColor* root = fill(0, scene);
   engine::LayerColor* a = fill(1, root);
   engine::LayerColor* b = fill(-1, root);
-  engine::LayerColor* c = fill(1, root);   // same z as a: after a
+  engine::LayerColor* c = fill(1, root);  // same z as a: after a
   engine::LayerColor* d = fill(0, root);
   engine::LayerColor* e = fill(-1, root);  // same z as b: after b
   engine::Director::getInstance()->runWithScene(scene);

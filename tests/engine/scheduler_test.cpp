@@ -82,7 +82,12 @@ TEST_F(SchedulerTest, IntervalZeroRunsEveryFrameAndUpdateGetsTheFrameTime) {
   s->scheduleUpdate();  // twice is still one update per frame
   int zero = 0;
   float seen = 0;
-  s->schedule([&](float dt) { ++zero; seen += dt; }, 0, "every");
+  s->schedule(
+      [&](float dt) {
+        ++zero;
+        seen += dt;
+      },
+      0, "every");
   frames({0.01f, 0.5f, 0.02f});
   EXPECT_EQ(zero, 3);
   EXPECT_FLOAT_EQ(seen, 0.53f);
@@ -155,7 +160,12 @@ TEST_F(SchedulerTest, UnschedulingAndReschedulingInsideCallbacksIsSafe) {
   // A callback that removes its own node from the tree.
   Node* d = live();
   int dCount = 0;
-  d->schedule([&](float) { ++dCount; d->removeFromParent(); }, 0, "bye");
+  d->schedule(
+      [&](float) {
+        ++dCount;
+        d->removeFromParent();
+      },
+      0, "bye");
   frames({0.1f, 0.1f});
   EXPECT_EQ(dCount, 1);
 }

@@ -70,12 +70,12 @@ TEST_F(GameOver, TheScoreTextFollowsTheWayTheBattleEnded) {
     bool challenge;
   };
   const Case cases[] = {
-      {47, 0, " 47000", false},            // main-mode loss: 40 banked + 7 this wave
-      {12, 95, " 95s / 12000", true},      // challenge loss after 95 s
-      {0, 0, " 0", false},                 //
-      {5, -3, " 5000", false},             // seconds below 1 are not a challenge
-      {3000000, 0, " 3000000000", false},  // shown in full, not wrapped past int
-      {-2, 1, " 1s / -2000", true},        //
+      {47, 0, " 47000", false},                              // main-mode loss: 40 banked + 7 this wave
+      {12, 95, " 95s / 12000", true},                        // challenge loss after 95 s
+      {0, 0, " 0", false},                                   //
+      {5, -3, " 5000", false},                               // seconds below 1 are not a challenge
+      {3000000, 0, " 3000000000", false},                    // shown in full, not wrapped past int
+      {-2, 1, " 1s / -2000", true},                          //
       {2000000000, 86400, " 86400s / 2000000000000", true},  // a day-long challenge
   };
   for (const Case& c : cases) {
@@ -89,7 +89,8 @@ TEST_F(GameOver, TheScoreTextFollowsTheWayTheBattleEnded) {
     // However long, the text stays on the card; a short one at its own size.
     const engine::Label* l = over->scoreLabel;
     const float half = 0.5f * l->getContentSize().width * l->getScaleX();
-    const float cardRight = over->resultPicture->getPositionX() + 0.5f * over->resultPicture->getContentSize().width;
+    const float cardRight =
+        over->resultPicture->getPositionX() + 0.5f * over->resultPicture->getContentSize().width;
     EXPECT_LE(l->getPositionX() + half, cardRight);
     if (std::string(c.text).size() <= 12) {
       EXPECT_FLOAT_EQ(l->getScale(), 1.0f);

@@ -114,8 +114,7 @@ TEST_F(MainModeHud, LifeShowsFromTheFirstFrameAndTheBarStaysInItsFrame) {
     float bar;
   };
   for (const Case c : {Case{37, "37 / 100", 0.37f}, Case{100, "100 / 100", 1.0f},
-                        Case{9999, "9999 / 100", 1.0f}, Case{0, "0 / 100", 0.0f},
-                        Case{-5, "0 / 100", 0.0f}}) {
+                       Case{9999, "9999 / 100", 1.0f}, Case{0, "0 / 100", 0.0f}, Case{-5, "0 / 100", 0.0f}}) {
     SCOPED_TRACE(c.life);
     ASSERT_NE(startHud(c.life), nullptr);
     EXPECT_EQ(hud->lifeLabel->getString(), c.text);

@@ -154,8 +154,8 @@ TEST_F(LongChallenge, MemoryStaysFlatForAsLongAsTheBattleLasts) {
     }
     peakBodies = std::max(peakBodies, b);
     if ((m + 1) % 30 == 0)
-      std::printf("[ limits   ] minute %d: %ld nodes, %ld bodies, %zu heap bytes, %d pilots\n", m + 1, n, b, heap,
-                  battle->pilotCount);
+      std::printf("[ limits   ] minute %d: %ld nodes, %ld bodies, %zu heap bytes, %d pilots\n", m + 1, n, b,
+                  heap, battle->pilotCount);
   }
   std::printf(
       "[ limits   ] %d simulated minutes of challenge: %d s on the clock, %d pilots, score %d; "

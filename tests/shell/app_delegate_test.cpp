@@ -1,5 +1,7 @@
 // Launch configuration: picture folder, content scale, design size, and the
 // background/foreground reactions.
+#include "shell/app_delegate.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/audio.h"
@@ -9,7 +11,6 @@
 #include "engine/view.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/app_delegate.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -35,7 +36,12 @@ class AppDelegateTest : public flaktest::GameFixture {
 };
 
 TEST_F(AppDelegateTest, FrameHeightChoosesFolderAndScale) {
-  struct Case { float w, h; const char* folder; float scale; float visibleW; };
+  struct Case {
+    float w, h;
+    const char* folder;
+    float scale;
+    float visibleW;
+  };
   const Case cases[] = {
       {480, 320, "iphone", 0.5f, 960},
       {481, 321, "ipad", 1.0f, 481.0f * 640 / 321},

@@ -31,8 +31,8 @@ namespace {
 enum Where { kPictures, kRoot };
 
 struct Required {
-  const char* name;   // a plain name, or a format with one %d
-  int first = 0;      // range for a format
+  const char* name;  // a plain name, or a format with one %d
+  int first = 0;     // range for a format
   int last = -1;
   bool chinese = false;  // also needs its -cn twin (names passed through localeImage)
   Where where = kPictures;
@@ -43,48 +43,120 @@ struct Required {
 const std::vector<Required>& requiredAssets() {
   static const std::vector<Required> list = {
       // splash, About, advertising card
-      {"Default.png"}, {"background_game.png"}, {"board1.png"}, {"about_share.png"},
-      {"about_more.png"}, {"about_menu.png"}, {"privacypolicy.png"}, {"userrule.png"},
-      {"privacy.png"}, {"logo.png"}, {"icon.png"}, {"adtime.png", 0, -1, true},
+      {"Default.png"},
+      {"background_game.png"},
+      {"board1.png"},
+      {"about_share.png"},
+      {"about_more.png"},
+      {"about_menu.png"},
+      {"privacypolicy.png"},
+      {"userrule.png"},
+      {"privacy.png"},
+      {"logo.png"},
+      {"icon.png"},
+      {"adtime.png", 0, -1, true},
       // battle
-      {"background1.png"}, {"ground.png"}, {"cannondown.png"}, {"cannonup.png"},
-      {"cannonshield.png"}, {"bulletc1.png"}, {"bulletc2.png"}, {"bulletc3.png"},
-      {"rocket.png"}, {"rocket2.png"}, {"bulleth1.png"}, {"stone1.png"}, {"stone2.png"},
-      {"helibody.png"}, {"helibladel.png"}, {"heliblader.png"}, {"helipropeller.png"},
-      {"heligun.png"}, {"star.png"}, {"redStar.png"}, {"pilot.png"}, {"phead%d.png", 1, 1},
-      {"pbody%d.png", 1, 1}, {"parmleft%d.png", 1, 1}, {"parmright%d.png", 1, 1},
-      {"plegright%d.png", 1, 1}, {"wreck%d.png", 1, 5}, {"expose.png"}, {"fire.png"},
+      {"background1.png"},
+      {"ground.png"},
+      {"cannondown.png"},
+      {"cannonup.png"},
+      {"cannonshield.png"},
+      {"bulletc1.png"},
+      {"bulletc2.png"},
+      {"bulletc3.png"},
+      {"rocket.png"},
+      {"rocket2.png"},
+      {"bulleth1.png"},
+      {"stone1.png"},
+      {"stone2.png"},
+      {"helibody.png"},
+      {"helibladel.png"},
+      {"heliblader.png"},
+      {"helipropeller.png"},
+      {"heligun.png"},
+      {"star.png"},
+      {"redStar.png"},
+      {"pilot.png"},
+      {"phead%d.png", 1, 1},
+      {"pbody%d.png", 1, 1},
+      {"parmleft%d.png", 1, 1},
+      {"parmright%d.png", 1, 1},
+      {"plegright%d.png", 1, 1},
+      {"wreck%d.png", 1, 5},
+      {"expose.png"},
+      {"fire.png"},
       {"redball.png"},
       // HUD and prop menu
-      {"time_dollar.png"}, {"hp_board.png"}, {"life_bg.png"}, {"lifeline.png"},
-      {"pauseNormal.png"}, {"shop_coins.png"}, {"prop_board.png"}, {"prop%d.png", 1, 4},
+      {"time_dollar.png"},
+      {"hp_board.png"},
+      {"life_bg.png"},
+      {"lifeline.png"},
+      {"pauseNormal.png"},
+      {"shop_coins.png"},
+      {"prop_board.png"},
+      {"prop%d.png", 1, 4},
       {"prop_txt_board.png"},
       // pause and game-over overlays
-      {"paused.png", 0, -1, true}, {"resumeNormal.png"}, {"mainNormal.png"}, {"againNormal.png"},
-      {"shopNormal.png"}, {"shareNormal.png"}, {"musicOnNormal.png"}, {"musicOffNormal.png"},
-      {"background_menu.png"}, {"good_job.png", 0, -1, true}, {"pass_fail.png", 0, -1, true},
+      {"paused.png", 0, -1, true},
+      {"resumeNormal.png"},
+      {"mainNormal.png"},
+      {"againNormal.png"},
+      {"shopNormal.png"},
+      {"shareNormal.png"},
+      {"musicOnNormal.png"},
+      {"musicOffNormal.png"},
+      {"background_menu.png"},
+      {"good_job.png", 0, -1, true},
+      {"pass_fail.png", 0, -1, true},
       {"revive.png", 0, -1, true},
       // button stars, main menu
-      {"yellowstar.png"}, {"greystar.png"}, {"title%d.png", 1, 6}, {"version2.png"},
-      {"tips.png", 0, -1, true}, {"menu_bar.png"}, {"continue.png", 0, -1, true},
-      {"newgame.png", 0, -1, true}, {"challenge.png", 0, -1, true},
-      {"moregames.png", 0, -1, true}, {"facebookNormal.png"}, {"twitterNormal.png"},
-      {"aboutus.png"}, {"shopMenuNormal.png"}, {"exitnotice.png", 0, -1, true},
-      {"exit_yes.png", 0, -1, true}, {"exit_no.png", 0, -1, true},
+      {"yellowstar.png"},
+      {"greystar.png"},
+      {"title%d.png", 1, 6},
+      {"version2.png"},
+      {"tips.png", 0, -1, true},
+      {"menu_bar.png"},
+      {"continue.png", 0, -1, true},
+      {"newgame.png", 0, -1, true},
+      {"challenge.png", 0, -1, true},
+      {"moregames.png", 0, -1, true},
+      {"facebookNormal.png"},
+      {"twitterNormal.png"},
+      {"aboutus.png"},
+      {"shopMenuNormal.png"},
+      {"exitnotice.png", 0, -1, true},
+      {"exit_yes.png", 0, -1, true},
+      {"exit_no.png", 0, -1, true},
       // shop
-      {"shop_board.png"}, {"shopboard%d.png", 1, 8}, {"shop_buy.png", 0, -1, true},
-      {"big_dot.png"}, {"small_dot.png"}, {"morecoins.png", 0, -1, true},
+      {"shop_board.png"},
+      {"shopboard%d.png", 1, 8},
+      {"shop_buy.png", 0, -1, true},
+      {"big_dot.png"},
+      {"small_dot.png"},
+      {"morecoins.png", 0, -1, true},
       // deal screen
-      {"dealCover.png"}, {"dealNormal%d.png", 0, 5}, {"dealSelected%d.png", 0, 5},
-      {"dealDisabled%d.png", 0, 5}, {"dealChecked%d.png", 0, 5}, {"deal_%d.png", 1, 6, true},
-      {"continueNormal.png"}, {"deal_coins.png"}, {"doublecoins.png", 0, -1, true},
+      {"dealCover.png"},
+      {"dealNormal%d.png", 0, 5},
+      {"dealSelected%d.png", 0, 5},
+      {"dealDisabled%d.png", 0, 5},
+      {"dealChecked%d.png", 0, 5},
+      {"deal_%d.png", 1, 6, true},
+      {"continueNormal.png"},
+      {"deal_coins.png"},
+      {"doublecoins.png", 0, -1, true},
       // beside the picture folders
-      {"icons/Icon-60@3x.png", 0, -1, false, kRoot}, {"fonts/space.ttf", 0, -1, false, kRoot},
-      {"audio/click.mp3", 0, -1, false, kRoot}, {"audio/expose.mp3", 0, -1, false, kRoot},
-      {"audio/gun.mp3", 0, -1, false, kRoot}, {"audio/hitpilot.mp3", 0, -1, false, kRoot},
-      {"audio/hitpilot2.mp3", 0, -1, false, kRoot}, {"audio/littleexpose.mp3", 0, -1, false, kRoot},
-      {"audio/rocket.mp3", 0, -1, false, kRoot}, {"audio/stone.mp3", 0, -1, false, kRoot},
-      {"audio/wind.mp3", 0, -1, false, kRoot}, {"audio/bgaudio.mp3", 0, -1, false, kRoot},
+      {"icons/Icon-60@3x.png", 0, -1, false, kRoot},
+      {"fonts/space.ttf", 0, -1, false, kRoot},
+      {"audio/click.mp3", 0, -1, false, kRoot},
+      {"audio/expose.mp3", 0, -1, false, kRoot},
+      {"audio/gun.mp3", 0, -1, false, kRoot},
+      {"audio/hitpilot.mp3", 0, -1, false, kRoot},
+      {"audio/hitpilot2.mp3", 0, -1, false, kRoot},
+      {"audio/littleexpose.mp3", 0, -1, false, kRoot},
+      {"audio/rocket.mp3", 0, -1, false, kRoot},
+      {"audio/stone.mp3", 0, -1, false, kRoot},
+      {"audio/wind.mp3", 0, -1, false, kRoot},
+      {"audio/bgaudio.mp3", 0, -1, false, kRoot},
       {"audio/heli.mp3", 0, -1, false, kRoot},
   };
   return list;
@@ -351,9 +423,7 @@ std::vector<Entry>* AssetManifest::entries_ = nullptr;
 std::string* AssetManifest::error_ = nullptr;
 bool AssetManifest::ok_ = false;
 
-bool isMusic(const std::string& name) {
-  return name == "audio/bgaudio.mp3" || name == "audio/heli.mp3";
-}
+bool isMusic(const std::string& name) { return name == "audio/bgaudio.mp3" || name == "audio/heli.mp3"; }
 
 }  // namespace
 
@@ -478,7 +548,9 @@ TEST(AssetDecoders, RejectDamagedFiles) {
   std::vector<uint8_t> shortFont(ttf.begin(), ttf.begin() + 64);
   cases.push_back({"font cut short", shortFont, 2});
   for (const Case& c : cases) {
-    bool ok = c.kind == 0 ? checkPng(c.bytes, w, h, why) : c.kind == 1 ? checkMp3(c.bytes, s, why) : checkTtf(c.bytes, why);
+    bool ok = c.kind == 0   ? checkPng(c.bytes, w, h, why)
+              : c.kind == 1 ? checkMp3(c.bytes, s, why)
+                            : checkTtf(c.bytes, why);
     EXPECT_FALSE(ok) << c.what << " was accepted";
   }
 }

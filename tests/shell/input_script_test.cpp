@@ -1,20 +1,21 @@
-#include <gtest/gtest.h>
-
 #include "shell/input_script.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
 TEST(InputScript, ParsesEventsInTimeOrder) {
   InputScript s;
   std::string err;
-  ASSERT_TRUE(s.parse("# a comment\n"
-                      "at 2.0 touch-up 0 500 420   # lift\n"
-                      "\n"
-                      "at 1.5 touch-down 0 480 400\n"
-                      "at 1.6 touch-move 0 500 420\n"
-                      "at 3.0 key-down back\n"
-                      "at 3.1 key-up back\n",
-                      err))
+  ASSERT_TRUE(
+      s.parse("# a comment\n"
+              "at 2.0 touch-up 0 500 420   # lift\n"
+              "\n"
+              "at 1.5 touch-down 0 480 400\n"
+              "at 1.6 touch-move 0 500 420\n"
+              "at 3.0 key-down back\n"
+              "at 3.1 key-up back\n",
+              err))
       << err;
   const auto& e = s.events();
   ASSERT_EQ(e.size(), 5u);
@@ -39,7 +40,10 @@ TEST(InputScript, TakesTheExtremesThatFit) {
 }
 
 TEST(InputScript, ReportsTheFirstBadLine) {
-  struct Case { const char* text; const char* line; };
+  struct Case {
+    const char* text;
+    const char* line;
+  };
   const Case cases[] = {
       {"at 1 touch-down 0 1 2\nat x touch-down 0 1 2\n", "line 2:"},
       {"at 1 touch-down 0 1\n", "line 1:"},
