@@ -9,9 +9,9 @@
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "menus/purchase_layer.h"
-#include "menus/screen_exit.h"
 #include "menus/zoom_button.h"
 #include "rules/game_manager.h"
+#include "rules/screen_exit.h"
 
 namespace {
 constexpr int kPartsZ = 10;

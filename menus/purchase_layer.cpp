@@ -10,13 +10,13 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/menu.h"
+#include "host/host_bridge.h"
 #include "menus/main_menu_layer.h"
 #include "menus/purchase_board_layer.h"
-#include "menus/screen_exit.h"
 #include "menus/zoom_button.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/host_bridge.h"
+#include "rules/screen_exit.h"
 
 namespace {
 
@@ -415,7 +415,7 @@ void PurchaseLayer::onTouchCancelled(engine::Touch* touch) {
 void PurchaseLayer::backToMenu() {
   if (engine::Director::getInstance()->isInTransition()) return;
   playClickEffect();
-  fadeToScene(mainMenuLayer::scene());
+  fadeToScene(newScreen(ScreenId::Menu));
 }
 
 void PurchaseLayer::actionMenu(engine::Node*) { backToMenu(); }

@@ -246,6 +246,10 @@ void BattleHud::ChangeScore(engine::Vec2 position, int kind, int amount) {
        engine::RemoveSelf::create()}));
 }
 
+BattleHud* BattleHud::of(const BattleLayer* layer) {
+  return layer ? dynamic_cast<BattleHud*>(layer->hud) : nullptr;
+}
+
 void BattleHud::enableButtons(bool on) {
   if (pauseButton) pauseButton->setEnabled(on);
   for (ZoomButton* b : propButtons)
