@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <numbers>
 
 #include "battle/background_layer.h"
 #include "battle/blood_explosion.h"
@@ -20,6 +19,7 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/log.h"
+#include "engine/math.h"
 #include "overlays/battle_hud.h"
 #include "overlays/game_over_layer.h"
 #include "rules/clamped_sum.h"
@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr float kDegPerRad = 57.29578f;
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr int kEffectsZ = 10;
 constexpr int kGameOverZ = 100;
 constexpr int kLifePerBulletRecord = 4;
@@ -76,14 +74,14 @@ GameManager& manager() { return *GameManager::sharedGameManager(); }
 // Where cannon fire leaves the barrel: kLaunchDistance of the window width
 // from the pivot, along `degrees` (clockwise from up).
 engine::Vec2 launchPoint(engine::Vec2 pivot, float degrees, float winWidth) {
-  const float rad = degrees * kPi / 180.0f;
+  const float rad = engine::degToRad(degrees);
   return engine::Vec2(pivot.x + std::sin(rad) * kLaunchDistance * winWidth,
                       pivot.y + std::cos(rad) * kLaunchDistance * winWidth);
 }
 
 // The body of a shell or rocket: `speed` m/s along `degrees`, weightless.
 void launchBody(b2World& world, BodyKind kind, engine::Sprite* sprite, float degrees, float speed) {
-  const float b = degrees * kPi / 180.0f;
+  const float b = engine::degToRad(degrees);
   b2Body* body = physics::createBody(world, kind, sprite, sprite->getPosition(),
                                      physics::boxShape(sprite->getContentSize()),
                                      b2Vec2(speed * std::sin(b), speed * std::cos(b)));
@@ -342,7 +340,7 @@ void BattleLayer::sweepBodies() {
       auto* heli = static_cast<Helicopter*>(sprite);
       heli->updateHelicopter();
       const float hr = heli->getRotation();
-      const float a = std::atan((y - basePos.y) / (x - basePos.x)) * kDegPerRad;
+      const float a = engine::radToDeg(std::atan((y - basePos.y) / (x - basePos.x)));
       const float target = a < 0 ? std::fabs(a) : 180.0f - a;
       heli->setGunRotation(target - hr);
       if (heli->canFire(fireInterval)) {
@@ -350,7 +348,7 @@ void BattleLayer::sweepBodies() {
         const engine::Size& s = heli->getContentSize();
         const float dx = g.x - s.width / 2, dy = g.y - s.height / 2;
         const float d = std::sqrt(dx * dx + dy * dy);
-        const float c = hr * kPi / 180.0f + std::atan(std::fabs(dy) / std::fabs(dx));
+        const float c = engine::degToRad(hr) + std::atan(std::fabs(dy) / std::fabs(dx));
         sweepShots_.push_back(
             {engine::Vec2(x + d * std::cos(c), y - d * std::sin(c)), heli->getGunRotation(), hr});
         shotIndex = static_cast<int>(sweepShots_.size()) - 1;
@@ -415,7 +413,7 @@ bool BattleLayer::aimAngle(engine::Vec2 location, float& degrees) const {
   const int dy = static_cast<int>(location.y - c.y);
   if (dy < 1) return false;
   const int dx = static_cast<int>(location.x - c.x);
-  degrees = std::atan(float(dx) / float(dy)) * kDegPerRad;
+  degrees = engine::radToDeg(std::atan(float(dx) / float(dy)));
   return true;
 }
 
@@ -539,7 +537,7 @@ void BattleLayer::heliFireAt(engine::Vec2 p, float gr, float hr) {
   if (!world()) return;
   const float W = win_.width;
   const float alpha = Helicopter::getGunRelatedAlpha();
-  const float t = gr * kPi / 180.0f + hr * kPi / 180.0f;
+  const float t = engine::degToRad(gr) + engine::degToRad(hr);
   engine::Sprite* bullet = engine::Sprite::create("bulleth1.png");
   bullet->setTag(tagHeliBullet);
   bullet->setPosition(p.x + kBulletOffset * W * std::cos(t + alpha),
@@ -657,7 +655,7 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
 }
 
 void BattleLayer::calcWreckSpeed(float r) {
-  const float rad = r * kPi / 180.0f;
+  const float rad = engine::degToRad(r);
   const float c = std::cos(rad), s = std::sin(rad);
   for (int k = 1; k <= 5; ++k) {
     const b2Vec2& b = kWreckBase[k];

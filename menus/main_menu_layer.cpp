@@ -16,6 +16,7 @@
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "engine/math.h"
 #include "menus/purchase_layer.h"
 #include "menus/screen_exit.h"
 #include "menus/zoom_button.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kRadToDeg = 57.29578f;
 constexpr int kTouchPriority = 10;
 constexpr int kKeyPriority = 10;
 // Every slide of the big buttons and the hint carries this tag, so a new
@@ -235,7 +234,7 @@ void mainMenuLayer::addSpriteInBox2d(engine::Sprite* sprite, int /*index*/) {
 void mainMenuLayer::addProjectileInBox2d(engine::Sprite* sprite) {
   if (!sprite || !world) return;
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  const float theta = cannonUp->getRotation() * kPi / 180.0f;
+  const float theta = engine::degToRad(cannonUp->getRotation());
   const b2Vec2 velocity(0.01f * win.width * std::sin(theta), 0.01f * win.width * std::cos(theta));
   const b2PolygonShape box = physics::boxShape(sprite->getContentSize());
   // The menu's rocket is a heavy shell: it meets the tiles and nothing else.
@@ -460,10 +459,10 @@ bool mainMenuLayer::fireAt(engine::Vec2 touch) {
   const int dx = static_cast<int>(touch.x - c.x);
   if (dy < 1) return true;  // at or below the pivot: claimed, nothing else
 
-  cannonUp->setRotation(std::atan(static_cast<float>(dx) / static_cast<float>(dy)) * kRadToDeg);
+  cannonUp->setRotation(engine::radToDeg(std::atan(static_cast<float>(dx) / static_cast<float>(dy))));
 
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  const float theta = cannonUp->getRotation() * kPi / 180.0f;
+  const float theta = engine::degToRad(cannonUp->getRotation());
   engine::Sprite* rocket = engine::Sprite::create("rocket.png");
   rocket->setTag(tagCannonShell);
   rocket->setPosition(c.x + std::sin(theta) * kMuzzle * win.width,
@@ -483,7 +482,7 @@ bool mainMenuLayer::fireAt(engine::Vec2 touch) {
 
 void mainMenuLayer::placeTrail(engine::Node* rocket, engine::Node* trail) const {
   const float w = engine::Director::getInstance()->getWinSize().width;
-  const float phi = (rocket->getRotation() + 90.0f) * kPi / 180.0f;
+  const float phi = engine::degToRad(rocket->getRotation() + 90.0f);
   trail->setPosition(rocket->getPositionX() - kTrailOffset * w * std::sin(phi),
                      rocket->getPositionY() - kTrailOffset * w * std::cos(phi));
 }
@@ -574,7 +573,7 @@ void mainMenuLayer::update(float dt) {
       if (auto* trail = static_cast<engine::ParticleSystem*>(sprite->getUserData()))
         placeTrail(sprite, trail);
     } else {
-      sprite->setRotation(-body->GetAngle() * kRadToDeg);
+      sprite->setRotation(engine::radToDeg(-body->GetAngle()));
     }
   }
   for (int i = 0; i < goneCount; ++i) removeRocket(gone[static_cast<size_t>(i)]);

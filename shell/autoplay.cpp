@@ -11,6 +11,7 @@
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "menus/main_menu_layer.h"
@@ -27,8 +28,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kDegPerRad = 57.29578f;
+using engine::kDegPerRad;
 // Shell and rocket speeds as fractions of the window width (m/s), and the
 // launch distance from the barrel's pivot: as the cannon fires them.
 constexpr float kShellSpeed = 0.0146f;
