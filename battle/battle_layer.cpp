@@ -9,6 +9,7 @@
 #include "battle/blood_explosion.h"
 #include "battle/box2d_sprite.h"
 #include "battle/helicopter.h"
+#include "battle/layout.h"
 #include "battle/little_explosion.h"
 #include "battle/little_smoke.h"
 #include "battle/physics.h"
@@ -33,12 +34,9 @@ constexpr int kEffectsZ = 10;
 constexpr int kGameOverZ = 100;
 constexpr int kLifePerBulletRecord = 4;
 constexpr int kPilotLifetimeSeconds = 6;
-constexpr float kRestingSpeed = 0.25f;      // m/s, wrecks and stones at rest
-constexpr float kShotDownSpeed = 15.0f;     // m/s
-constexpr float kShotDownTilt = 60.0f;      // degrees
-constexpr float kLaunchDistance = 0.0635f;  // x window width, from the barrel
-constexpr float kShellSpeed = 0.0146f;      // x window width, m/s
-constexpr float kRocketSpeed = 0.01f;
+constexpr float kRestingSpeed = 0.25f;   // m/s, wrecks and stones at rest
+constexpr float kShotDownSpeed = 15.0f;  // m/s
+constexpr float kShotDownTilt = 60.0f;   // degrees
 constexpr float kBulletSpeed = 0.015f;
 constexpr float kBulletOffset = 0.025f;
 
@@ -71,12 +69,12 @@ void playEffect(const char* file) { engine::Audio::getInstance()->playEffect(fil
 
 GameManager& manager() { return *GameManager::sharedGameManager(); }
 
-// Where cannon fire leaves the barrel: kLaunchDistance of the window width
+// Where cannon fire leaves the barrel: layout::kMuzzle of the window width
 // from the pivot, along `degrees` (clockwise from up).
 engine::Vec2 launchPoint(engine::Vec2 pivot, float degrees, float winWidth) {
   const float rad = engine::degToRad(degrees);
-  return engine::Vec2(pivot.x + std::sin(rad) * kLaunchDistance * winWidth,
-                      pivot.y + std::cos(rad) * kLaunchDistance * winWidth);
+  return engine::Vec2(pivot.x + std::sin(rad) * layout::kMuzzle * winWidth,
+                      pivot.y + std::cos(rad) * layout::kMuzzle * winWidth);
 }
 
 // The body of a shell or rocket: `speed` m/s along `degrees`, weightless.
@@ -252,7 +250,7 @@ void BattleLayer::gameLogic(float) {
   const int minY = static_cast<int>(double(cannonBarrel->getContentSize().height) * 1.5 +
                                     double(cannonBarrel->getPositionY()));
   const int maxY = spawnBandTop();
-  const int x = static_cast<int>(win_.width * -0.157 * 0.5);
+  const int x = static_cast<int>(win_.width * -layout::kHelicopterWidth * 0.5);
   if (r == 3) {
     const int top = static_cast<int>(maxY - 0.26 * H);
     // A window too short for the band gives no room to draw from: the
@@ -297,7 +295,7 @@ void BattleLayer::sweepBodies() {
   sweepDowned_.clear();
   const float W = win_.width;
   const float ground = GameManager::groundHeight();
-  const float margin = float(static_cast<int>(W * 0.157 * 0.5 + 10));
+  const float margin = float(static_cast<int>(W * layout::kHelicopterWidth * 0.5 + 10));
   const float ceiling = 2.0f * win_.height;  // helicopters start at most 1.13 H up
   const engine::Vec2 basePos = cannonBase->getPosition();
   const int32_t fireInterval = run().fireInterval();
@@ -525,12 +523,13 @@ void BattleLayer::addProjectileInBox2d(engine::Sprite* sprite) { addProjectileIn
 void BattleLayer::addProjectileInBox2d(engine::Sprite* sprite, float offsetDegrees) {
   if (!sprite || !world()) return;
   launchBody(*world(), BodyKind::CannonShell, sprite, cannonBarrel->getRotation() + offsetDegrees,
-             kShellSpeed * win_.width);
+             layout::kShellSpeed * win_.width);
 }
 
 void BattleLayer::addRocketInBox2d(engine::Sprite* sprite) {
   if (!sprite || !world()) return;
-  launchBody(*world(), BodyKind::Rocket, sprite, cannonBarrel->getRotation(), kRocketSpeed * win_.width);
+  launchBody(*world(), BodyKind::Rocket, sprite, cannonBarrel->getRotation(),
+             layout::kRocketSpeed * win_.width);
 }
 
 void BattleLayer::heliFireAt(engine::Vec2 p, float gr, float hr) {

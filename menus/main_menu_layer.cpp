@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/contact_listener.h"
+#include "battle/layout.h"
 #include "battle/little_explosion.h"
 #include "battle/physics.h"
 #include "battle/tail_smoke.h"
@@ -38,8 +39,10 @@ constexpr const char* kTitlePictures[mainMenuLayer::kTitleTiles] = {"title1.png"
                                                                     "title4.png", "title5.png", "title6.png"};
 // The title's row width that the centring of the first tile assumes.
 constexpr float kTitleRowWidth = 908.8f;
-// The muzzle, and the smoke behind a rocket, as fractions of the width.
-constexpr float kMuzzle = 0.0635f;
+// Where the big buttons rest once slid in, as fractions of the window.
+constexpr float kMenuRestX = 0.8f;
+constexpr float kMenuRestY = 0.35f;
+// The smoke behind a rocket, as a fraction of the width.
 constexpr float kTrailOffset = 0.03f;
 
 std::string localised(const char* name) { return GameManager::localeImage(name); }
@@ -235,7 +238,8 @@ void mainMenuLayer::addProjectileInBox2d(engine::Sprite* sprite) {
   if (!sprite || !world) return;
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   const float theta = engine::degToRad(cannonUp->getRotation());
-  const b2Vec2 velocity(0.01f * win.width * std::sin(theta), 0.01f * win.width * std::cos(theta));
+  const b2Vec2 velocity(layout::kRocketSpeed * win.width * std::sin(theta),
+                        layout::kRocketSpeed * win.width * std::cos(theta));
   const b2PolygonShape box = physics::boxShape(sprite->getContentSize());
   // The menu's rocket is a heavy shell: it meets the tiles and nothing else.
   constexpr float kRocketDensity = 10.0f;
@@ -276,7 +280,7 @@ void mainMenuLayer::displayMainMenu() {
   mainMenu->alignItemsVerticallyWithPadding(more ? 0.5f * more->getContentSize().height : 0.0f);
   mainMenu->setPosition(2.0f * win.width, 0.52f * win.height);
   engine::Action* slide = engine::EaseIn::create(
-      engine::MoveTo::create(0.5f, engine::Vec2(0.8f * win.width, 0.35f * win.height)), 1.0f);
+      engine::MoveTo::create(0.5f, engine::Vec2(kMenuRestX * win.width, kMenuRestY * win.height)), 1.0f);
   slide->setTag(kSlideTag);
   mainMenu->runAction(slide);
   addChild(mainMenu, 20);
@@ -355,7 +359,7 @@ void mainMenuLayer::showExitNotice() {
 
 void mainMenuLayer::setMenuEnabled(bool enabled) {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  const engine::Vec2 menuAt(enabled ? 0.8f * win.width : 1.25f * win.width, 0.35f * win.height);
+  const engine::Vec2 menuAt(enabled ? kMenuRestX * win.width : 1.25f * win.width, kMenuRestY * win.height);
   const engine::Vec2 tipsAt(enabled ? 0.29f * win.width : -0.29f * win.width, 0.48f * win.height);
   auto slide = [](engine::Node* node, engine::Vec2 to) {
     if (!node) return;
@@ -465,8 +469,8 @@ bool mainMenuLayer::fireAt(engine::Vec2 touch) {
   const float theta = engine::degToRad(cannonUp->getRotation());
   engine::Sprite* rocket = engine::Sprite::create("rocket.png");
   rocket->setTag(tagCannonShell);
-  rocket->setPosition(c.x + std::sin(theta) * kMuzzle * win.width,
-                      c.y + std::cos(theta) * kMuzzle * win.width);
+  rocket->setPosition(c.x + std::sin(theta) * layout::kMuzzle * win.width,
+                      c.y + std::cos(theta) * layout::kMuzzle * win.width);
   rocket->setRotation(cannonUp->getRotation() - 90.0f);
   addChild(rocket, 5);
 
