@@ -162,24 +162,24 @@ bool BattleLayer::init() {
 
   initBox2dWorld();
 
-  cannonBase = engine::Sprite::create("cannondown.png");
+  cannonBase.reset(engine::Sprite::create("cannondown.png"));
   const float baseHalf = cannonBase->getContentSize().height / 2;
   cannonBase->setPosition(win_.width / 2, baseHalf + ground);
   cannonBase->setTag(tagCannon);
-  cannonBarrel = engine::Sprite::create("cannonup.png");
+  cannonBarrel.reset(engine::Sprite::create("cannonup.png"));
   cannonBarrel->setPosition(cannonBase->getPositionX() - 1, baseHalf + ground + 0.033f * win_.height);
   cannonBarrel->setAnchorPoint(engine::Vec2(0.5f, 0.3f));
   cannonBarrel->setRotation(-45.0f);
-  addChild(cannonBarrel, 0);
-  addChild(cannonBase, 0);
+  addChild(cannonBarrel.get(), 0);
+  addChild(cannonBase.get(), 0);
   addCannonInBox2d();
 
-  shieldSprite = engine::Sprite::create("cannonshield.png");
+  shieldSprite.reset(engine::Sprite::create("cannonshield.png"));
   shieldSprite->setPosition(win_.width / 2, shieldSprite->getContentSize().height / 2 + ground);
   shieldSprite->setTag(tagShield);
   shieldSprite->setOpacity(0);
   shieldSprite->setVisible(false);
-  addChild(shieldSprite, 0);
+  addChild(shieldSprite.get(), 0);
 
   float spawnEvery = run().spawnInterval();
   if (!(spawnEvery > 0.0f) || !std::isfinite(spawnEvery)) {
@@ -229,11 +229,11 @@ void BattleLayer::initBox2dWorld() {
 }
 
 void BattleLayer::addCannonInBox2d() {
-  if (physicsWorld) physicsWorld->addCannonBody(cannonBase);
+  if (physicsWorld) physicsWorld->addCannonBody(cannonBase.get());
 }
 
 void BattleLayer::addCannonShieldInBox2d() {
-  if (physicsWorld) physicsWorld->addShieldBody(shieldSprite);
+  if (physicsWorld) physicsWorld->addShieldBody(shieldSprite.get());
 }
 
 Helicopter* BattleLayer::addTargetInBox2d(engine::Vec2 p) {
@@ -310,8 +310,12 @@ void BattleLayer::sweepBodies() {
     // Far above the screen nothing comes back: shells, rockets and bullets
     // fly straight on for ever, and a shell fired straight up never crosses
     // the side margins, so without this it would stay in the world.
+    // The cannon and the shield are placed by the game, not by the world: a
+    // picture taller than the window puts their centre "above the screen",
+    // and they must stay all the same.
+    const bool placed = tag == tagCannon || tag == tagShield;
     const bool lost = x > W + margin || x < -margin || (y < ground && tag != tagHelicopter) || y > ceiling;
-    if (lost && !isPilotTag(tag)) {
+    if (lost && !isPilotTag(tag) && !placed) {
       sweepDestroy_.push_back(b);
       continue;
     }
@@ -734,7 +738,7 @@ void BattleLayer::shake() {
 
 void BattleLayer::flash() {
   if (shieldSprite->isVisible()) return;
-  for (engine::Sprite* s : {cannonBase, cannonBarrel})
+  for (engine::Sprite* s : {cannonBase.get(), cannonBarrel.get()})
     s->runAction(engine::Sequence::create(
         {engine::TintBy::create(0.1f, -30, -30, -30), engine::TintTo::create(0.1f, 255, 255, 255)}));
 }
