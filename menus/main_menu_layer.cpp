@@ -17,7 +17,6 @@
 #include "engine/log.h"
 #include "engine/math.h"
 #include "host/host_bridge.h"
-#include "menus/purchase_layer.h"
 #include "menus/zoom_button.h"
 #include "physics/contact_listener.h"
 #include "physics/physics.h"

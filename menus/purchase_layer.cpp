@@ -11,7 +11,6 @@
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "host/host_bridge.h"
-#include "menus/main_menu_layer.h"
 #include "menus/purchase_board_layer.h"
 #include "menus/zoom_button.h"
 #include "rules/game_manager.h"
@@ -183,7 +182,7 @@ void PurchaseLayer::addAllProducts() {
     }
     board->setPosition(kPageWidth * static_cast<float>(n - 1), 0);
     addChild(board, kBoardZ);
-    board->owner = this;
+    board->onChosen = [this] { updateAllBoards(); };
     board->retain();  // the shop's own hold, released by its destructor
     boards[i] = board;
   }

@@ -9,8 +9,6 @@
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "host/host_bridge.h"
-#include "menus/main_menu_layer.h"
-#include "menus/purchase_layer.h"
 #include "menus/zoom_button.h"
 #include "rules/clamped_sum.h"
 #include "rules/game_manager.h"

@@ -265,6 +265,7 @@ void BattleHud::actionPause(engine::Node*) {
   if (overlay) {
     overlay->gameLayer = gameLayer;
     overlay->challengeMode = style().challengeMode;
+    overlay->onResume = [this] { enableButtons(true); };
     addChild(overlay, kOverlayZ);
   }
   pauseOverlay.reset(overlay);

@@ -121,11 +121,8 @@ void PauseLayer::showMusicButton() {
 void PauseLayer::actionResume(engine::Node*) {
   // Removing the overlay may drop the last hold on it.
   engine::RefPtr<engine::Node> hold(this);
-  if (gameLayer) {
-    gameLayer->resume();
-    // The shared HUD base answers for both modes' HUDs.
-    if (gameLayer->hud) gameLayer->hud->enableButtons(true);
-  }
+  if (gameLayer) gameLayer->resume();
+  if (onResume) onResume();
   removeFromParentAndCleanup(true);
   GameManager::sharedGameManager()->paused = false;
 }

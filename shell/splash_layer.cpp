@@ -13,7 +13,7 @@
 #include "rules/game_state.h"
 #include "rules/links.h"
 #include "rules/screen_exit.h"
-#include "shell/about_layer.h"
+#include "rules/version.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ bool splashLayer::init() {
   addChild(linkMenu);
 
   char text[32];
-  std::snprintf(text, sizeof text, "Ver %s", AboutLayer::kVersion);
+  std::snprintf(text, sizeof text, "Ver %s", kGameVersion);
   engine::Label* version = engine::Label::createWithTTF(text, kFont, small);
   version->setColor(kTextColour);
   const engine::Size versionSize = version->getContentSize();
