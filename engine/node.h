@@ -8,8 +8,8 @@
 // and is not paused. Pausing a node stops its own timers and actions, not
 // its children's; pausing a subtree stops them for the node and every node
 // below it (added before or after), except below a node that keeps running
-// when its tree is paused (an overlay over a paused screen). Unscheduling (itself or another timer) and removing nodes
-// inside a timer, action or touch callback are safe.
+// when its tree is paused (an overlay over a paused screen). Unscheduling (itself or another timer) and
+// removing nodes inside a timer, action or touch callback are safe.
 #include <functional>
 #include <string>
 #include <vector>
