@@ -24,19 +24,28 @@ struct Look {
   bool visible;
   std::vector<float> particles;  // x, y, life of each
   bool operator==(const Look& o) const {
-    return node == o.node && position.x == o.position.x && position.y == o.position.y && rotation == o.rotation &&
-           scaleX == o.scaleX && scaleY == o.scaleY && opacity == o.opacity && color.r == o.color.r &&
-           color.g == o.color.g && color.b == o.color.b && visible == o.visible && particles == o.particles;
+    return node == o.node && position.x == o.position.x && position.y == o.position.y &&
+           rotation == o.rotation && scaleX == o.scaleX && scaleY == o.scaleY && opacity == o.opacity &&
+           color.r == o.color.r && color.g == o.color.g && color.b == o.color.b && visible == o.visible &&
+           particles == o.particles;
   }
 };
 
 // Every node of the subtree but the overlays, which keep running.
 void lookAt(const engine::Node* n, std::vector<Look>& out) {
   if (n->runsWhileTreePaused()) return;
-  Look look{n,           n->getPosition(),        n->getRotation(), n->getScaleX(), n->getScaleY(),
-            n->getOpacity(), n->getDisplayedColor(), n->isVisible(),  {}};
+  Look look{n,
+            n->getPosition(),
+            n->getRotation(),
+            n->getScaleX(),
+            n->getScaleY(),
+            n->getOpacity(),
+            n->getDisplayedColor(),
+            n->isVisible(),
+            {}};
   if (auto* ps = dynamic_cast<const engine::ParticleSystem*>(n)) {
-    for (const auto& p : ps->particles()) look.particles.insert(look.particles.end(), {p.pos.x, p.pos.y, p.timeToLive});
+    for (const auto& p : ps->particles())
+      look.particles.insert(look.particles.end(), {p.pos.x, p.pos.y, p.timeToLive});
   }
   out.push_back(look);
   for (const engine::Node* c : n->getChildren()) lookAt(c, out);
