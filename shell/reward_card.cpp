@@ -23,7 +23,8 @@ bool RewardCard::init() {
     addChild(notice);
   }
   // The bar fills from the left as a video's progress would.
-  if (engine::LayerColor* bar = engine::LayerColor::create(engine::Color4B(255, 196, 0, 255), win.width, 6.0f)) {
+  if (engine::LayerColor* bar =
+          engine::LayerColor::create(engine::Color4B(255, 196, 0, 255), win.width, 6.0f)) {
     bar->setPosition(0.0f, 0.3f * win.height);
     bar->setIgnoreAnchorPointForPosition(false);
     bar->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
@@ -42,4 +43,6 @@ bool RewardCard::init() {
   return true;
 }
 
-RewardCard::~RewardCard() { engine::Director::getInstance()->getEventDispatcher()->removeHeldListener(touchListener_); }
+RewardCard::~RewardCard() {
+  engine::Director::getInstance()->getEventDispatcher()->removeHeldListener(touchListener_);
+}

@@ -41,7 +41,9 @@ class RewardStandInTest : public flaktest::ScreenTest {
   }
   int offersAsked() const { return host.count("geneAD", 8); }
   int keyPresses() const { return logCount("a reward is ready"); }
-  int cards() const { return flaktest::countOf<RewardCard>(engine::Director::getInstance()->getRunningScene()); }
+  int cards() const {
+    return flaktest::countOf<RewardCard>(engine::Director::getInstance()->getRunningScene());
+  }
 
   std::unique_ptr<RewardStandIn> standIn;
 };
