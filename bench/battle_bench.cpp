@@ -34,7 +34,6 @@
 #include <vector>
 
 #include "battle/challenge_mode_layer.h"
-#include "battle/physics.h"
 #include "bench/alloc_counter.h"
 #include "bench/battle_load.h"
 #include "bench/bench_engine.h"
@@ -42,6 +41,7 @@
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "menus/main_menu_layer.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "shell/autoplay.h"

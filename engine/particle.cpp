@@ -6,13 +6,12 @@
 #include <memory>
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/sprite.h"
 
 namespace engine {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 // Uniform in [-1, 1]; rand() so that a seeded run repeats.
 float randMinus1To1() { return -1.0f + 2.0f * (float(std::rand()) / float(RAND_MAX)); }
@@ -145,7 +144,7 @@ void ParticleSystem::initParticle(Particle& p) {
       break;
   }
 
-  const float a = (angle_ + angleVar_ * randMinus1To1()) * kPi / 180.0f;
+  const float a = degToRad(angle_ + angleVar_ * randMinus1To1());
   if (mode_ == Mode::GRAVITY) {
     const float s = speed_ + speedVar_ * randMinus1To1();
     p.dir = Vec2(std::cos(a), std::sin(a)) * s;
@@ -157,7 +156,7 @@ void ParticleSystem::initParticle(Particle& p) {
     p.radius = startR;
     p.deltaRadius = endRadius_ == START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : perSecond(endR - startR);
     p.angle = a;
-    p.degreesPerSecond = (rotatePerSecond_ + rotatePerSecondVar_ * randMinus1To1()) * kPi / 180.0f;
+    p.degreesPerSecond = degToRad(rotatePerSecond_ + rotatePerSecondVar_ * randMinus1To1());
   }
 }
 
@@ -247,7 +246,7 @@ void ParticleSystemQuad::draw(Renderer& renderer, const Affine& transform) {
       c = c - (nodeNow - p.startPos);
     const float h = p.size * 0.5f;
     // Clockwise spin in a y-up space.
-    const float r = -p.rotation * kPi / 180.0f;
+    const float r = degToRad(-p.rotation);
     const float cr = std::cos(r), sr = std::sin(r);
     auto corner = [&](float x, float y) {
       return transform.apply(Vec2(c.x + x * cr - y * sr, c.y + x * sr + y * cr));

@@ -15,7 +15,7 @@
 // (8: yes, 3 and 7: no) is each host's own. Lives as long as the main
 // keeps it; it hears the requests through the host bridge's observer.
 #include "engine/ref.h"
-#include "shell/host_bridge.h"
+#include "host/host_bridge.h"
 
 namespace engine {
 class Node;
