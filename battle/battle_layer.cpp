@@ -651,8 +651,20 @@ void BattleLayer::smokeAt(engine::Vec2 q) {
 
 // --- end of a battle ------------------------------------------------------------------
 
-void BattleLayer::openGameOver(int score, int seconds, BattleLayer* reviveTarget) {
+void BattleLayer::pauseBattle() {
   pause();
+  pauseSubtree();
+  if (hud) hud->pauseSubtree();
+}
+
+void BattleLayer::resumeBattle() {
+  resume();
+  resumeSubtree();
+  if (hud) hud->resumeSubtree();
+}
+
+void BattleLayer::openGameOver(int score, int seconds, BattleLayer* reviveTarget) {
+  pauseBattle();
   if (hud) {
     hud->enableButtons(false);
     hud->viewNode()->setVisible(false);
@@ -682,7 +694,7 @@ void BattleLayer::continueGame() {
     hud->updatePropMenu();
     hud->numFiredChanged(waveScore, cannonLife, hudClock());
   }
-  resume();
+  resumeBattle();
   if (hud) hud->enableButtons(true);
   unschedule("clockIt");
   schedule([this](float dt) { clockIt(dt); }, 1.0f, "clockIt");

@@ -145,6 +145,11 @@ class BattleLayer : public engine::Layer {
   void playEmitter(engine::Vec2 p);
   void initLittleEmitter();
   void smokeAt(engine::Vec2 q);
+  // Freezes everything that belongs to the battle, children included (this
+  // layer's subtree and the HUD's); the overlays over it keep running, and
+  // resumeBattle carries every timer and action on from where it stopped.
+  void pauseBattle();
+  void resumeBattle();
   // Battle lost: clock stopped, layer paused, HUD off, game-over overlay.
   void loseBattle();
   // Pauses the layer, disables and hides the HUD and adds a game-over
