@@ -82,7 +82,8 @@ void BodySweep::run(BattleWorld& world, const Frame& frame, const ShotDown& onSh
         const float dx = g.x - s.width / 2, dy = g.y - s.height / 2;
         const float d = std::sqrt(dx * dx + dy * dy);
         const float c = engine::degToRad(hr) + std::atan(std::fabs(dy) / std::fabs(dx));
-        shots_.push_back({engine::Vec2(x + d * std::cos(c), y - d * std::sin(c)), heli->getGunRotation(), hr});
+        shots_.push_back(
+            {engine::Vec2(x + d * std::cos(c), y - d * std::sin(c)), heli->getGunRotation(), hr});
         shotIndex = static_cast<int>(shots_.size()) - 1;
       }
       if (std::fabs(v.y) > kShotDownSpeed || v.x > kShotDownSpeed || v.x < 0 ||

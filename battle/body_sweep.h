@@ -29,11 +29,11 @@ class BodySweep {
  public:
   // What one walk needs to know besides the world.
   struct Frame {
-    engine::Size win;              // the window, points
-    float ground = 0;              // ground height, points
-    engine::Vec2 cannonBase;       // where helicopters aim
-    int32_t fireInterval = 0;      // the run's helicopter fire gate
-    bool shieldShown = false;      // the shield's sprite is visible
+    engine::Size win;          // the window, points
+    float ground = 0;          // ground height, points
+    engine::Vec2 cannonBase;   // where helicopters aim
+    int32_t fireInterval = 0;  // the run's helicopter fire gate
+    bool shieldShown = false;  // the shield's sprite is visible
   };
   struct HeliShot {
     engine::Vec2 muzzle;

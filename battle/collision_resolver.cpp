@@ -14,11 +14,16 @@ bool isCannonFireTag(int t) { return t == tagCannonShell || t == tagRocket; }
 CollisionResolver::HitKind kindOfTag(int tag) {
   using K = CollisionResolver::HitKind;
   switch (tag) {
-    case tagHeliBullet: return K::HeliBullet;
-    case tagRocket: return K::Rocket;
-    case tagHelicopter: return K::Helicopter;
-    case tagCannonShell: return K::CannonShell;
-    default: return isPilotPartTag(tag) ? K::PilotPart : K::Other;
+    case tagHeliBullet:
+      return K::HeliBullet;
+    case tagRocket:
+      return K::Rocket;
+    case tagHelicopter:
+      return K::Helicopter;
+    case tagCannonShell:
+      return K::CannonShell;
+    default:
+      return isPilotPartTag(tag) ? K::PilotPart : K::Other;
   }
 }
 

@@ -10,10 +10,10 @@
 // once more than three are; each record touching the cannon (read up to
 // that point) costs it kLifePerRecord. Each body is listed once, in the
 // order first met, so the random draws of the effects repeat run to run.
+#include <box2d/box2d.h>
+
 #include <array>
 #include <cstdint>
-
-#include <box2d/box2d.h>
 
 class ContactListener;
 namespace engine {

@@ -15,10 +15,10 @@ class Spawner {
 
   // The band the helicopters come in at, in points of the battle layer.
   struct Band {
-    engine::Size win;            // the window
-    int bottom = 0;              // 1.5 barrel heights above the barrel's pivot
-    int top = 0;                 // the mode's spawnBandTop
-    float barrelRotation = 0.0f; // degrees; a barrel turned far moves a lone one up
+    engine::Size win;             // the window
+    int bottom = 0;               // 1.5 barrel heights above the barrel's pivot
+    int top = 0;                  // the mode's spawnBandTop
+    float barrelRotation = 0.0f;  // degrees; a barrel turned far moves a lone one up
   };
 
   struct Plan {

@@ -133,8 +133,10 @@ TEST_F(BattlePartsTest, WhatEachContactHitsAndWhatTheCannonLoses) {
   touch(rocket, heli2);   // a rocket takes the helicopter with it
   CollisionResolver::Events e = CollisionResolver::resolve(bw.contacts());
   EXPECT_EQ(e.cannonDamage, 2 * CollisionResolver::kLifePerRecord);
-  const std::vector<std::pair<b2Body*, Kind>> want = {
-      {bullet, Kind::HeliBullet}, {shell, Kind::CannonShell}, {rocket, Kind::Rocket}, {heli2, Kind::Helicopter}};
+  const std::vector<std::pair<b2Body*, Kind>> want = {{bullet, Kind::HeliBullet},
+                                                      {shell, Kind::CannonShell},
+                                                      {rocket, Kind::Rocket},
+                                                      {heli2, Kind::Helicopter}};
   ASSERT_EQ(e.count, int(want.size()));
   for (int i = 0; i < e.count; ++i) {
     EXPECT_EQ(e.hits[size_t(i)].body, want[size_t(i)].first) << i;
@@ -158,7 +160,7 @@ TEST_F(BattlePartsTest, TheWalkStopsOnceMoreThanThreeAreHitAndSkipsBrokenRecords
   b2Body* cannon = body(BodyKind::Cannon, tagCannon, p);
   ContactListener& c = bw.contacts();
   c.contacts[size_t(c.count++)] = ContactRecord{cannon->GetFixtureList(), nullptr};  // no second fixture
-  touch(cannon, bw.ground());                                                     // the ground shows no sprite
+  touch(cannon, bw.ground());  // the ground shows no sprite
   std::vector<b2Body*> bullets;
   for (int i = 0; i < 6; ++i) {
     bullets.push_back(body(BodyKind::HeliBullet, tagHeliBullet, p));
@@ -212,7 +214,8 @@ TEST_F(BattlePartsTest, TheSweepTakesWhatIsLostOrAtRestAndKeepsWhatTheGamePlaced
   f.shieldShown = false;
   sweep.run(bw, f, nullptr);
   EXPECT_NE(std::find(sweep.destroyed().begin(), sweep.destroyed().end(), shield), sweep.destroyed().end());
-  EXPECT_EQ(std::find(sweep.destroyed().begin(), sweep.destroyed().end(), tallCannon), sweep.destroyed().end());
+  EXPECT_EQ(std::find(sweep.destroyed().begin(), sweep.destroyed().end(), tallCannon),
+            sweep.destroyed().end());
 }
 
 TEST_F(BattlePartsTest, AHelicopterKnockedOverIsShotDownInTheWalkAndALevelOneFliesOnAimingAtTheCannon) {
