@@ -16,12 +16,10 @@
 #include "battle/spawner.h"
 #include "battle/tail_smoke.h"
 #include "engine/action.h"
-#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/math.h"
-#include "host/host_bridge.h"
 #include "physics/box2d_sprite.h"
 #include "physics/physics.h"
 #include "rules/clamped_sum.h"
@@ -59,10 +57,6 @@ const WreckOutline kWreckOutlines[6] = {
       {0.475f, 0.09375f},
       {0.271875f, 0.23125f}}},
 };
-
-void playEffect(const char* file) { engine::Audio::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
-GameManager& manager() { return *GameManager::sharedGameManager(); }
 
 // Where cannon fire leaves the barrel: layout::kMuzzle of the window width
 // from the pivot, along `degrees` (clockwise from up).
@@ -110,7 +104,7 @@ engine::Scene* BattleLayer::makeScene(BattleLayer* layer, BattleView* hud) {
 BattleLayer::BattleLayer() = default;
 
 BattleLayer::~BattleLayer() {
-  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+  engine::EventDispatcher* dispatcher = context.director().getEventDispatcher();
   if (touchListener) dispatcher->removeEventListener(touchListener);
   if (keyListener) dispatcher->removeEventListener(keyListener);
   // The world frees every body and joint still in it, then the record goes
@@ -121,8 +115,8 @@ BattleLayer::~BattleLayer() {
 
 bool BattleLayer::init() {
   if (!engine::Layer::init()) return false;
-  win_ = engine::Director::getInstance()->getWinSize();
-  GameManager& gm = manager();
+  win_ = context.director().getWinSize();
+  GameManager& gm = context.manager();
   gm.resumedFromBackground = false;
   // A battle never starts under a pause overlay: a flag left over from an
   // earlier scene would otherwise swallow every touch and prop of this one.
@@ -139,7 +133,7 @@ bool BattleLayer::init() {
 
   if (showsWaveCaption()) {
     char text[32];
-    std::snprintf(text, sizeof text, "WAVE %d", static_cast<int>(GameState::sharedGameState()->level));
+    std::snprintf(text, sizeof text, "WAVE %d", static_cast<int>(context.state().level));
     engine::Label* caption = engine::Label::createWithTTF(text, "fonts/space.ttf", 20);
     caption->setColor(GameManager::getMenuFontColor());
     caption->setPosition(win_.width / 2, win_.height / 2);
@@ -191,11 +185,10 @@ bool BattleLayer::init() {
   keyListener = engine::EventListenerKeyboard::create();
   keyListener->onKeyPressed = [this](engine::KeyCode k) { onKeyPressed(k); };
   keyListener->onKeyReleased = [this](engine::KeyCode k) { onKeyReleased(k); };
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keyListener,
-                                                                                           kListenerPriority);
+  context.director().getEventDispatcher()->addEventListenerWithFixedPriority(keyListener, kListenerPriority);
 
   gm.playBgAudio(false);
-  geneADJNI(1);
+  context.geneAD(1);
   return true;
 }
 
@@ -206,8 +199,7 @@ void BattleLayer::registerTouchInput() {
   l->onTouchesEnded = [this](const std::vector<engine::Touch*>& t) { fingersEnded(t); };
   l->onTouchesCancelled = [this](const std::vector<engine::Touch*>& t) { fingersEnded(t); };
   touchListener = l;
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(l,
-                                                                                           kListenerPriority);
+  context.director().getEventDispatcher()->addEventListenerWithFixedPriority(l, kListenerPriority);
 }
 
 // --- physics set-up ---------------------------------------------------------------
@@ -291,7 +283,7 @@ void BattleLayer::destroyCollected(b2Body* body) {
 }
 
 void BattleLayer::expirePilots() {
-  const int32_t now = manager().getTickCount();
+  const int32_t now = context.manager().getTickCount();
   for (int32_t i = firstLivePilot_; i < pilotCount; ++i) {
     Pilot* pilot = pilotSlots[static_cast<size_t>(i)];
     if (!pilot || int64_t(now) - pilot->getSpawnTime() < kPilotLifetimeSeconds) continue;
@@ -305,7 +297,7 @@ void BattleLayer::expirePilots() {
 
 void BattleLayer::draw(engine::Renderer& renderer, const engine::Affine& transform) {
   engine::Layer::draw(renderer, transform);
-  GameManager& gm = manager();
+  GameManager& gm = context.manager();
   if (gm.resumedFromBackground && battleRunning()) {
     if (hud) hud->actionPause(nullptr);
     gm.resumedFromBackground = false;
@@ -354,7 +346,7 @@ void BattleLayer::fingersBegan(const std::vector<engine::Touch*>& touches) {
     }
     fingers_[size_t(i)] = {t->getId(), t->getLocation()};
   }
-  if (manager().paused) return;
+  if (context.manager().paused) return;
   // The engine reports each finger on its own; the rule reads every finger
   // that is down, so two fingers steer the double cannon together.
   engine::Vec2 locs[kMaxFingers];
@@ -400,7 +392,7 @@ void BattleLayer::cannonAutoFireCannon() {
   } else {
     addProjectileInBox2d(shell(fast ? "bulletc2.png" : "bulletc1.png", rot, rot));
   }
-  playEffect("audio/gun.mp3");
+  context.playEffect("audio/gun.mp3");
 }
 
 void BattleLayer::cannonAutoFireRocket() {
@@ -423,7 +415,7 @@ void BattleLayer::cannonAutoFireRocket() {
     rocket->setUserData(trail);
   }
   addRocketInBox2d(rocket);
-  playEffect("audio/rocket.mp3");
+  context.playEffect("audio/rocket.mp3");
 }
 
 void BattleLayer::addProjectileInBox2d(engine::Sprite* sprite) { addProjectileInBox2d(sprite, 0.0f); }
@@ -474,7 +466,7 @@ bool BattleLayer::handleCollision() {
       if (hud) hud->numFiredChanged(waveScore, cannonLife, hudClock());
       smokeAt(s->getPosition());
       flash();
-      playEffect("audio/littleexpose.mp3");
+      context.playEffect("audio/littleexpose.mp3");
       if (cannonLife <= 0) {
         loseBattle();
         return true;
@@ -490,7 +482,7 @@ bool BattleLayer::handleCollision() {
     if (hit.kind == Kind::PilotPart) {
       auto* part = static_cast<Box2DSprite*>(s);
       if (part->owner && part->owner->destroyJoint()) {
-        playEffect(rand() % 2 == 1 ? "audio/hitpilot.mp3" : "audio/hitpilot2.mp3");
+        context.playEffect(rand() % 2 == 1 ? "audio/hitpilot.mp3" : "audio/hitpilot2.mp3");
         if (bloodBurst) {
           bloodBurst->setPosition(part->getPosition());
           bloodBurst->resetSystem();
@@ -502,7 +494,7 @@ bool BattleLayer::handleCollision() {
       const int32_t bonus = static_cast<int32_t>((int64_t(killReward) + 1) / 2);
       waveScore = addClamped(waveScore, bonus);
       if (hud) hud->ChangeScore(part->getPosition(), 1, bonus);
-      GameState::sharedGameState()->incCoins(bonus);
+      context.state().incCoins(bonus);
     } else {
       removeChild(s, true);
       world()->DestroyBody(hit.body);
@@ -517,7 +509,7 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
     addPilotAtPosition(p);
     addWreck(p, r);
   }
-  playEffect("audio/expose.mp3");
+  context.playEffect("audio/expose.mp3");
   const int64_t points = int64_t(run().killReward()) * (int64_t(heli ? heli->getHeliType() : 0) + 1);
   const int32_t paid = clampToInt32(points);
   waveScore = addClamped(waveScore, paid);
@@ -525,7 +517,7 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
     hud->numFiredChanged(waveScore, cannonLife, hudClock());
     hud->ChangeScore(p, 0, paid);
   }
-  GameState::sharedGameState()->incCoins(paid);
+  context.state().incCoins(paid);
   shake();
 }
 
@@ -710,7 +702,7 @@ void BattleLayer::onKeyPressed(engine::KeyCode) {}
 
 void BattleLayer::onKeyReleased(engine::KeyCode key) {
   if (key != engine::KeyCode::BACK || !hud) return;
-  if (manager().paused) {
+  if (context.manager().paused) {
     hud->removePause();
   } else if (battleRunning() && hud->viewNode()->isVisible()) {
     // Only a battle in progress can be paused: after a loss or a won wave

@@ -37,6 +37,7 @@
 #include "engine/particle.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
+#include "rules/game_context.h"
 
 namespace engine {
 class Scene;
@@ -179,6 +180,9 @@ class BattleLayer : public engine::Layer {
   void onKeyReleased(engine::KeyCode key);
 
   // --- members (the event-listener handles first) ---------------------------
+  // Everything outside the battle its code reaches: rule book, saved
+  // progress, sounds, director and host (the shared ones unless replaced).
+  GameContext context = sharedGameContext();
   engine::EventListener* touchListener = nullptr;
   engine::EventListenerKeyboard* keyListener = nullptr;
   int32_t waveScore = 0;
