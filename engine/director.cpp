@@ -188,9 +188,11 @@ void Director::mainLoop(float dt) {
   scheduler_->tick(dt);
 
   drawList_.clear();
-  Renderer renderer(drawList_);
-  if (running_) running_->visit(renderer, Affine{});
   const Size win = getWinSize();
+  // What lies wholly outside the window is never drawn: it stays out of
+  // the list (the backends would only clip it away).
+  Renderer renderer(drawList_, Rect(0, 0, win.width, win.height));
+  if (running_) running_->visit(renderer, Affine{});
   if (transition_.active && transition_.duration > 0) {
     const float half = transition_.duration / 2;
     float a = transition_.swapped ? 1.0f - (transition_.elapsed - half) / half : transition_.elapsed / half;
