@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/scheduler_impl.h"
 #include "engine/sprite.h"
+#include "engine/text_cache.h"
 
 namespace engine {
 
@@ -59,6 +60,7 @@ void Director::setBackend(std::unique_ptr<Backend> backend) {
   if (backend_) {
     TextureCache::instance().removeAll();
     SpriteFrameCache::instance().removeAll();
+    TextCache::instance().forgetTextures(backend_.get());
   }
   backend_ = std::move(backend);
 }
@@ -416,6 +418,7 @@ void Director::reset() {
   SpriteFrameCache::instance().removeAll();
   TextureCache::instance().removeAll();
   AutoreleasePool::instance().clear();
+  TextCache::instance().forgetTextures(backend_.get());
   ending_ = false;
   animating_ = true;
   displayStats_ = false;
