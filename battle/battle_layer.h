@@ -29,6 +29,7 @@
 #include "engine/event.h"
 #include "engine/layer.h"
 #include "engine/particle.h"
+#include "engine/ref.h"
 #include "engine/sprite.h"
 
 namespace engine {
@@ -167,9 +168,12 @@ class BattleLayer : public engine::Layer {
   engine::EventListenerKeyboard* keyListener = nullptr;
   int32_t waveScore = 0;
   int32_t cannonLife = 0;
-  engine::Sprite* cannonBase = nullptr;
-  engine::Sprite* cannonBarrel = nullptr;
-  engine::Sprite* shieldSprite = nullptr;
+  // The cannon and its shield live as long as the layer, whatever happens to
+  // them on the layer: the battle reads them every frame, so it holds its own
+  // reference rather than trusting that nothing ever takes them off.
+  engine::RefPtr<engine::Sprite> cannonBase;
+  engine::RefPtr<engine::Sprite> cannonBarrel;
+  engine::RefPtr<engine::Sprite> shieldSprite;
   BattleHud* hud = nullptr;
   std::array<engine::ParticleSystem*, kExplosions> explosionPool{};
   int32_t nextExplosion = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "battle/fake_state.h"
+#include "battle/layout.h"
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/log.h"
@@ -35,7 +36,7 @@ int challengeModeLayer::spawnBandTop() const {
   // Inside the screen: every helicopter is visible from the moment it
   // comes in, below the HUD's top line.
   const double H = winSize().height;
-  return static_cast<int>(H - 0.13 * H);
+  return static_cast<int>(H - layout::kSpawnBandOffset * H);
 }
 
 BattleLayer::GameOverParams challengeModeLayer::lostBattleParams() {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "battle/layout.h"
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "menus/screen_exit.h"
@@ -29,7 +30,7 @@ bool mainModeLayer::init() {
 
 int mainModeLayer::spawnBandTop() const {
   const double H = winSize().height;
-  return static_cast<int>(H + 0.13 * H);
+  return static_cast<int>(H + layout::kSpawnBandOffset * H);
 }
 
 BattleLayer::GameOverParams mainModeLayer::lostBattleParams() {

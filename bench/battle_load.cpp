@@ -17,6 +17,7 @@
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/layer.h"
+#include "engine/math.h"
 #include "engine/particle.h"
 #include "overlays/main_mode_hud.h"
 #include "rules/game_manager.h"
@@ -78,7 +79,7 @@ bool shotMeetsHelicopter(b2World& w, engine::Vec2 from, float degrees, float rea
       return 0.0f;
     }
   } ray;
-  const float rad = degrees * 3.14159265f / 180.0f;
+  const float rad = engine::degToRad(degrees);
   const b2Vec2 a(from.x / PTM_RATIO, from.y / PTM_RATIO);
   const b2Vec2 b((from.x + std::sin(rad) * reachPt) / PTM_RATIO,
                  (from.y + std::cos(rad) * reachPt) / PTM_RATIO);

@@ -7,14 +7,13 @@
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/scheduler_impl.h"
 
 namespace engine {
 
 namespace {
 unsigned g_arrival = 0;  // global so equal z-orders keep the order nodes came in
-
-constexpr float kPi = 3.14159265358979323846f;
 
 void cleanupSubtree(Node* n) {
   n->cleanup();
@@ -74,7 +73,7 @@ Affine Node::getNodeToParentTransform() const {
   // Clockwise in a y-up space: x' = x cos + y sin, y' = -x sin + y cos.
   float cs = 1, sn = 0;  // most nodes never turn: no sine for them
   if (rotation_ != 0) {
-    const float rad = rotation_ * kPi / 180.0f;
+    const float rad = degToRad(rotation_);
     cs = std::cos(rad);
     sn = std::sin(rad);
   }

@@ -6,13 +6,12 @@
 #include <memory>
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/sprite.h"
 
 namespace engine {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
@@ -156,7 +155,7 @@ void ParticleSystem::initParticle(Particle& p) {
       break;
   }
 
-  const float a = (angle_ + angleVar_ * randMinus1To1()) * kPi / 180.0f;
+  const float a = degToRad(angle_ + angleVar_ * randMinus1To1());
   if (mode_ == Mode::GRAVITY) {
     const float s = speed_ + speedVar_ * randMinus1To1();
     p.dir = Vec2(std::cos(a), std::sin(a)) * s;
@@ -168,7 +167,7 @@ void ParticleSystem::initParticle(Particle& p) {
     p.radius = startR;
     p.deltaRadius = endRadius_ == START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : perSecond(endR - startR);
     p.angle = a;
-    p.degreesPerSecond = (rotatePerSecond_ + rotatePerSecondVar_ * randMinus1To1()) * kPi / 180.0f;
+    p.degreesPerSecond = degToRad(rotatePerSecond_ + rotatePerSecondVar_ * randMinus1To1());
   }
 }
 
@@ -260,7 +259,7 @@ void ParticleSystemQuad::draw(Renderer& renderer, const Affine& transform) {
     // Clockwise spin in a y-up space (most effects do not spin: no sine).
     float cr = 1, sr = 0;
     if (p.rotation != 0) {
-      const float r = -p.rotation * kPi / 180.0f;
+      const float r = degToRad(-p.rotation);
       cr = std::cos(r);
       sr = std::sin(r);
     }

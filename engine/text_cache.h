@@ -28,8 +28,8 @@ class TextCache {
     size_t hash = 0;
     std::string text, fontPath;
     float fontSize = 0;
-    Size measured;        // points
-    TextureRef texture;   // made at draw time; empty until then
+    Size measured;           // points
+    TextureRef texture;      // made at draw time; empty until then
     float textureScale = 0;  // pixel scale the texture was made for
     int users = 0;
     uint64_t droppedAt = 0;

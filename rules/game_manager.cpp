@@ -166,10 +166,7 @@ bool GameManager::buyProduct(int index) {
   if (index < 1 || index > kProducts) return false;
   GameState* gs = GameState::sharedGameState();
   const int price = getProductsPrice(index);
-  if (gs->coins < price) return false;
-  gs->decCoins(price);
-  gs->buyProduct(index);
-  return true;
+  return gs->purchaseProduct(index, price);
 }
 
 int32_t GameManager::getTickCount() const {

@@ -49,8 +49,9 @@ class GameManager {
   int getProductsPrice(int index) const;
   // False outside 1..64, otherwise GameState::havingProduct (always false).
   bool havingProduct(int index) const;
-  // Buys product index when the coins suffice (decCoins, then
-  // GameState::buyProduct, both save). Returns true when bought.
+  // Buys product index when the coins suffice: the price and the props go
+  // to the profile in one save (GameState::purchaseProduct). Returns true
+  // when bought.
   bool buyProduct(int index);
 
   // Whole seconds of the engine clock, for second-based game timing.

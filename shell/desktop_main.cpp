@@ -19,6 +19,7 @@
 #include "shell/app_delegate.h"
 #include "shell/autoplay.h"
 #include "shell/desktop_jvm.h"
+#include "shell/frame_step.h"
 #include "shell/host_bridge.h"
 #include "shell/input_script.h"
 #include "shell/screens.h"
@@ -222,29 +223,14 @@ int main(int argc, char** argv) {
 
   engine::Backend* backend = director->getBackend();
   std::unique_ptr<Autoplay> autoplay = o.autoplay ? std::make_unique<Autoplay>() : nullptr;
-  std::vector<engine::InputEvent> events;
-  // Headless frames are exactly 1/60 s of engine time; in a window the
-  // frame time is measured (capped, so a stall does not tunnel bullets).
-  const double frameDt = 1.0 / 60;
-  double last = backend->now();
+  FrameStep step(&script, autoplay.get(), headless != nullptr);
   for (long frame = 0; o.frames == 0 || frame < o.frames; ++frame) {
-    if (director->isEnding() || !backend->windowOpen()) break;
-    events.clear();
-    backend->pollEvents(events);
-    director->handleInput(events);
-    script.feed(director->getTotalTime());
-    if (autoplay) autoplay->update();
-    double dt = frameDt;
-    if (!headless) {
-      double now = backend->now();
-      dt = std::clamp(now - last, 0.0, 0.1);
-      last = now;
-    }
-    director->mainLoop(float(dt));
+    if (!step.run()) break;
     // The headless backend records every sound for tests; nobody reads the
     // record here, and an hours-long autoplay run must not grow with it.
     if (headless && headless->effectsPlayed.size() > 4096) headless->effectsPlayed.clear();
-    backend->waitUntil(headless ? backend->now() + frameDt : last + director->getAnimationInterval());
+    backend->waitUntil(headless ? backend->now() + FrameStep::kFixedDt
+                                : step.frameStart() + director->getAnimationInterval());
   }
 
   if (autoplay) engine::log("%s", autoplay->summary().c_str());

@@ -311,8 +311,12 @@ TEST_F(GameManagerTest, BuyingTheBigPackNeedsTheFullPrice) {
   EXPECT_EQ(gs()->boughtStones, 0);
   EXPECT_EQ(readProfile(), before);
 
+  // The price and the props reach the disk in one save: a crash between two
+  // saves would keep the payment and lose the props.
   gs()->coins = 8000;
+  const int savesBefore = logCount("write data done");
   EXPECT_TRUE(gm->buyProduct(8));
+  EXPECT_EQ(logCount("write data done") - savesBefore, 1);
   EXPECT_EQ(gs()->coins, 0);
   EXPECT_EQ(gs()->boughtStones, 10);
   EXPECT_EQ(gs()->boughtStorms, 10);

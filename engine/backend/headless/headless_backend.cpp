@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "engine/log.h"
+#include "engine/math.h"
 
 namespace engine {
 
@@ -80,7 +81,7 @@ bool copyRect(SDL_Renderer* r, SDL_Texture* tex, const DrawCommand& c, const SDL
   const float su = c.u1 >= c.u0 ? 1.0f : -1.0f, sv = c.v1 >= c.v0 ? 1.0f : -1.0f;
   const float dux = su * e1x / w, duy = su * e1y / w;
   const float dvx = -sv * e2x / h, dvy = -sv * e2y / h;
-  const double angle = std::atan2(double(duy), double(dux)) * 180.0 / 3.14159265358979323846;
+  const double angle = radToDeg(std::atan2(double(duy), double(dux)));
   // After turning x onto du, y points along (-duy, dux); the other way is a mirror.
   const bool mirrored = (-duy * dvx + dux * dvy) < 0;
 
