@@ -1,8 +1,8 @@
 #include "battle/battle_world.h"
 
 #include "battle/helicopter.h"
-#include "battle/physics.h"
 #include "engine/log.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 
 BattleWorld::~BattleWorld() {

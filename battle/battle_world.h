@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "battle/contact_listener.h"
 #include "engine/types.h"
+#include "physics/contact_listener.h"
 
 namespace engine {
 class Node;

@@ -41,7 +41,6 @@
 
 #include "battle/battle_world.h"
 #include "battle/challenge_mode_layer.h"
-#include "battle/physics.h"
 #include "bench/alloc_counter.h"
 #include "bench/battle_load.h"
 #include "bench/bench_engine.h"
@@ -49,6 +48,7 @@
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "menus/main_menu_layer.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "shell/autoplay.h"

@@ -10,7 +10,6 @@
 #include <memory>
 #include <system_error>
 
-#include "battle/physics.h"
 #include "battle/pilot.h"
 #include "bench/bench_engine.h"
 #include "engine/backend/headless/headless_backend.h"
@@ -20,8 +19,10 @@
 #include "engine/math.h"
 #include "engine/particle.h"
 #include "overlays/main_mode_hud.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
+#include "shell/screens.h"
 
 namespace flakbench {
 
@@ -139,7 +140,8 @@ void MeasuredBattleLayer::update(float dt) {
 }
 
 bool BattleLoad::start(int wave, bool held) {
-  std::srand(1);  // every battle of a run starts the same
+  std::srand(1);     // every battle of a run starts the same
+  installScreens();  // a lost battle opens the game-over overlay through it
   GameManager::purge();
   GameState::purge();
   // A fresh run: no profile left by an earlier battle of this process.
