@@ -36,10 +36,11 @@ void BodySweep::run(BattleWorld& world, const Frame& frame, const ShotDown& onSh
   const int32_t fireInterval = frame.fireInterval;
 
   for (b2Body* b = world.world()->GetBodyList(); b; b = b->GetNext()) {
-    engine::Node* sprite = physics::spriteOf(b);
-    if (!sprite) continue;
+    const Entity* entity = physics::entityOf(b);
+    if (!entity) continue;
+    engine::Node* sprite = entity->node;
     const b2Vec2 v = b->GetLinearVelocity();
-    const int tag = sprite->getTag();
+    const int tag = entity->kind;
     const float x = sprite->getPositionX(), y = sprite->getPositionY();
 
     // Far above the screen nothing comes back: shells, rockets and bullets
@@ -69,8 +70,7 @@ void BodySweep::run(BattleWorld& world, const Frame& frame, const ShotDown& onSh
     }
 
     int shotIndex = -1;
-    if (tag == tagHelicopter) {
-      auto* heli = static_cast<Helicopter*>(sprite);
+    if (auto* heli = tag == tagHelicopter ? dynamic_cast<Helicopter*>(sprite) : nullptr) {
       heli->updateHelicopter();
       const float hr = heli->getRotation();
       const float a = engine::radToDeg(std::atan((y - basePos.y) / (x - basePos.x)));
