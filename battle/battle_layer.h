@@ -233,6 +233,11 @@ class BattleLayer : public engine::Layer {
     engine::Vec2 location;
   };
 
+  // Parts of init, in its order.
+  void addWaveCaption();
+  void placeGroundAndCannon();  // ground, world, cannon, shield
+  void startTimers();
+
   void sweepBodies();
   void expirePilots();
   // The pilot's bodies out of the world and its sprites off the layer (its
