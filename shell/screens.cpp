@@ -50,7 +50,11 @@ engine::Node* newAdCard() { return adTimeLayer::create(); }
 
 engine::Node* newGameOver(int score, int seconds, BattleLayer* reviveTarget) {
   GameOverLayer* over = GameOverLayer::create();
-  if (over) over->setParams(score, seconds, reviveTarget);
+  if (!over) return nullptr;
+  over->setParams(score, seconds, reviveTarget);
+  // The overlay is a child of the battle it would revive, so the battle
+  // outlives the call.
+  if (reviveTarget) over->onRevive = [reviveTarget] { reviveTarget->continueGame(); };
   return over;
 }
 
