@@ -602,9 +602,14 @@ void BattleLayer::shake() {
   if (!backgroundLayer) return;
   const int dx = rand() % 10 - 5;
   const int dy = rand() % 10 - 5;
-  backgroundLayer->runAction(
-      engine::Sequence::create({engine::MoveTo::create(0.2f, engine::Vec2(float(dx), float(dy))),
-                                engine::MoveTo::create(0.2f, engine::Vec2(0, 0))}));
+  if (!shakeMove) {
+    shakeOut = engine::MoveTo::create(0.2f, engine::Vec2(0, 0));
+    shakeMove = engine::Sequence::create({shakeOut, engine::MoveTo::create(0.2f, engine::Vec2(0, 0))});
+  }
+  // A shake during a shake starts over from where the screen is.
+  if (shakeMove->getTarget()) backgroundLayer->stopAction(shakeMove.get());
+  shakeOut->setDestination(engine::Vec2(float(dx), float(dy)));
+  backgroundLayer->runAction(shakeMove.get());
   backgroundLayer->blackIt();
 }
 
