@@ -39,7 +39,7 @@ int openRegular(const std::string& path, int flags, std::string& why) {
     why = reason("open");
     return -1;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     why = "not a regular file";
     ::close(fd);
@@ -108,7 +108,7 @@ bool ProfileFile::write(const unsigned char* data, std::size_t size, std::string
     // Only a name that names nothing is made anew; a FIFO or a folder in
     // the way is left alone. (A dangling symlink also reports ENOENT: it is
     // created through, as a symlink is written through.)
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path_.c_str(), &st) != 0 && errno == ENOENT) {
       bool taken = false;
       if (create(data, size, taken, why)) return true;
@@ -124,7 +124,7 @@ bool ProfileFile::write(const unsigned char* data, std::size_t size, std::string
   bool ok = pwriteAll(fd, data, size, 0);
   if (!ok) why = reason("write");
   // A longer (damaged) file keeps no tail after the image.
-  struct stat st{};
+  struct stat st {};
   if (ok && ::fstat(fd, &st) == 0 && st.st_size > off_t(size) && ::ftruncate(fd, off_t(size)) != 0) {
     why = reason("truncate");
     ok = false;

@@ -59,8 +59,8 @@ class ProfileFileTest : public flaktest::GameFixture {
     if (p.bytes.size() != GameState::kFileSize)
       return ::testing::AssertionFailure() << p.bytes.size() << " bytes";
     if (p.get32(kScore) != p.get32(kCoins) || p.get32(kBoughtStones) != p.get32(kCoins))
-      return ::testing::AssertionFailure() << "mixed: " << p.get32(kScore) << "/" << p.get32(kBoughtStones) << "/"
-                                           << p.get32(kCoins);
+      return ::testing::AssertionFailure()
+             << "mixed: " << p.get32(kScore) << "/" << p.get32(kBoughtStones) << "/" << p.get32(kCoins);
     return ::testing::AssertionSuccess();
   }
   static void killAndReap(pid_t pid) {
@@ -89,7 +89,7 @@ TEST_F(ProfileFileTest, AFifoUnderTheNameIsUnreadableAndTheStartDoesNotBlock) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << "the start blocked (signal " << WTERMSIG(status) << ")";
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::lstat(profilePath().c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
 }
