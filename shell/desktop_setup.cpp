@@ -33,7 +33,7 @@ bool prepareDataDir(const std::string& dir, std::string& error) {
   std::string cur;
   for (std::size_t i = 0; i <= dir.size(); ++i) {
     if ((i == dir.size() || dir[i] == '/') && !cur.empty()) {
-      struct stat st{};
+      struct stat st {};
       if (::stat(cur.c_str(), &st) == 0) {
         if (!S_ISDIR(st.st_mode)) {
           error = "the data folder " + dir + " cannot be used: " + cur + " is a file, not a folder";
@@ -52,12 +52,13 @@ bool prepareDataDir(const std::string& dir, std::string& error) {
 bool resourcesPresent(const std::string& root, std::string& error) {
   static const char* const kLandmarks[] = {"MANIFEST", "ipad/Default.png", "fonts/space.ttf"};
   for (const char* name : kLandmarks) {
-    struct stat st{};
+    struct stat st {};
     if (::stat((root + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
   }
-  struct stat st{};
+  struct stat st {};
   const bool folder = ::stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  error = "no game resources in " + root + (folder ? " (the folder holds none of the game's files)" : " (no such folder)") +
+  error = "no game resources in " + root +
+          (folder ? " (the folder holds none of the game's files)" : " (no such folder)") +
           "; set FLAK_RESOURCES to the game's resources folder";
   return false;
 }

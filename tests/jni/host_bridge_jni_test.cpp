@@ -383,6 +383,37 @@ TEST_F(HostBridgeJni, DesktopHostOpensOnlyHttpLinksAsOneArgument) {
   e->DeleteLocalRef(cls);
 }
 
+// A refused link is logged on one line whatever it holds: control
+// characters (a newline that would forge a second line, an escape that
+// would drive the terminal) come out as escapes.
+TEST_F(HostBridgeJni, DesktopHostLogsARefusedLinkOnOneLineWithItsControlsEscaped) {
+  JNIEnv* e = env();
+  jclass cls = e->FindClass("com/flakfrontier/game/AppActivity");
+  ASSERT_NE(cls, nullptr);
+  jmethodID lineFor = e->GetStaticMethodID(cls, "refusalLine", "(Ljava/lang/String;)Ljava/lang/String;");
+  ASSERT_NE(lineFor, nullptr);
+  const std::pair<const char*, const char*> cases[] = {
+      {"file:///x\nflakhost: openURL https://fake -> xdg-open",
+       "file:///x\\u000aflakhost: openURL https://fake"},
+      {"ftp://a\x1b[2J\r\t\x7f", "ftp://a\\u001b[2J\\u000d\\u0009\\u007f"},
+      {"C:\\u000a", "C:\\\\u000a"},            // a backslash is doubled, so an escape cannot be faked
+      {"mailto:\xC3\xBC", "mailto:\xC3\xBC"},  // ordinary text stays as it is
+  };
+  for (const auto& [url, shown] : cases) {
+    jstring in = e->NewStringUTF(url);
+    auto line = static_cast<jstring>(e->CallStaticObjectMethod(cls, lineFor, in));
+    ASSERT_FALSE(e->ExceptionCheck()) << url;
+    const char* chars = e->GetStringUTFChars(line, nullptr);
+    const std::string text = chars;
+    e->ReleaseStringUTFChars(line, chars);
+    EXPECT_NE(text.find(shown), std::string::npos) << text;
+    for (char c : text) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << text;
+    e->DeleteLocalRef(line);
+    e->DeleteLocalRef(in);
+  }
+  e->DeleteLocalRef(cls);
+}
+
 TEST_F(HostBridgeJni, DesktopHostRunsTheOpenerWithoutAShell) {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/flak-jni-XXXXXX";

@@ -54,8 +54,8 @@ class Replay : public flaktest::GameFixture {
       }
       engine::Director* d = engine::Director::getInstance();
       std::ofstream(out) << std::hex << sceneHash(d->getRunningScene()) << std::dec << " on "
-                         << flaktest::screenName() << " after " << d->getFrameCount() << " frames, " << events()
-                         << " events";
+                         << flaktest::screenName() << " after " << d->getFrameCount() << " frames, "
+                         << events() << " events";
       ::_exit(0);
     }
     int status = 0;
@@ -70,7 +70,8 @@ class Replay : public flaktest::GameFixture {
 TEST_F(Replay, ARecordedMonkeyRunReplaysToTheSameSceneAndProfile) {
   const std::string file = tempDir() + "/monkey.script";
   const Ending recorded = playInChild(
-      [&, monkey = flaktest::Monkey(16, false), recorder = std::make_shared<InputRecorder>(), started = false]() mutable {
+      [&, monkey = flaktest::Monkey(16, false), recorder = std::make_shared<InputRecorder>(),
+       started = false]() mutable {
         if (!started) {
           std::string err;
           started = recorder->start(file, "--seed 99", err);
