@@ -4,15 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <numbers>
 
 #include "battle/background_layer.h"
 #include "battle/blood_explosion.h"
-#include "battle/box2d_sprite.h"
 #include "battle/helicopter.h"
+#include "battle/layout.h"
 #include "battle/little_explosion.h"
 #include "battle/little_smoke.h"
-#include "battle/physics.h"
 #include "battle/pilot.h"
 #include "battle/tail_smoke.h"
 #include "engine/action.h"
@@ -20,27 +18,25 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/log.h"
-#include "overlays/battle_hud.h"
-#include "overlays/game_over_layer.h"
+#include "engine/math.h"
+#include "host/host_bridge.h"
+#include "physics/box2d_sprite.h"
+#include "physics/physics.h"
 #include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/host_bridge.h"
 
 namespace {
 
-constexpr float kDegPerRad = 57.29578f;
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr int kEffectsZ = 10;
 constexpr int kGameOverZ = 100;
+// The screen table's game-over overlay (setGameOverFactory); null until installed.
+BattleLayer::GameOverFactory gGameOverFactory = nullptr;
 constexpr int kLifePerBulletRecord = 4;
 constexpr int kPilotLifetimeSeconds = 6;
-constexpr float kRestingSpeed = 0.25f;      // m/s, wrecks and stones at rest
-constexpr float kShotDownSpeed = 15.0f;     // m/s
-constexpr float kShotDownTilt = 60.0f;      // degrees
-constexpr float kLaunchDistance = 0.0635f;  // x window width, from the barrel
-constexpr float kShellSpeed = 0.0146f;      // x window width, m/s
-constexpr float kRocketSpeed = 0.01f;
+constexpr float kRestingSpeed = 0.25f;   // m/s, wrecks and stones at rest
+constexpr float kShotDownSpeed = 15.0f;  // m/s
+constexpr float kShotDownTilt = 60.0f;   // degrees
 constexpr float kBulletSpeed = 0.015f;
 constexpr float kBulletOffset = 0.025f;
 
@@ -73,17 +69,17 @@ void playEffect(const char* file) { engine::Audio::getInstance()->playEffect(fil
 
 GameManager& manager() { return *GameManager::sharedGameManager(); }
 
-// Where cannon fire leaves the barrel: kLaunchDistance of the window width
+// Where cannon fire leaves the barrel: layout::kMuzzle of the window width
 // from the pivot, along `degrees` (clockwise from up).
 engine::Vec2 launchPoint(engine::Vec2 pivot, float degrees, float winWidth) {
-  const float rad = degrees * kPi / 180.0f;
-  return engine::Vec2(pivot.x + std::sin(rad) * kLaunchDistance * winWidth,
-                      pivot.y + std::cos(rad) * kLaunchDistance * winWidth);
+  const float rad = engine::degToRad(degrees);
+  return engine::Vec2(pivot.x + std::sin(rad) * layout::kMuzzle * winWidth,
+                      pivot.y + std::cos(rad) * layout::kMuzzle * winWidth);
 }
 
 // The body of a shell or rocket: `speed` m/s along `degrees`, weightless.
 void launchBody(b2World& world, BodyKind kind, engine::Sprite* sprite, float degrees, float speed) {
-  const float b = degrees * kPi / 180.0f;
+  const float b = engine::degToRad(degrees);
   b2Body* body = physics::createBody(world, kind, sprite, sprite->getPosition(),
                                      physics::boxShape(sprite->getContentSize()),
                                      b2Vec2(speed * std::sin(b), speed * std::cos(b)));
@@ -103,15 +99,15 @@ void dropTrail(engine::Node* layer, engine::Node* rocket) {
 
 // --- scene, construction -----------------------------------------------------
 
-engine::Scene* BattleLayer::makeScene(BattleLayer* layer, BattleHud* hud) {
+engine::Scene* BattleLayer::makeScene(BattleLayer* layer, BattleView* hud) {
   if (!layer || !hud) {
     engine::log("battle scene: the battle layer or its HUD could not be built");
     return nullptr;
   }
   engine::Scene* scene = engine::Scene::create();
   scene->addChild(layer, 5);
-  scene->addChild(hud, 6);
-  hud->gameLayer = layer;
+  scene->addChild(hud->viewNode(), 6);
+  hud->setBattle(layer);
   layer->hud = hud;
   return scene;
 }
@@ -254,7 +250,7 @@ void BattleLayer::gameLogic(float) {
   const int minY = static_cast<int>(double(cannonBarrel->getContentSize().height) * 1.5 +
                                     double(cannonBarrel->getPositionY()));
   const int maxY = spawnBandTop();
-  const int x = static_cast<int>(win_.width * -0.157 * 0.5);
+  const int x = static_cast<int>(win_.width * -layout::kHelicopterWidth * 0.5);
   if (r == 3) {
     const int top = static_cast<int>(maxY - 0.26 * H);
     // A window too short for the band gives no room to draw from: the
@@ -299,7 +295,7 @@ void BattleLayer::sweepBodies() {
   sweepDowned_.clear();
   const float W = win_.width;
   const float ground = GameManager::groundHeight();
-  const float margin = float(static_cast<int>(W * 0.157 * 0.5 + 10));
+  const float margin = float(static_cast<int>(W * layout::kHelicopterWidth * 0.5 + 10));
   const float ceiling = 2.0f * win_.height;  // helicopters start at most 1.13 H up
   const engine::Vec2 basePos = cannonBase->getPosition();
   const int32_t fireInterval = run().fireInterval();
@@ -346,7 +342,7 @@ void BattleLayer::sweepBodies() {
       auto* heli = static_cast<Helicopter*>(sprite);
       heli->updateHelicopter();
       const float hr = heli->getRotation();
-      const float a = std::atan((y - basePos.y) / (x - basePos.x)) * kDegPerRad;
+      const float a = engine::radToDeg(std::atan((y - basePos.y) / (x - basePos.x)));
       const float target = a < 0 ? std::fabs(a) : 180.0f - a;
       heli->setGunRotation(target - hr);
       if (heli->canFire(fireInterval)) {
@@ -354,7 +350,7 @@ void BattleLayer::sweepBodies() {
         const engine::Size& s = heli->getContentSize();
         const float dx = g.x - s.width / 2, dy = g.y - s.height / 2;
         const float d = std::sqrt(dx * dx + dy * dy);
-        const float c = hr * kPi / 180.0f + std::atan(std::fabs(dy) / std::fabs(dx));
+        const float c = engine::degToRad(hr) + std::atan(std::fabs(dy) / std::fabs(dx));
         sweepShots_.push_back(
             {engine::Vec2(x + d * std::cos(c), y - d * std::sin(c)), heli->getGunRotation(), hr});
         shotIndex = static_cast<int>(sweepShots_.size()) - 1;
@@ -419,7 +415,7 @@ bool BattleLayer::aimAngle(engine::Vec2 location, float& degrees) const {
   const int dy = static_cast<int>(location.y - c.y);
   if (dy < 1) return false;
   const int dx = static_cast<int>(location.x - c.x);
-  degrees = std::atan(float(dx) / float(dy)) * kDegPerRad;
+  degrees = engine::radToDeg(std::atan(float(dx) / float(dy)));
   return true;
 }
 
@@ -531,19 +527,20 @@ void BattleLayer::addProjectileInBox2d(engine::Sprite* sprite) { addProjectileIn
 void BattleLayer::addProjectileInBox2d(engine::Sprite* sprite, float offsetDegrees) {
   if (!sprite || !world()) return;
   launchBody(*world(), BodyKind::CannonShell, sprite, cannonBarrel->getRotation() + offsetDegrees,
-             kShellSpeed * win_.width);
+             layout::kShellSpeed * win_.width);
 }
 
 void BattleLayer::addRocketInBox2d(engine::Sprite* sprite) {
   if (!sprite || !world()) return;
-  launchBody(*world(), BodyKind::Rocket, sprite, cannonBarrel->getRotation(), kRocketSpeed * win_.width);
+  launchBody(*world(), BodyKind::Rocket, sprite, cannonBarrel->getRotation(),
+             layout::kRocketSpeed * win_.width);
 }
 
 void BattleLayer::heliFireAt(engine::Vec2 p, float gr, float hr) {
   if (!world()) return;
   const float W = win_.width;
   const float alpha = Helicopter::getGunRelatedAlpha();
-  const float t = gr * kPi / 180.0f + hr * kPi / 180.0f;
+  const float t = engine::degToRad(gr) + engine::degToRad(hr);
   engine::Sprite* bullet = engine::Sprite::create("bulleth1.png");
   bullet->setTag(tagHeliBullet);
   bullet->setPosition(p.x + kBulletOffset * W * std::cos(t + alpha),
@@ -661,7 +658,7 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
 }
 
 void BattleLayer::calcWreckSpeed(float r) {
-  const float rad = r * kPi / 180.0f;
+  const float rad = engine::degToRad(r);
   const float c = std::cos(rad), s = std::sin(rad);
   for (int k = 1; k <= 5; ++k) {
     const b2Vec2& b = kWreckBase[k];
@@ -786,16 +783,17 @@ void BattleLayer::openGameOver(int score, int seconds, BattleLayer* reviveTarget
   pause();
   if (hud) {
     hud->enableButtons(false);
-    hud->setVisible(false);
+    hud->viewNode()->setVisible(false);
   }
-  GameOverLayer* over = GameOverLayer::create();
+  engine::Node* over = gGameOverFactory ? gGameOverFactory(score, seconds, reviveTarget) : nullptr;
   if (!over) {
     engine::log("battle: the game-over overlay could not be built");
     return;
   }
-  over->setParams(score, seconds, reviveTarget);
   addChild(over, kGameOverZ);
 }
+
+void BattleLayer::setGameOverFactory(GameOverFactory factory) { gGameOverFactory = factory; }
 
 void BattleLayer::loseBattle() {
   unschedule("clockIt");
@@ -817,7 +815,7 @@ void BattleLayer::continueGame() {
   unschedule("clockIt");
   schedule([this](float dt) { clockIt(dt); }, 1.0f, "clockIt");
   if (hud) {
-    hud->setVisible(true);
+    hud->viewNode()->setVisible(true);
     hud->actionPause(nullptr);
   }
 }
@@ -830,7 +828,7 @@ void BattleLayer::onKeyReleased(engine::KeyCode key) {
   if (key != engine::KeyCode::BACK || !hud) return;
   if (manager().paused) {
     hud->removePause();
-  } else if (battleRunning() && hud->isVisible()) {
+  } else if (battleRunning() && hud->viewNode()->isVisible()) {
     // Only a battle in progress can be paused: after a loss or a won wave
     // the HUD is gone and the overlay on screen owns the back key.
     hud->actionPause(nullptr);

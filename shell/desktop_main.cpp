@@ -15,12 +15,13 @@
 #include "engine/file_utils.h"
 #include "engine/layer.h"
 #include "engine/log.h"
+#include "host/host_bridge.h"
 #include "rules/game_state.h"
 #include "shell/app_delegate.h"
 #include "shell/autoplay.h"
 #include "shell/desktop_jvm.h"
 #include "shell/desktop_setup.h"
-#include "shell/host_bridge.h"
+#include "shell/frame_step.h"
 #include "shell/input_script.h"
 #include "shell/scene_hash.h"
 #include "shell/screens.h"
@@ -261,33 +262,17 @@ int main(int argc, char** argv) {
 
   engine::Backend* backend = director->getBackend();
   std::unique_ptr<Autoplay> autoplay = o.autoplay ? std::make_unique<Autoplay>() : nullptr;
-  std::vector<engine::InputEvent> events;
-  // Headless frames are exactly 1/60 s of engine time; in a window the
-  // frame time is measured (capped, so a stall does not tunnel bullets).
   // A recorded or replayed game steps by exactly 1/60 s in a window too, so
   // the same input lands in the same frame whatever the machine's speed.
-  const double frameDt = 1.0 / 60;
-  const bool fixedStep = headless || !o.record.empty() || !o.script.empty();
-  double last = backend->now();
+  const bool fixedStep = headless != nullptr || !o.record.empty() || !o.script.empty();
+  FrameStep step(&script, autoplay.get(), fixedStep, &recorder);
   for (long frame = 0; o.frames == 0 || frame < o.frames; ++frame) {
-    if (director->isEnding() || !backend->windowOpen()) break;
-    events.clear();
-    backend->pollEvents(events);
-    director->handleInput(events);
-    script.feed(director->getTotalTime());
-    if (autoplay) autoplay->update();
-    recorder.flush();  // before the frame, so a crash in it keeps its input
-    double dt = frameDt;
-    if (!headless) {
-      double now = backend->now();
-      if (!fixedStep) dt = std::clamp(now - last, 0.0, 0.1);
-      last = now;
-    }
-    director->mainLoop(float(dt));
+    if (!step.run()) break;
     // The headless backend records every sound for tests; nobody reads the
     // record here, and an hours-long autoplay run must not grow with it.
     if (headless && headless->effectsPlayed.size() > 4096) headless->effectsPlayed.clear();
-    backend->waitUntil(headless ? backend->now() + frameDt : last + director->getAnimationInterval());
+    backend->waitUntil(headless ? backend->now() + FrameStep::kFixedDt
+                                : step.frameStart() + director->getAnimationInterval());
   }
 
   if (autoplay) engine::log("%s", autoplay->summary().c_str());

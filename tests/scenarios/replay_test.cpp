@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "host/host_bridge.h"
 #include "shell/app_delegate.h"
-#include "shell/host_bridge.h"
 #include "shell/input_script.h"
 #include "shell/scene_hash.h"
 #include "tests/scenarios/monkey.h"
