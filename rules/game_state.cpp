@@ -70,6 +70,15 @@ GameState* GameState::sharedGameState() {
 
 void GameState::purge() { instance().reset(); }
 
+namespace {
+GameState::SaveObserver& saveObserver() {
+  static GameState::SaveObserver observer;
+  return observer;
+}
+}  // namespace
+
+void GameState::setSaveObserver(SaveObserver observer) { saveObserver() = std::move(observer); }
+
 std::string GameState::profilePath() {
   return engine::FileUtils::getInstance()->getWritablePath() + "/" + kFileName;
 }
@@ -139,6 +148,7 @@ bool GameState::saveData() {
   }
   saveFailing_ = false;
   engine::log("write data done");
+  if (const SaveObserver& watch = saveObserver()) watch(*this);
   return true;
 }
 
@@ -170,16 +180,19 @@ bool GameState::purchaseProduct(int index, int price) {
   return true;
 }
 
-void GameState::grantProduct(int index) {
+std::array<int32_t, 4> GameState::productProps(int index) {
   // Bought props per product: stones, storms, shields, restores.
-  static constexpr int32_t kAdds[9][4] = {
+  static constexpr std::array<int32_t, 4> kAdds[9] = {
       {0, 0, 0, 0}, {10, 0, 0, 0}, {0, 10, 0, 0}, {0, 0, 10, 0},    {0, 0, 0, 10},
       {5, 5, 0, 0}, {0, 0, 5, 5},  {5, 5, 5, 5},  {10, 10, 10, 10},
   };
-  if (index >= 1 && index <= 8) {
-    boughtStones = addClamped(boughtStones, kAdds[index][0]);
-    boughtStorms = addClamped(boughtStorms, kAdds[index][1]);
-    boughtShields = addClamped(boughtShields, kAdds[index][2]);
-    boughtRestores = addClamped(boughtRestores, kAdds[index][3]);
-  }
+  return index >= 1 && index <= 8 ? kAdds[index] : kAdds[0];
+}
+
+void GameState::grantProduct(int index) {
+  const std::array<int32_t, 4> adds = productProps(index);
+  boughtStones = addClamped(boughtStones, adds[0]);
+  boughtStorms = addClamped(boughtStorms, adds[1]);
+  boughtShields = addClamped(boughtShields, adds[2]);
+  boughtRestores = addClamped(boughtRestores, adds[3]);
 }

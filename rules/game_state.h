@@ -8,8 +8,10 @@
 // no header: five int32, four single flag bytes, nine int32, 32 int32
 // settings slots. Fields are read and written one at a time (the ints after
 // the flags are not 4-byte aligned in the file).
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "rules/profile_file.h"
@@ -26,6 +28,10 @@ class GameState {
   // next sharedGameState() creates it again and re-reads the file. Pointers
   // to the old object dangle afterwards.
   static void purge();
+  // For tests and the soak runner only: called after every successful save
+  // with the state just written (the file holds the same bytes). Empty: none.
+  using SaveObserver = std::function<void(const GameState&)>;
+  static void setSaveObserver(SaveObserver observer);
 
   virtual ~GameState() = default;
 
@@ -61,6 +67,9 @@ class GameState {
   // INT32_MAX), then saves.
   // Any other index adds nothing but still saves. Does not take payment.
   void buyProduct(int index);
+  // The props (stones, storms, shields, restores) that product `index`
+  // adds to the bought counts; all 0 outside 1..8.
+  static std::array<int32_t, 4> productProps(int index);
   // A whole purchase in one save: when coins >= price, takes the price and
   // adds product `index`'s props (as buyProduct), then writes the profile
   // once, so a crash leaves either the old profile or the paid-and-granted

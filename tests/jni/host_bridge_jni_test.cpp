@@ -21,6 +21,7 @@
 #include "engine/log.h"
 #include "host/host_bridge.h"
 #include "shell/desktop_jvm.h"
+#include "tests/scenarios/monkey_soak.h"
 
 namespace {
 
@@ -449,6 +450,42 @@ TEST_F(HostBridgeJni, DesktopHostRunsTheOpenerWithoutAShell) {
   std::remove(record.c_str());
   std::remove(script.c_str());
   rmdir(root.c_str());
+}
+
+// Part of the monkey soak with the real Java host answering every call
+// (ads, revives, links, sharing, the game-service checks), ads demo for the
+// first half and off for the second; every save is checked as in the soak
+// with the scripted host.
+//   FLAK_SOAK_MINUTES=60 build/check/tests/test_jni --gtest_filter='JvmSoak.*'
+class JvmSoak : public flaktest::MonkeySoak {
+ protected:
+  JvmSoak() : MonkeySoak(false) {}
+  void SetUp() override {
+    ASSERT_NE(env(), nullptr);
+    setProperty("flak.opener", "none");  // the About screen's links open no browser here
+    MonkeySoak::SetUp();
+  }
+  void TearDown() override {
+    clearProperty("flak.ads");
+    clearProperty("flak.opener");
+    MonkeySoak::TearDown();
+  }
+};
+
+TEST_F(JvmSoak, EveryScreenWithTheJavaHostLosesNothing) {
+  const float minutes = minutesFromEnvironment(3.0f);
+  setProperty("flak.ads", "demo");
+  std::map<std::string, double> seconds = soak(minutes / 2, 3);
+  report("Java host, ads demo", seconds);
+  setProperty("flak.ads", "off");
+  for (const auto& [name, s] : soak(minutes / 2, 4)) seconds[name] += s;
+  report("Java host, ads demo then off (the whole run)", seconds);
+  for (const char* name : {"menu", "battle", "challenge"})
+    EXPECT_GT(seconds.count(name) ? seconds.at(name) : 0.0, 0.0) << name;
+  EXPECT_GT(watch().counts.saves, 10);
+  EXPECT_EQ(watch().counts.failures, 0);
+  EXPECT_FALSE(getJNIEnv()->ExceptionCheck());
+  EXPECT_EQ(jvmMessages().find("WARNING"), std::string::npos) << jvmMessages();
 }
 
 }  // namespace
