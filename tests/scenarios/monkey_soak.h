@@ -171,5 +171,3 @@ class MonkeySoak : public GameFixture {
 };
 
 }  // namespace flaktest
-
-

@@ -65,18 +65,21 @@ class ProfileWatch {
   };
 
   static std::string props(const std::array<int32_t, 4>& p) {
-    return std::to_string(p[0]) + "/" + std::to_string(p[1]) + "/" + std::to_string(p[2]) + "/" + std::to_string(p[3]);
+    return std::to_string(p[0]) + "/" + std::to_string(p[1]) + "/" + std::to_string(p[2]) + "/" +
+           std::to_string(p[3]);
   }
 
   void fail(const std::string& why) {
     ++counts.failures;
-    if (reportLosses && counts.failures <= 5) ADD_FAILURE() << "save #" << counts.saves << " on " << screenName() << ": " << why;
+    if (reportLosses && counts.failures <= 5)
+      ADD_FAILURE() << "save #" << counts.saves << " on " << screenName() << ": " << why;
   }
 
   void saved(const GameState& gs) {
     ++counts.saves;
     const std::vector<uint8_t> bytes = read_();
-    if (bytes.size() != GameState::kFileSize) return fail("the file is " + std::to_string(bytes.size()) + " bytes");
+    if (bytes.size() != GameState::kFileSize)
+      return fail("the file is " + std::to_string(bytes.size()) + " bytes");
     const ProfileBytes p{bytes};
     Owned now;
     now.coins = p.get32(56);
@@ -108,7 +111,8 @@ class ProfileWatch {
 
   // Every bought prop is `before + adds`, or less by uses that may have
   // happened; returns the uses.
-  bool explained(const Owned& before, const Owned& now, const std::array<int32_t, 4>& adds, long& uses) const {
+  bool explained(const Owned& before, const Owned& now, const std::array<int32_t, 4>& adds,
+                 long& uses) const {
     uses = 0;
     for (size_t k = 0; k < 4; ++k) {
       const int32_t expected = before.bought[k] + adds[k];
