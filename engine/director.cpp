@@ -396,6 +396,10 @@ void Director::injectKey(KeyCode key, bool pressed) {
     e.key = key;
     inputTap_(e);
   }
+  injectHostKey(key, pressed);
+}
+
+void Director::injectHostKey(KeyCode key, bool pressed) {
   if (transition_.active) return;
   dispatcher_.dispatchKey(key, pressed);
 }
@@ -444,6 +448,7 @@ void Director::reset() {
   displayStats_ = false;
   interval_ = 1.0 / 60;
   contentScale_ = 1;
+  settings_ = Settings{};
   frames_ = 0;
   totalTime_ = 0;
   lastDt_ = 0;

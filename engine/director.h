@@ -12,6 +12,7 @@
 #include "engine/backend.h"
 #include "engine/event.h"
 #include "engine/render.h"
+#include "engine/settings.h"
 #include "engine/view.h"
 
 namespace engine {
@@ -27,6 +28,10 @@ class Director {
   // The backend the engine draws and plays through; the director owns it.
   void setBackend(std::unique_ptr<Backend> backend);
   Backend* getBackend() const { return backend_.get(); }
+  // The host program's configuration (window size for View::create, ...);
+  // defaults until set, and again after reset().
+  void setSettings(const Settings& settings) { settings_ = settings; }
+  const Settings& settings() const { return settings_; }
 
   void setOpenGLView(View* view);  // retains
   View* getOpenGLView() const { return view_; }
@@ -63,6 +68,9 @@ class Director {
   void injectTouchEnded(int id, Vec2 pts);
   void injectTouchCancelled(int id, Vec2 pts);
   void injectKey(KeyCode key, bool pressed);
+  // A key the host itself produces (not the player): the same as injectKey
+  // but unseen by the input tap, since a replay's host produces it again.
+  void injectHostKey(KeyCode key, bool pressed);
   // Sees every touch (x, y in points) and key the director is handed, from
   // the backend or injected, before anything filters it: feeding the same
   // ones at the same frame gives the same game (a recording). Empty: none.
@@ -94,6 +102,7 @@ class Director {
   void teardown();
   std::unique_ptr<Backend> backend_;
   View* view_ = nullptr;
+  Settings settings_;
   float contentScale_ = 1;
   Scene* running_ = nullptr;
   struct Transition {

@@ -57,6 +57,8 @@ bool GameOverLayer::init() {
   challengeMode = false;
   keyListener = nullptr;
   if (!initWithColor(kWhite)) return false;
+  // Shown over the paused battle (a child of its layer), it runs on.
+  setRunsWhileTreePaused(true);
 
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   const int f = GameManager::getMenuFontSize();
