@@ -782,13 +782,13 @@ void BattleLayer::smokeAt(engine::Vec2 q) {
 void BattleLayer::pauseBattle() {
   pause();
   pauseSubtree();
-  if (hud) hud->pauseSubtree();
+  if (hud) hud->viewNode()->pauseSubtree();
 }
 
 void BattleLayer::resumeBattle() {
   resume();
   resumeSubtree();
-  if (hud) hud->resumeSubtree();
+  if (hud) hud->viewNode()->resumeSubtree();
 }
 
 void BattleLayer::openGameOver(int score, int seconds, BattleLayer* reviveTarget) {
