@@ -264,7 +264,7 @@ void BattleHud::actionPause(engine::Node*) {
   PauseLayer* overlay = PauseLayer::create();
   if (overlay) {
     overlay->gameLayer = gameLayer;
-    overlay->challengeMode = style().challengeMode;
+    overlay->setChallengeMode(style().challengeMode);
     overlay->onResume = [this] { enableButtons(true); };
     addChild(overlay, kOverlayZ);
   }
