@@ -629,8 +629,12 @@ bool BattleLayer::handleCollision() {
       }
       const int32_t bonus = static_cast<int32_t>((int64_t(killReward) + 1) / 2);
       waveScore = addClamped(waveScore, bonus);
-      if (hud) hud->ChangeScore(part->getPosition(), 1, bonus);
+      // Coins first, so the counter the HUD refreshes shows them already.
       GameState::sharedGameState()->incCoins(bonus);
+      if (hud) {
+        hud->numFiredChanged(waveScore, cannonLife, hudClock());
+        hud->ChangeScore(part->getPosition(), 1, bonus);
+      }
     } else {
       removeChild(s, true);
       world()->DestroyBody(body);
@@ -649,11 +653,13 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
   const int64_t points = int64_t(run().killReward()) * (int64_t(heli ? heli->getHeliType() : 0) + 1);
   const int32_t paid = clampToInt32(points);
   waveScore = addClamped(waveScore, paid);
+  ++kills;
+  // Coins first, so the counter the HUD refreshes shows them already.
+  GameState::sharedGameState()->incCoins(paid);
   if (hud) {
     hud->numFiredChanged(waveScore, cannonLife, hudClock());
     hud->ChangeScore(p, 0, paid);
   }
-  GameState::sharedGameState()->incCoins(paid);
   shake();
 }
 

@@ -177,6 +177,7 @@ class BattleLayer : public engine::Layer {
   engine::EventListener* touchListener = nullptr;
   engine::EventListenerKeyboard* keyListener = nullptr;
   int32_t waveScore = 0;
+  int32_t kills = 0;  // helicopters shot down in this battle (the built-in player's record)
   int32_t cannonLife = 0;
   // The cannon and its shield live as long as the layer, whatever happens to
   // them on the layer: the battle reads them every frame, so it holds its own
