@@ -34,8 +34,9 @@
 #include "engine/sprite.h"
 
 namespace engine {
+class Action;
 class Scene;
-}
+}  // namespace engine
 class BackgroundLayer;
 class Helicopter;
 class Pilot;
@@ -184,6 +185,8 @@ class BattleLayer : public engine::Layer {
   // reference rather than trusting that nothing ever takes them off.
   engine::RefPtr<engine::Sprite> cannonBase;
   engine::RefPtr<engine::Sprite> cannonBarrel;
+  // One hit flash for each of the two, made once and run again on every hit.
+  engine::RefPtr<engine::Action> cannonFlash[2];
   engine::RefPtr<engine::Sprite> shieldSprite;
   // The HUD over the battle (not owned; the scene holds it). Null when the
   // layer was built without a scene.
