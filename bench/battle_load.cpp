@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "battle/pilot.h"
+#include "bench/bench_engine.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
@@ -306,6 +307,28 @@ void BattleLoad::readKills() {
     if (h->effectsPlayed.size() > 4096) h->effectsPlayed.clear();
     seenEffects_ = h->effectsPlayed.size();
   }
+}
+
+bool PeakBattle::beforeFrame() {
+  bool fresh = false;
+  if (inEpoch_ >= kEpoch) {
+    engine_.resetScene();
+    ok_ = load_.start();
+    if (!ok_) return false;
+    for (int i = 0; i < kEpochWarm; ++i) {
+      load_.topUp(target_);
+      engine_.frame();
+    }
+    inEpoch_ = 0;
+    fresh = true;
+  }
+  ++inEpoch_;
+  // topUp reads the kills of the frame before; for the first frame of an
+  // epoch those are the warm-up's.
+  const long k0 = load_.kills();
+  load_.topUp(target_);
+  if (!fresh) kills_ += load_.kills() - k0;
+  return fresh;
 }
 
 namespace {
