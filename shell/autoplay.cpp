@@ -25,6 +25,7 @@
 #include "physics/physics.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
+#include "shell/reward_card.h"
 #include "shell/splash_layer.h"
 
 namespace {
@@ -234,8 +235,9 @@ void Autoplay::closeRecord(bool won) {
 }
 
 bool Autoplay::uiReady() const {
+  // The card that stands in for a reward video holds the screen meanwhile.
   return frame_ >= nextUiFrame_ && tapReleaseFrame_ < 0 && keyReleaseFrame_ < 0 &&
-         !director()->isInTransition();
+         !director()->isInTransition() && !(scene_ && childOfType<RewardCard>(scene_));
 }
 
 bool Autoplay::tapAt(engine::Vec2 point) {
