@@ -26,7 +26,8 @@ void PrintTo(const Window& w, std::ostream* os) { *os << w.width << "x" << w.hei
 // The node's box in the scene, in points (no rotation in these layouts).
 engine::Rect box(const engine::Node* n) {
   const engine::Vec2 lo = n->convertToWorldSpace(engine::Vec2(0, 0));
-  const engine::Vec2 hi = n->convertToWorldSpace(engine::Vec2(n->getContentSize().width, n->getContentSize().height));
+  const engine::Vec2 hi =
+      n->convertToWorldSpace(engine::Vec2(n->getContentSize().width, n->getContentSize().height));
   return engine::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
 }
 
@@ -92,7 +93,8 @@ TEST_P(NarrowWindow, CrowdedRowsFitAndWideWindowsKeepTheirLayout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, NarrowWindow,
-                         ::testing::Values(Window{1024, 768, true}, Window{2048, 1536, true}, Window{960, 640, false},
-                                           Window{1136, 640, false}, Window{1920, 1080, false}));
+                         ::testing::Values(Window{1024, 768, true}, Window{2048, 1536, true},
+                                           Window{960, 640, false}, Window{1136, 640, false},
+                                           Window{1920, 1080, false}));
 
 }  // namespace
