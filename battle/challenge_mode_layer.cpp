@@ -62,12 +62,11 @@ void challengeModeLayer::registerTouchInput() {
   l->onTouchEnded = [this](engine::Touch*) { firing = false; };
   l->onTouchCancelled = [this](engine::Touch*) { firing = false; };
   touchListener = l;
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(l,
-                                                                                           kListenerPriority);
+  context.director().getEventDispatcher()->addEventListenerWithFixedPriority(l, kListenerPriority);
 }
 
 void challengeModeLayer::aimAtTouch(engine::Vec2 location) {
-  if (GameManager::sharedGameManager()->paused) return;
+  if (context.manager().paused) return;
   float a = 0;
   if (!aimAngle(location, a)) return;
   if (firing) {

@@ -193,13 +193,17 @@ int main(int argc, char** argv) {
     engine::log("can not create data directory %s; progress will not be saved", dataDir.c_str());
 
   std::srand(o.seedSet ? o.seed : unsigned(std::time(nullptr)));
-  if (!o.lang.empty()) setenv("FLAK_LANG", o.lang.c_str(), 1);
-  std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
-  setenv("FLAK_WINDOW", size.c_str(), 1);
+  // The engine's configuration: what the environment says (FLAK_LANG,
+  // FLAK_SCREENSHOT, ...), overridden by the options.
+  engine::Settings settings = engine::settingsFromEnvironment();
+  if (!o.lang.empty()) settings.language = o.lang;
+  settings.windowWidth = o.width;
+  settings.windowHeight = o.height;
   if (!std::getenv("FLAK_RESOURCES"))
     engine::FileUtils::getInstance()->setResourceRoot(FLAK_SOURCE_DIR "/resources");
 
   auto* director = engine::Director::getInstance();
+  director->setSettings(settings);
   engine::HeadlessBackend* headless = nullptr;
   if (o.headless) {
     auto lang = o.lang == "zh" ? engine::LanguageType::CHINESE : engine::LanguageType::ENGLISH;
@@ -208,7 +212,7 @@ int main(int argc, char** argv) {
     headless = b.get();
     director->setBackend(std::move(b));
   } else {
-    director->setBackend(engine::createSdlBackend(dataDir));
+    director->setBackend(engine::createSdlBackend(dataDir, settings));
   }
 
   if (!o.noJvm) {
