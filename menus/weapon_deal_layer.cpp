@@ -10,7 +10,6 @@
 #include "engine/sprite.h"
 #include "host/host_bridge.h"
 #include "menus/zoom_button.h"
-#include "overlays/fit_to_plate.h"
 #include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
@@ -48,7 +47,7 @@ void setLabelText(engine::MenuItemLabel* item, int price) {
     label->setString(text);
     // Seven digits (the refill at max-life level 8) would spill over the
     // dollar icon beside the plate.
-    fitToPlate(label, kPricePlate);
+    label->fitToWidth(kPricePlate);
   }
 }
 
