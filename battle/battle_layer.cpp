@@ -67,7 +67,8 @@ engine::Vec2 launchPoint(engine::Vec2 pivot, float degrees, float winWidth) {
 }
 
 // The body of a shell or rocket: `speed` m/s along `degrees`, weightless.
-void launchBody(b2World& world, BodyKind kind, engine::Sprite* sprite, float degrees, float speed) {
+void launchBody(physics::GameWorld& world, BodyKind kind, engine::Sprite* sprite, float degrees,
+                float speed) {
   const float b = engine::degToRad(degrees);
   b2Body* body = physics::createBody(world, kind, sprite, sprite->getPosition(),
                                      physics::boxShape(sprite->getContentSize()),
@@ -132,19 +133,34 @@ bool BattleLayer::init() {
   firing = false;
   windPending = false;
 
-  if (showsWaveCaption()) {
-    char text[32];
-    std::snprintf(text, sizeof text, "WAVE %d", static_cast<int>(context.state().level));
-    engine::Label* caption = engine::Label::createWithTTF(text, "fonts/space.ttf", 20);
-    caption->setColor(GameManager::getMenuFontColor());
-    caption->setPosition(win_.width / 2, win_.height / 2);
-    caption->runAction(
-        engine::Spawn::create({engine::ScaleBy::create(3.0f, 4.0f), engine::FadeOut::create(3.0f)}));
-    addChild(caption, 0);
-  }
-
+  if (showsWaveCaption()) addWaveCaption();
   cannonLife = run().startLife();
+  placeGroundAndCannon();
+  startTimers();
 
+  registerTouchInput();
+  keyListener = engine::EventListenerKeyboard::create();
+  keyListener->onKeyPressed = [this](engine::KeyCode k) { onKeyPressed(k); };
+  keyListener->onKeyReleased = [this](engine::KeyCode k) { onKeyReleased(k); };
+  context.director().getEventDispatcher()->addEventListenerWithFixedPriority(keyListener, kListenerPriority);
+
+  gm.playBgAudio(false);
+  context.geneAD(1);
+  return true;
+}
+
+void BattleLayer::addWaveCaption() {
+  char text[32];
+  std::snprintf(text, sizeof text, "WAVE %d", static_cast<int>(context.state().level));
+  engine::Label* caption = engine::Label::createWithTTF(text, "fonts/space.ttf", 20);
+  caption->setColor(GameManager::getMenuFontColor());
+  caption->setPosition(win_.width / 2, win_.height / 2);
+  caption->runAction(
+      engine::Spawn::create({engine::ScaleBy::create(3.0f, 4.0f), engine::FadeOut::create(3.0f)}));
+  addChild(caption, 0);
+}
+
+void BattleLayer::placeGroundAndCannon() {
   const float ground = GameManager::groundHeight();
   engine::Sprite* groundSprite = engine::Sprite::create("ground.png");
   groundSprite->setPosition(win_.width / 2, groundSprite->getContentSize().height / 2);
@@ -170,7 +186,9 @@ bool BattleLayer::init() {
   shieldSprite->setOpacity(0);
   shieldSprite->setVisible(false);
   addChild(shieldSprite.get(), 0);
+}
 
+void BattleLayer::startTimers() {
   float spawnEvery = run().spawnInterval();
   if (!(spawnEvery > 0.0f) || !std::isfinite(spawnEvery)) {
     // Interval 0 would spawn every frame.
@@ -181,16 +199,6 @@ bool BattleLayer::init() {
   scheduleUpdate();
   schedule([this](float dt) { clockIt(dt); }, 1.0f, "clockIt");
   schedule([this](float dt) { tickCount(dt); }, 0.1f, "tickCount");
-
-  registerTouchInput();
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyPressed = [this](engine::KeyCode k) { onKeyPressed(k); };
-  keyListener->onKeyReleased = [this](engine::KeyCode k) { onKeyReleased(k); };
-  context.director().getEventDispatcher()->addEventListenerWithFixedPriority(keyListener, kListenerPriority);
-
-  gm.playBgAudio(false);
-  context.geneAD(1);
-  return true;
 }
 
 void BattleLayer::registerTouchInput() {
@@ -276,7 +284,7 @@ void BattleLayer::sweepBodies() {
 
 void BattleLayer::destroyCollected(b2Body* body) {
   engine::Node* sprite = physics::spriteOf(body);
-  const int tag = sprite ? sprite->getTag() : -1;
+  const int tag = physics::tagOf(body);
   if (tag == tagRocket) dropTrail(this, sprite);
   // The shield's sprite stays for the next use; only its body goes.
   if (sprite && tag != tagShield) removeSprite(sprite);
@@ -499,26 +507,26 @@ bool BattleLayer::handleCollision() {
     } else if (hit.kind == Kind::Rocket) {
       dropTrail(this, s);
     } else if (hit.kind == Kind::Helicopter) {
-      shotDownReward(static_cast<Helicopter*>(s), s->getPosition(), s->getRotation(), true);
+      shotDownReward(dynamic_cast<Helicopter*>(s), s->getPosition(), s->getRotation(), true);
     } else if (hit.kind == Kind::CannonShell) {
       smokeAt(s->getPosition());
     }
 
     if (hit.kind == Kind::PilotPart) {
-      auto* part = static_cast<Box2DSprite*>(s);
-      if (part->owner && part->owner->destroyJoint()) {
+      auto* part = dynamic_cast<Box2DSprite*>(s);
+      if (part && part->owner && part->owner->destroyJoint()) {
         context.playEffect(rand() % 2 == 1 ? "audio/hitpilot.mp3" : "audio/hitpilot2.mp3");
         if (bloodBurst) {
-          bloodBurst->setPosition(part->getPosition());
+          bloodBurst->setPosition(s->getPosition());
           bloodBurst->resetSystem();
         } else if ((bloodBurst = bloodExplosion::create(75))) {
-          bloodBurst->setPosition(part->getPosition());
+          bloodBurst->setPosition(s->getPosition());
           addChild(bloodBurst, kEffectsZ);
         }
       }
       const int32_t bonus = static_cast<int32_t>((int64_t(killReward) + 1) / 2);
       waveScore = addClamped(waveScore, bonus);
-      if (hud) hud->ChangeScore(part->getPosition(), 1, bonus);
+      if (hud) hud->ChangeScore(s->getPosition(), 1, bonus);
       context.state().incCoins(bonus);
     } else {
       removeSprite(s);

@@ -219,7 +219,7 @@ class BattleLayer : public engine::Layer {
   // Wreck launch vectors V_1..V_5 of the last calcWreckSpeed (index 0 unused).
   std::array<b2Vec2, 6> wreckSpeed{};
 
-  b2World* world() const { return physicsWorld ? physicsWorld->world() : nullptr; }
+  physics::GameWorld* world() const { return physicsWorld ? physicsWorld->world() : nullptr; }
   ContactListener* contactRecord() const { return physicsWorld ? &physicsWorld->contacts() : nullptr; }
   engine::Size winSize() const { return win_; }
 
@@ -237,6 +237,11 @@ class BattleLayer : public engine::Layer {
     int id = 0;
     engine::Vec2 location;
   };
+
+  // Parts of init, in its order.
+  void addWaveCaption();
+  void placeGroundAndCannon();  // ground, world, cannon, shield
+  void startTimers();
 
   void sweepBodies();
   void expirePilots();
