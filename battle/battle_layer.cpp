@@ -119,6 +119,7 @@ BattleLayer::~BattleLayer() {
 bool BattleLayer::init() {
   if (!engine::Layer::init()) return false;
   win_ = context.director().getWinSize();
+  shotPool_.reserve(kShotPool);
   GameManager& gm = context.manager();
   gm.resumedFromBackground = false;
   // A battle never starts under a pause overlay: a flag left over from an
@@ -288,8 +289,36 @@ void BattleLayer::destroyCollected(b2Body* body) {
   const int tag = physics::tagOf(body);
   if (tag == tagRocket) dropTrail(this, sprite);
   // The shield's sprite stays for the next use; only its body goes.
-  if (sprite && tag != tagShield) removeChild(sprite, true);
+  if (sprite && tag != tagShield) removeSprite(sprite);
   world()->DestroyBody(body);
+}
+
+engine::Sprite* BattleLayer::newShot(const char* picture, int tag) {
+  engine::Sprite* s = nullptr;
+  if (!shotPool_.empty()) {
+    s = shotPool_.back().get();
+    addChild(s);  // the layer holds it before the pool lets go
+    shotPool_.pop_back();
+    s->setTexture(picture);
+    s->setRotation(0);
+    s->setScale(1);
+    s->setOpacity(255);
+    s->setColor(engine::Color3B(255, 255, 255));
+    s->setVisible(true);
+    s->setUserData(nullptr);
+  } else {
+    s = engine::Sprite::create(picture);
+    addChild(s);
+  }
+  s->setTag(tag);
+  return s;
+}
+
+void BattleLayer::removeSprite(engine::Node* sprite) {
+  const int tag = sprite->getTag();
+  if ((tag == tagCannonShell || tag == tagHeliBullet) && shotPool_.size() < kShotPool)
+    if (auto* shot = dynamic_cast<engine::Sprite*>(sprite)) shotPool_.emplace_back(shot);
+  removeChild(sprite, true);
 }
 
 void BattleLayer::expirePilots() {
@@ -389,11 +418,9 @@ void BattleLayer::cannonAutoFireCannon() {
   const engine::Vec2 c = cannonBarrel->getPosition();
   const float rot = cannonBarrel->getRotation();
   auto shell = [&](const char* picture, float pointAngle, float rotation) {
-    engine::Sprite* s = engine::Sprite::create(picture);
-    s->setTag(tagCannonShell);
+    engine::Sprite* s = newShot(picture, tagCannonShell);
     s->setPosition(launchPoint(c, pointAngle, W));
     s->setRotation(rotation);
-    addChild(s);
     return s;
   };
   if (run().doubleCannon()) {
@@ -447,11 +474,9 @@ void BattleLayer::heliFireAt(engine::Vec2 p, float gr, float hr) {
   const float W = win_.width;
   const float alpha = Helicopter::getGunRelatedAlpha();
   const float t = engine::degToRad(gr) + engine::degToRad(hr);
-  engine::Sprite* bullet = engine::Sprite::create("bulleth1.png");
-  bullet->setTag(tagHeliBullet);
+  engine::Sprite* bullet = newShot("bulleth1.png", tagHeliBullet);
   bullet->setPosition(p.x + kBulletOffset * W * std::cos(t + alpha),
                       p.y - kBulletOffset * W * std::sin(t + alpha));
-  addChild(bullet);
   const float v = kBulletSpeed * W;
   b2Body* body = physics::createBody(*world(), BodyKind::HeliBullet, bullet, bullet->getPosition(),
                                      physics::circleShape(bullet->getContentSize().height / 2),
@@ -510,7 +535,7 @@ bool BattleLayer::handleCollision() {
         hud->ChangeScore(s->getPosition(), 1, bonus);
       }
     } else {
-      removeChild(s, true);
+      removeSprite(s);
       world()->DestroyBody(hit.body);
     }
   }

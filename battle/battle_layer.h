@@ -253,6 +253,13 @@ class BattleLayer : public engine::Layer {
   // slot is the caller's business).
   void dropPilot(Pilot* pilot);
   void destroyCollected(b2Body* body);
+  // Shells and helicopter bullets reuse their sprites: a shot that leaves
+  // goes into the pool (off the layer, held by the pool, up to kShotPool),
+  // and the next shot takes it back with its picture set anew.
+  static constexpr size_t kShotPool = 128;
+  engine::Sprite* newShot(const char* picture, int tag);
+  void removeSprite(engine::Node* sprite);  // off the layer; a shot's into the pool
+  std::vector<engine::RefPtr<engine::Sprite>> shotPool_;
 
   engine::Size win_;
   // Reused every frame: no allocation in the steady state.

@@ -321,6 +321,42 @@ TEST_F(BattleHits, ShakesReuseOneMoveAndTheScreenComesBackToRest) {
   EXPECT_EQ(bg->getPosition(), engine::Vec2(0, 0));
 }
 
+// A shot that leaves the battle lends its sprite to the next shot: off the
+// layer meanwhile, and back with the next shot's own picture and tag.
+TEST_F(BattleHits, ShotsThatLeaveLendTheirSpritesToTheNextShots) {
+  startWave(2);
+  auto shotsOnLayer = [this](int tag) {
+    std::vector<engine::Node*> out;
+    for (engine::Node* n : layer->getChildren())
+      if (n->getTag() == tag) out.push_back(n);
+    return out;
+  };
+  ASSERT_TRUE(shotsOnLayer(tagHeliBullet).empty());
+  // Fired down from below the ground's edge: off the screen at once.
+  layer->heliFireAt(engine::Vec2(480, -200), 90.0f, 0.0f);
+  const std::vector<engine::Node*> first = shotsOnLayer(tagHeliBullet);
+  ASSERT_EQ(first.size(), 1u);
+  engine::RefPtr<engine::Node> bullet(first[0]);
+  runFrames(2);
+  EXPECT_TRUE(shotsOnLayer(tagHeliBullet).empty()) << "the sweep took the bullet";
+  EXPECT_EQ(bullet->getParent(), nullptr);
+
+  // The next shot, a cannon shell, takes the same sprite.
+  layer->shotClock = layer->lastShotClock + 100;
+  layer->cannonAutoFireCannon();
+  const std::vector<engine::Node*> shells = shotsOnLayer(tagCannonShell);
+  ASSERT_EQ(shells.size(), 1u);
+  EXPECT_EQ(shells[0], bullet.get());
+  auto* sprite = dynamic_cast<engine::Sprite*>(shells[0]);
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_NE(sprite->getFileName().find("bulletc"), std::string::npos);
+  EXPECT_TRUE(sprite->isVisible());
+  bool hasBody = false;
+  for (b2Body* b = layer->world()->GetBodyList(); b; b = b->GetNext())
+    hasBody = hasBody || physics::spriteOf(b) == sprite;
+  EXPECT_TRUE(hasBody);
+}
+
 TEST_F(BattleHits, ARocketOnAHelicopterAndAPilotInOneFrameKillsTearsAndGoesOnce) {
   gs().rocketLauncher = 1;
   startWave(2);
