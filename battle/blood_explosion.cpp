@@ -1,14 +1,10 @@
 #include "battle/blood_explosion.h"
 
-#include <memory>
-
 #include "battle/particle_effect.h"
 
 bloodExplosion* bloodExplosion::create(int totalParticles) {
-  std::unique_ptr<bloodExplosion> system(new bloodExplosion());
-  if (!system->initWithTotalParticles(totalParticles)) return nullptr;
-  system->autorelease();
-  return system.release();
+  return engine::make(new bloodExplosion(),
+                      [&](bloodExplosion& system) { return system.initWithTotalParticles(totalParticles); });
 }
 
 bool bloodExplosion::initWithTotalParticles(int numberOfParticles) {

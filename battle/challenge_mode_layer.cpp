@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 
 #include "battle/fake_state.h"
 #include "battle/layout.h"
@@ -15,12 +14,7 @@
 
 engine::Scene* challengeModeLayer::scene() { return makeScene<challengeModeLayer, challengeModeHud>(); }
 
-challengeModeLayer* challengeModeLayer::create() {
-  std::unique_ptr<challengeModeLayer> layer(new challengeModeLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+challengeModeLayer* challengeModeLayer::create() { return engine::make(new challengeModeLayer()); }
 
 challengeModeLayer::~challengeModeLayer() { engine::log("challengeModeLayer dealloc"); }
 

@@ -1,14 +1,10 @@
 #include "battle/little_explosion.h"
 
-#include <memory>
-
 #include "battle/particle_effect.h"
 
 littleExplosion* littleExplosion::create(int totalParticles) {
-  std::unique_ptr<littleExplosion> system(new littleExplosion());
-  if (!system->initWithTotalParticles(totalParticles)) return nullptr;
-  system->autorelease();
-  return system.release();
+  return engine::make(new littleExplosion(),
+                      [&](littleExplosion& system) { return system.initWithTotalParticles(totalParticles); });
 }
 
 bool littleExplosion::initWithTotalParticles(int numberOfParticles) {

@@ -1,14 +1,10 @@
 #include "battle/little_smoke.h"
 
-#include <memory>
-
 #include "battle/particle_effect.h"
 
 littleSmoke* littleSmoke::create(int totalParticles) {
-  std::unique_ptr<littleSmoke> system(new littleSmoke());
-  if (!system->initWithTotalParticles(totalParticles)) return nullptr;
-  system->autorelease();
-  return system.release();
+  return engine::make(new littleSmoke(),
+                      [&](littleSmoke& system) { return system.initWithTotalParticles(totalParticles); });
 }
 
 bool littleSmoke::initWithTotalParticles(int numberOfParticles) {

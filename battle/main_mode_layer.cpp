@@ -1,7 +1,5 @@
 #include "battle/main_mode_layer.h"
 
-#include <memory>
-
 #include "battle/layout.h"
 #include "engine/layer.h"
 #include "engine/log.h"
@@ -14,12 +12,7 @@
 
 engine::Scene* mainModeLayer::scene() { return makeScene<mainModeLayer, mainModeHud>(); }
 
-mainModeLayer* mainModeLayer::create() {
-  std::unique_ptr<mainModeLayer> layer(new mainModeLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+mainModeLayer* mainModeLayer::create() { return engine::make(new mainModeLayer()); }
 
 mainModeLayer::~mainModeLayer() { engine::log("mainModeLayer dealloc"); }
 

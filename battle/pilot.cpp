@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "battle/physics.h"
 #include "engine/log.h"
@@ -45,10 +44,7 @@ b2Body* createPartBody(b2World& world, engine::Node* sprite, b2Vec2 positionMetr
 Pilot::~Pilot() = default;
 
 Pilot* Pilot::create(b2World* world, engine::Vec2 positionPt) {
-  std::unique_ptr<Pilot> pilot(new Pilot());
-  if (!pilot->initWithWorld(world, positionPt)) return nullptr;
-  pilot->autorelease();
-  return pilot.release();
+  return engine::make(new Pilot(), [&](Pilot& pilot) { return pilot.initWithWorld(world, positionPt); });
 }
 
 bool Pilot::initWithWorld(b2World* w, engine::Vec2 positionPt) {

@@ -1,14 +1,10 @@
 #include "battle/tail_smoke.h"
 
-#include <memory>
-
 #include "battle/particle_effect.h"
 
 tailSmoke* tailSmoke::create(int totalParticles) {
-  std::unique_ptr<tailSmoke> system(new tailSmoke());
-  if (!system->initWithTotalParticles(totalParticles)) return nullptr;
-  system->autorelease();
-  return system.release();
+  return engine::make(new tailSmoke(),
+                      [&](tailSmoke& system) { return system.initWithTotalParticles(totalParticles); });
 }
 
 bool tailSmoke::initWithTotalParticles(int numberOfParticles) {

@@ -9,22 +9,14 @@
 namespace engine {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-  auto* l = new EventListenerTouchOneByOne();
-  l->autorelease();
-  return l;
+  return make(new EventListenerTouchOneByOne());
 }
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
-  auto* l = new EventListenerTouchAllAtOnce();
-  l->autorelease();
-  return l;
+  return make(new EventListenerTouchAllAtOnce());
 }
 
-EventListenerKeyboard* EventListenerKeyboard::create() {
-  auto* l = new EventListenerKeyboard();
-  l->autorelease();
-  return l;
-}
+EventListenerKeyboard* EventListenerKeyboard::create() { return make(new EventListenerKeyboard()); }
 
 namespace {
 

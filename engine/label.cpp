@@ -1,7 +1,5 @@
 #include "engine/label.h"
 
-#include <memory>
-
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
@@ -27,11 +25,11 @@ Label::~Label() {
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize) {
-  std::unique_ptr<Label> l(new Label());
   // A missing font still gives a node (empty, logged): the screen goes on.
-  l->initWithTTF(text, fontFile, fontSize);
-  l->autorelease();
-  return l.release();
+  return make(new Label(), [&](Label& l) {
+    l.initWithTTF(text, fontFile, fontSize);
+    return true;
+  });
 }
 
 bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize) {

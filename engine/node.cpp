@@ -23,15 +23,7 @@ void cleanupSubtree(Node* n) {
 
 Node::Node() = default;
 
-Node* Node::create() {
-  Node* n = new Node();
-  if (n->init()) {
-    n->autorelease();
-    return n;
-  }
-  delete n;
-  return nullptr;
-}
+Node* Node::create() { return make(new Node()); }
 
 bool Node::init() { return true; }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 
 #include "engine/log.h"
 #include "engine/math.h"
@@ -25,10 +24,7 @@ uint8_t toByte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
 ParticleSystem::ParticleSystem() = default;
 
 ParticleSystem* ParticleSystem::createWithTotalParticles(int n) {
-  std::unique_ptr<ParticleSystem> p(new ParticleSystem());
-  if (!p->initWithTotalParticles(n)) return nullptr;
-  p->autorelease();
-  return p.release();
+  return make(new ParticleSystem(), [&](ParticleSystem& p) { return p.initWithTotalParticles(n); });
 }
 
 bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
@@ -222,10 +218,7 @@ void ParticleSystem::update(float dt) {
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int n) {
-  std::unique_ptr<ParticleSystemQuad> p(new ParticleSystemQuad());
-  if (!p->initWithTotalParticles(n)) return nullptr;
-  p->autorelease();
-  return p.release();
+  return make(new ParticleSystemQuad(), [&](ParticleSystemQuad& p) { return p.initWithTotalParticles(n); });
 }
 
 void ParticleSystemQuad::draw(Renderer& renderer, const Affine& transform) {

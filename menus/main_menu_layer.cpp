@@ -67,12 +67,7 @@ engine::Scene* mainMenuLayer::scene() {
   return scene;
 }
 
-mainMenuLayer* mainMenuLayer::create() {
-  std::unique_ptr<mainMenuLayer> layer(new mainMenuLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+mainMenuLayer* mainMenuLayer::create() { return engine::make(new mainMenuLayer()); }
 
 mainMenuLayer::mainMenuLayer() = default;
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
 #include "engine/action.h"
 #include "engine/audio.h"
@@ -45,12 +44,7 @@ engine::Scene* PurchaseLayer::scene() {
   return scene;
 }
 
-PurchaseLayer* PurchaseLayer::create() {
-  std::unique_ptr<PurchaseLayer> shop(new PurchaseLayer());
-  if (!shop->init()) return nullptr;
-  shop->autorelease();
-  return shop.release();
-}
+PurchaseLayer* PurchaseLayer::create() { return engine::make(new PurchaseLayer()); }
 
 bool PurchaseLayer::init() {
   if (!Layer::init()) return false;

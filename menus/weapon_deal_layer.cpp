@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "battle/main_mode_layer.h"
@@ -61,12 +60,7 @@ engine::Scene* weaponDealLayer::scene() {
   return scene;
 }
 
-weaponDealLayer* weaponDealLayer::create() {
-  std::unique_ptr<weaponDealLayer> layer(new weaponDealLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+weaponDealLayer* weaponDealLayer::create() { return engine::make(new weaponDealLayer()); }
 
 weaponDealLayer::~weaponDealLayer() {
   engine::log("weaponDealLayer dealloc");

@@ -1,13 +1,6 @@
 #include "overlays/challenge_mode_hud.h"
 
-#include <memory>
-
-challengeModeHud* challengeModeHud::create() {
-  std::unique_ptr<challengeModeHud> hud(new challengeModeHud());
-  if (!hud->init()) return nullptr;
-  hud->autorelease();
-  return hud.release();
-}
+challengeModeHud* challengeModeHud::create() { return engine::make(new challengeModeHud()); }
 
 const BattleHud::Style& challengeModeHud::style() const {
   // Later money updates use the shared "%7d"; the clock starts as the

@@ -2,7 +2,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "battle/battle_layer.h"
@@ -41,12 +40,7 @@ bool runComplete() { return GameState::sharedGameState()->level > GameManager::k
 
 }  // namespace
 
-GameOverLayer* GameOverLayer::create() {
-  std::unique_ptr<GameOverLayer> layer(new GameOverLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+GameOverLayer* GameOverLayer::create() { return engine::make(new GameOverLayer()); }
 
 GameOverLayer::~GameOverLayer() {
   engine::log("GameOverLayer dealloc");

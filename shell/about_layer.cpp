@@ -1,7 +1,6 @@
 #include "shell/about_layer.h"
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "engine/director.h"
@@ -57,11 +56,10 @@ engine::Scene* AboutLayer::scene() {
 AboutLayer* AboutLayer::create() { return createForVerType(GameManager::getVerType()); }
 
 AboutLayer* AboutLayer::createForVerType(int type) {
-  std::unique_ptr<AboutLayer> layer(new AboutLayer());
-  layer->verType = type;
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
+  return engine::make(new AboutLayer(), [type](AboutLayer& layer) {
+    layer.verType = type;
+    return layer.init();
+  });
 }
 
 char AboutLayer::channelLetter(int type) {

@@ -1,7 +1,6 @@
 #include "shell/splash_layer.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "engine/director.h"
 #include "engine/label.h"
@@ -41,12 +40,7 @@ engine::Scene* splashLayer::scene() {
   return scene;
 }
 
-splashLayer* splashLayer::create() {
-  std::unique_ptr<splashLayer> layer(new splashLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+splashLayer* splashLayer::create() { return engine::make(new splashLayer()); }
 
 int splashLayer::tapCount() { return gTapCount; }
 void splashLayer::resetTapCount() { gTapCount = 0; }
