@@ -6,15 +6,12 @@
 #include <cstdlib>
 
 #include "battle/background_layer.h"
-#include "battle/blood_explosion.h"
 #include "battle/box2d_sprite.h"
 #include "battle/helicopter.h"
 #include "battle/layout.h"
-#include "battle/little_explosion.h"
-#include "battle/little_smoke.h"
+#include "battle/particle_effect.h"
 #include "battle/physics.h"
 #include "battle/pilot.h"
-#include "battle/tail_smoke.h"
 #include "engine/action.h"
 #include "engine/audio.h"
 #include "engine/director.h"

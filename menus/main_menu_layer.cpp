@@ -9,9 +9,8 @@
 
 #include "battle/contact_listener.h"
 #include "battle/layout.h"
-#include "battle/little_explosion.h"
+#include "battle/particle_effect.h"
 #include "battle/physics.h"
-#include "battle/tail_smoke.h"
 #include "engine/action.h"
 #include "engine/audio.h"
 #include "engine/director.h"

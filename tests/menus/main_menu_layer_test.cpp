@@ -10,8 +10,8 @@
 
 #include "battle/challenge_mode_layer.h"
 #include "battle/main_mode_layer.h"
+#include "battle/particle_effect.h"
 #include "battle/physics.h"
-#include "battle/tail_smoke.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/menu.h"
