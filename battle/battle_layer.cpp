@@ -112,9 +112,6 @@ engine::Scene* BattleLayer::makeScene(BattleLayer* layer, BattleHud* hud) {
 BattleLayer::BattleLayer() = default;
 
 BattleLayer::~BattleLayer() {
-  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  if (touchListener) dispatcher->removeEventListener(touchListener);
-  if (keyListener) dispatcher->removeEventListener(keyListener);
   // The world frees every body and joint still in it, then the record goes
   // with it. Sprites die later with the node's children; none of them
   // touches its body on the way out.
@@ -196,11 +193,10 @@ bool BattleLayer::init() {
   sweepDowned_.reserve(64);
 
   registerTouchInput();
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyPressed = [this](engine::KeyCode k) { onKeyPressed(k); };
-  keyListener->onKeyReleased = [this](engine::KeyCode k) { onKeyReleased(k); };
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keyListener,
-                                                                                           kListenerPriority);
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](engine::KeyCode k) { onKeyPressed(k); };
+  keys->onKeyReleased = [this](engine::KeyCode k) { onKeyReleased(k); };
+  keyListener = engine::Director::getInstance()->getEventDispatcher()->listen(keys, kListenerPriority);
 
   gm.playBgAudio(false);
   geneADJNI(1);
@@ -213,9 +209,8 @@ void BattleLayer::registerTouchInput() {
   l->onTouchesMoved = [this](const std::vector<engine::Touch*>& t) { fingersMoved(t); };
   l->onTouchesEnded = [this](const std::vector<engine::Touch*>& t) { fingersEnded(t); };
   l->onTouchesCancelled = [this](const std::vector<engine::Touch*>& t) { fingersEnded(t); };
-  touchListener = l;
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(l,
-                                                                                           kListenerPriority);
+  touchListener = engine::Director::getInstance()->getEventDispatcher()->listen<engine::EventListener>(
+      l, kListenerPriority);
 }
 
 // --- physics set-up ---------------------------------------------------------------

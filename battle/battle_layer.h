@@ -164,8 +164,8 @@ class BattleLayer : public engine::Layer {
   void onKeyReleased(engine::KeyCode key);
 
   // --- members (the event-listener handles first) ---------------------------
-  engine::EventListener* touchListener = nullptr;
-  engine::EventListenerKeyboard* keyListener = nullptr;
+  engine::ListenerHandle<engine::EventListener> touchListener;
+  engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
   int32_t waveScore = 0;
   int32_t cannonLife = 0;
   // The cannon and its shield live as long as the layer, whatever happens to

@@ -58,9 +58,8 @@ void challengeModeLayer::registerTouchInput() {
   };
   l->onTouchEnded = [this](engine::Touch*) { firing = false; };
   l->onTouchCancelled = [this](engine::Touch*) { firing = false; };
-  touchListener = l;
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(l,
-                                                                                           kListenerPriority);
+  touchListener = engine::Director::getInstance()->getEventDispatcher()->listen<engine::EventListener>(
+      l, kListenerPriority);
 }
 
 void challengeModeLayer::aimAtTouch(engine::Vec2 location) {

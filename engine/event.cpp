@@ -18,6 +18,17 @@ EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
 
 EventListenerKeyboard* EventListenerKeyboard::create() { return make(new EventListenerKeyboard()); }
 
+// The dispatcher's access to a listener's bookkeeping.
+struct ListenerBook {
+  static bool& registered(EventListener* l) { return l->registered_; }
+  static bool registered(const EventListener* l) { return l->registered_; }
+  static Node*& sceneNode(EventListener* l) { return l->sceneNode_; }
+  static Node* sceneNode(const EventListener* l) { return l->sceneNode_; }
+  static std::vector<int>& claimed(EventListener* l) { return l->claimed_; }
+  static const std::vector<int>& claimed(const EventListener* l) { return l->claimed_; }
+  static void setPriority(EventListener* l, int p) { l->priority_ = p; }
+};
+
 namespace {
 
 // Per-nesting-depth buffers, so a dispatch allocates nothing once warm and
@@ -56,7 +67,8 @@ bool nodeLive(const Node* n) {
 }
 
 bool usable(const EventListener* l) {
-  return l->registered && l->isEnabled() && (!l->sceneNode || nodeLive(l->sceneNode));
+  return ListenerBook::registered(l) && l->isEnabled() &&
+         (!ListenerBook::sceneNode(l) || nodeLive(ListenerBook::sceneNode(l)));
 }
 
 size_t indexIn(const Node* parent, const Node* child) {
@@ -89,18 +101,19 @@ bool drawnBefore(const Node* a, const Node* b) {
 // Whether l must be asked before m.
 bool before(const EventListener* l, const EventListener* m) {
   if (l->getFixedPriority() != m->getFixedPriority()) return l->getFixedPriority() < m->getFixedPriority();
-  if (l->sceneNode && m->sceneNode) return drawnBefore(m->sceneNode, l->sceneNode);  // top first
-  if (l->sceneNode != m->sceneNode) return l->sceneNode != nullptr;                  // menus first
-  return false;                                                                      // arrival order
+  if (ListenerBook::sceneNode(l) && ListenerBook::sceneNode(m))
+    return drawnBefore(ListenerBook::sceneNode(m), ListenerBook::sceneNode(l));  // top first
+  if (ListenerBook::sceneNode(l) != ListenerBook::sceneNode(m))
+    return ListenerBook::sceneNode(l) != nullptr;  // menus first
+  return false;                                    // arrival order
 }
 
 // A listener leaving the dispatcher: unmarked, its claims dropped, and the
 // dispatcher's hold let go.
 void detach(EventListener* l) {
-  l->registered = false;
-  l->sceneNode = nullptr;
-  if (l->getType() == EventListener::Type::TouchOneByOne)
-    static_cast<EventListenerTouchOneByOne*>(l)->claimed.clear();
+  ListenerBook::registered(l) = false;
+  ListenerBook::sceneNode(l) = nullptr;
+  if (l->getType() == EventListener::Type::TouchOneByOne) ListenerBook::claimed(l).clear();
   l->release();
 }
 
@@ -120,12 +133,13 @@ void snapshot(const std::vector<EventListener*>& from, std::vector<EventListener
 }
 
 bool hasClaim(const EventListenerTouchOneByOne* l, int id) {
-  return std::find(l->claimed.begin(), l->claimed.end(), id) != l->claimed.end();
+  return std::find(ListenerBook::claimed(l).begin(), ListenerBook::claimed(l).end(), id) !=
+         ListenerBook::claimed(l).end();
 }
 
 void dropClaim(EventListenerTouchOneByOne* l, int id) {
-  auto it = std::find(l->claimed.begin(), l->claimed.end(), id);
-  if (it != l->claimed.end()) l->claimed.erase(it);
+  auto it = std::find(ListenerBook::claimed(l).begin(), ListenerBook::claimed(l).end(), id);
+  if (it != ListenerBook::claimed(l).end()) ListenerBook::claimed(l).erase(it);
 }
 
 enum class Phase { Moved, Ended, Cancelled };
@@ -137,13 +151,13 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int fi
     log("addEventListener: null listener ignored");
     return;
   }
-  if (l->registered) {
+  if (ListenerBook::registered(l)) {
     log("addEventListener: listener already registered; ignored");
     return;
   }
   l->retain();
-  l->registered = true;
-  l->setFixedPriority(fixedPriority);
+  ListenerBook::registered(l) = true;
+  ListenerBook::setPriority(l, fixedPriority);
   listeners_.push_back(l);
   ++arrival_;
 }
@@ -154,7 +168,7 @@ void EventDispatcher::addEventListenerForMenu(EventListener* l, Node* node) {
     return;
   }
   addEventListenerWithFixedPriority(l, MENU_PRIORITY);
-  l->sceneNode = node;
+  ListenerBook::sceneNode(l) = node;
 }
 
 void EventDispatcher::removeEventListener(EventListener* l) {
@@ -183,7 +197,7 @@ void EventDispatcher::dispatchTouchesBegan(const std::vector<Touch*>& touches) {
       auto* l = static_cast<EventListenerTouchOneByOne*>(base);
       if (!l->onTouchBegan || hasClaim(l, t->getId())) continue;
       if (!l->onTouchBegan(t)) continue;
-      if (l->registered) l->claimed.push_back(t->getId());
+      if (ListenerBook::registered(l)) ListenerBook::claimed(l).push_back(t->getId());
       if (l->isSwallowTouches()) {
         swallowed = true;
         break;
@@ -213,7 +227,7 @@ void dispatchLater(const std::vector<EventListener*>& from, const std::vector<To
     const int id = t->getId();
     bool swallowed = false;
     for (EventListener* base : listeners) {
-      if (base->getType() != EventListener::Type::TouchOneByOne || !base->registered) continue;
+      if (base->getType() != EventListener::Type::TouchOneByOne || !ListenerBook::registered(base)) continue;
       auto* l = static_cast<EventListenerTouchOneByOne*>(base);
       if (!hasClaim(l, id)) continue;
       // A claimer keeps its touch to the end even if it was hidden or

@@ -327,15 +327,10 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
   return true;
 }
 
-Menu::~Menu() {
-  if (listener_) {
-    // The callbacks stay: one of them may be what is running right now
-    // (an item's callback that dropped the menu). An unregistered listener
-    // is never called again.
-    if (listener_->registered) Director::getInstance()->getEventDispatcher()->removeEventListener(listener_);
-    listener_->release();
-  }
-}
+// The listener's handle unregisters it. Its callbacks outlive the menu only
+// while the dispatcher holds it for a dispatch under way (an item's callback
+// that dropped the menu); an unregistered listener is never called again.
+Menu::~Menu() = default;
 
 void Menu::addChild(Node* child) {
   if (child) addChild(child, child->getLocalZOrder(), child->getTag());
@@ -381,25 +376,24 @@ void Menu::alignItemsHorizontallyWithPadding(float padding) {
 
 void Menu::onEnter() {
   Layer::onEnter();
-  if (!listener_) {
-    listener_ = EventListenerTouchOneByOne::create();
-    listener_->retain();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](Touch* t) { return onTouchBegan(t); };
-    listener_->onTouchMoved = [this](Touch* t) { onTouchMoved(t); };
-    listener_->onTouchEnded = [this](Touch* t) { onTouchEnded(t); };
-    listener_->onTouchCancelled = [this](Touch* t) { onTouchCancelled(t); };
+  // Registered afresh on every entrance (a dispatcher reset may have dropped
+  // the registration while the menu was on stage).
+  if (!listener_ || !listener_->isRegistered()) {
+    auto* l = EventListenerTouchOneByOne::create();
+    l->setSwallowTouches(true);
+    l->onTouchBegan = [this](Touch* t) { return onTouchBegan(t); };
+    l->onTouchMoved = [this](Touch* t) { onTouchMoved(t); };
+    l->onTouchEnded = [this](Touch* t) { onTouchEnded(t); };
+    l->onTouchCancelled = [this](Touch* t) { onTouchCancelled(t); };
+    listener_ = Director::getInstance()->getEventDispatcher()->listenForMenu(l, this);
   }
-  if (!listener_->registered)
-    Director::getInstance()->getEventDispatcher()->addEventListenerForMenu(listener_, this);
 }
 
 void Menu::onExit() {
   if (tracking_ && selectedItem_ && selectedItem_->isSelected()) selectedItem_->unselected();
   tracking_ = false;
   selectedItem_ = nullptr;
-  if (listener_ && listener_->registered)
-    Director::getInstance()->getEventDispatcher()->removeEventListener(listener_);
+  listener_.reset();
   Layer::onExit();
 }
 

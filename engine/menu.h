@@ -144,7 +144,7 @@ class Menu : public Layer {
   bool enabled_ = true;
   MenuItem* selectedItem_ = nullptr;
   bool tracking_ = false;
-  EventListenerTouchOneByOne* listener_ = nullptr;
+  ListenerHandle<EventListenerTouchOneByOne> listener_;  // registered while on stage
 };
 
 }  // namespace engine

@@ -71,9 +71,6 @@ mainMenuLayer* mainMenuLayer::create() { return engine::make(new mainMenuLayer()
 mainMenuLayer::mainMenuLayer() = default;
 
 mainMenuLayer::~mainMenuLayer() {
-  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  dispatcher->removeHeldListener(touchListener);
-  dispatcher->removeHeldListener(keyListener);
   // The world first (it frees every body and joint), then the listener it
   // reports to.
   world.reset();
@@ -135,20 +132,18 @@ bool mainMenuLayer::init() {
   engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
   // Behind the menus, so touches on buttons stay theirs; every other touch
   // is the cannon's.
-  touchListener = engine::EventListenerTouchOneByOne::create();
-  touchListener->setSwallowTouches(true);
-  touchListener->onTouchBegan = [this](engine::Touch* t) { return fireAt(t->getLocation()); };
-  touchListener->onTouchMoved = [](engine::Touch*) {};
-  touchListener->onTouchEnded = [](engine::Touch*) {};
-  touchListener->retain();
-  dispatcher->addEventListenerWithFixedPriority(touchListener, kTouchPriority);
+  auto* touch = engine::EventListenerTouchOneByOne::create();
+  touch->setSwallowTouches(true);
+  touch->onTouchBegan = [this](engine::Touch* t) { return fireAt(t->getLocation()); };
+  touch->onTouchMoved = [](engine::Touch*) {};
+  touch->onTouchEnded = [](engine::Touch*) {};
+  touchListener = dispatcher->listen(touch, kTouchPriority);
 
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyReleased = [this](engine::KeyCode key) {
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyReleased = [this](engine::KeyCode key) {
     if (key == engine::KeyCode::BACK) onBackKey();
   };
-  keyListener->retain();
-  dispatcher->addEventListenerWithFixedPriority(keyListener, kKeyPriority);
+  keyListener = dispatcher->listen(keys, kKeyPriority);
 
   scheduleUpdate();
   geneADJNI(2);

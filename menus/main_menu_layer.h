@@ -106,6 +106,6 @@ class mainMenuLayer : public engine::Layer {
   void placeTrail(engine::Node* rocket, engine::Node* trail) const;
   void removeRocket(b2Body* body);
 
-  engine::EventListenerTouchOneByOne* touchListener = nullptr;
-  engine::EventListenerKeyboard* keyListener = nullptr;
+  engine::ListenerHandle<engine::EventListenerTouchOneByOne> touchListener;
+  engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
 };

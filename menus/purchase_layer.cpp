@@ -81,22 +81,20 @@ bool PurchaseLayer::init() {
   geneADJNI(2);
 
   engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  touchListener = engine::EventListenerTouchOneByOne::create();
-  touchListener->setSwallowTouches(true);
-  touchListener->onTouchBegan = [this](engine::Touch* t) { return onTouchBegan(t); };
-  touchListener->onTouchMoved = [this](engine::Touch* t) { onTouchMoved(t); };
-  touchListener->onTouchEnded = [this](engine::Touch* t) { onTouchEnded(t); };
-  touchListener->onTouchCancelled = [this](engine::Touch* t) { onTouchCancelled(t); };
-  touchListener->retain();
-  dispatcher->addEventListenerWithFixedPriority(touchListener, kListenerPriority);
+  auto* touch = engine::EventListenerTouchOneByOne::create();
+  touch->setSwallowTouches(true);
+  touch->onTouchBegan = [this](engine::Touch* t) { return onTouchBegan(t); };
+  touch->onTouchMoved = [this](engine::Touch* t) { onTouchMoved(t); };
+  touch->onTouchEnded = [this](engine::Touch* t) { onTouchEnded(t); };
+  touch->onTouchCancelled = [this](engine::Touch* t) { onTouchCancelled(t); };
+  touchListener = dispatcher->listen(touch, kListenerPriority);
 
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyPressed = [this](engine::KeyCode) { showMoreCoins(); };
-  keyListener->onKeyReleased = [this](engine::KeyCode key) {
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](engine::KeyCode) { showMoreCoins(); };
+  keys->onKeyReleased = [this](engine::KeyCode key) {
     if (key == engine::KeyCode::BACK) backToMenu();
   };
-  keyListener->retain();
-  dispatcher->addEventListenerWithFixedPriority(keyListener, kListenerPriority);
+  keyListener = dispatcher->listen(keys, kListenerPriority);
   return true;
 }
 
@@ -106,9 +104,6 @@ PurchaseLayer::~PurchaseLayer() {
     if (board) board->release();
     board = nullptr;
   }
-  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  dispatcher->removeHeldListener(touchListener);
-  dispatcher->removeHeldListener(keyListener);
 }
 
 void PurchaseLayer::addFixed(engine::Node* node, int z, engine::Vec2 screenPos) {

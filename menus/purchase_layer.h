@@ -93,6 +93,6 @@ class PurchaseLayer : public engine::Layer {
   void releasePressedDot();
   void addFixed(engine::Node* node, int z, engine::Vec2 screenPos);
 
-  engine::EventListenerTouchOneByOne* touchListener = nullptr;
-  engine::EventListenerKeyboard* keyListener = nullptr;
+  engine::ListenerHandle<engine::EventListenerTouchOneByOne> touchListener;
+  engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
 };

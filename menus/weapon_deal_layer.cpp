@@ -62,10 +62,7 @@ engine::Scene* weaponDealLayer::scene() {
 
 weaponDealLayer* weaponDealLayer::create() { return engine::make(new weaponDealLayer()); }
 
-weaponDealLayer::~weaponDealLayer() {
-  engine::log("weaponDealLayer dealloc");
-  engine::Director::getInstance()->getEventDispatcher()->removeHeldListener(keyListener);
-}
+weaponDealLayer::~weaponDealLayer() { engine::log("weaponDealLayer dealloc"); }
 
 bool weaponDealLayer::init() {
   if (!initWithColor(kGrey)) return false;
@@ -94,12 +91,10 @@ bool weaponDealLayer::init() {
 
   geneADJNI(5);
   GameManager::sharedGameManager()->showITWrapper(1, this);
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyPressed = [this](engine::KeyCode key) { onKeyPressed(key); };
-  keyListener->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
-  keyListener->retain();
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keyListener,
-                                                                                           kKeyPriority);
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](engine::KeyCode key) { onKeyPressed(key); };
+  keys->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
+  keyListener = engine::Director::getInstance()->getEventDispatcher()->listen(keys, kKeyPriority);
   geneADJNI(2);
   return true;
 }

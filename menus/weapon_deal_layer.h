@@ -56,7 +56,7 @@ class weaponDealLayer : public engine::LayerColor {
   void onKeyReleased(engine::KeyCode key);
 
   // --- members ---------------------------------------------------------------------
-  engine::EventListenerKeyboard* keyListener = nullptr;
+  engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
   std::array<engine::MenuItemToggle*, kDeals> dealItems{};
   std::array<engine::MenuItemLabel*, kDeals> priceItems{};
   engine::Menu* dealMenu = nullptr;

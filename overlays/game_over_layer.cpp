@@ -42,16 +42,12 @@ bool runComplete() { return GameState::sharedGameState()->level > GameManager::k
 
 GameOverLayer* GameOverLayer::create() { return engine::make(new GameOverLayer()); }
 
-GameOverLayer::~GameOverLayer() {
-  engine::log("GameOverLayer dealloc");
-  engine::Director::getInstance()->getEventDispatcher()->removeHeldListener(keyListener);
-}
+GameOverLayer::~GameOverLayer() { engine::log("GameOverLayer dealloc"); }
 
 bool GameOverLayer::init() {
   gameLayer = nullptr;
   scoreLabel = nullptr;
   challengeMode = false;
-  keyListener = nullptr;
   if (!initWithColor(kWhite)) return false;
 
   const engine::Size win = engine::Director::getInstance()->getWinSize();
@@ -101,12 +97,10 @@ bool GameOverLayer::init() {
 
   // Keys go on to the battle layer's own listener too: the battle checks
   // whether it is still running before it reacts.
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyPressed = [this](engine::KeyCode key) { onKeyPressed(key); };
-  keyListener->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
-  keyListener->retain();
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keyListener,
-                                                                                           kKeyPriority);
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](engine::KeyCode key) { onKeyPressed(key); };
+  keys->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
+  keyListener = engine::Director::getInstance()->getEventDispatcher()->listen(keys, kKeyPriority);
 
   GameManager::sharedGameManager()->showITWrapper(1, this);
   geneADJNI(2);

@@ -45,7 +45,7 @@ class GameOverLayer : public engine::LayerColor {
   BattleLayer* gameLayer = nullptr;  // not owned
   engine::Label* scoreLabel = nullptr;
   bool challengeMode = false;
-  engine::EventListenerKeyboard* keyListener = nullptr;
+  engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
 
   // --- parts (read by tests; children of the overlay) ---------------------------
   engine::Sprite* resultPicture = nullptr;

@@ -92,28 +92,22 @@ bool AboutLayer::init() {
 
   engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
   // Touches that no button takes stop here rather than reach anything else.
-  touchListener = engine::EventListenerTouchOneByOne::create();
-  touchListener->setSwallowTouches(true);
-  touchListener->onTouchBegan = [](engine::Touch*) { return true; };
-  touchListener->onTouchMoved = [](engine::Touch*) {};
-  touchListener->onTouchEnded = [](engine::Touch*) {};
-  touchListener->retain();
-  dispatcher->addEventListenerWithFixedPriority(touchListener, kTouchPriority);
+  auto* touch = engine::EventListenerTouchOneByOne::create();
+  touch->setSwallowTouches(true);
+  touch->onTouchBegan = [](engine::Touch*) { return true; };
+  touch->onTouchMoved = [](engine::Touch*) {};
+  touch->onTouchEnded = [](engine::Touch*) {};
+  touchListener = dispatcher->listen(touch, kTouchPriority);
 
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyReleased = [this](engine::KeyCode key) {
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyReleased = [this](engine::KeyCode key) {
     if (key == engine::KeyCode::BACK) backToMenu();
   };
-  keyListener->retain();
-  dispatcher->addEventListenerWithFixedPriority(keyListener, kKeyPriority);
+  keyListener = dispatcher->listen(keys, kKeyPriority);
   return true;
 }
 
-AboutLayer::~AboutLayer() {
-  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  dispatcher->removeHeldListener(touchListener);
-  dispatcher->removeHeldListener(keyListener);
-}
+AboutLayer::~AboutLayer() = default;
 
 void AboutLayer::showMenu() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();

@@ -56,6 +56,6 @@ class AboutLayer : public engine::Layer {
   void showContent(const Layout& layout);
   void backToMenu();
 
-  engine::EventListenerTouchOneByOne* touchListener = nullptr;
-  engine::EventListenerKeyboard* keyListener = nullptr;
+  engine::ListenerHandle<engine::EventListenerTouchOneByOne> touchListener;
+  engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
 };

@@ -40,5 +40,5 @@ class splashLayer : public engine::LayerColor {
 
  private:
   void onTapEnded();
-  engine::EventListenerTouchOneByOne* touchListener = nullptr;
+  engine::ListenerHandle<engine::EventListenerTouchOneByOne> touchListener;
 };
