@@ -6,11 +6,9 @@
 #include <cstdlib>
 
 #include "battle/background_layer.h"
-#include "battle/box2d_sprite.h"
 #include "battle/helicopter.h"
 #include "battle/layout.h"
 #include "battle/particle_effect.h"
-#include "battle/physics.h"
 #include "battle/pilot.h"
 #include "engine/action.h"
 #include "engine/audio.h"
@@ -18,17 +16,19 @@
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/math.h"
-#include "overlays/battle_hud.h"
-#include "overlays/game_over_layer.h"
+#include "host/host_bridge.h"
+#include "physics/box2d_sprite.h"
+#include "physics/physics.h"
 #include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/host_bridge.h"
 
 namespace {
 
 constexpr int kEffectsZ = 10;
 constexpr int kGameOverZ = 100;
+// The screen table's game-over overlay (setGameOverFactory); null until installed.
+BattleLayer::GameOverFactory gGameOverFactory = nullptr;
 constexpr int kLifePerBulletRecord = 4;
 constexpr int kPilotLifetimeSeconds = 6;
 constexpr float kRestingSpeed = 0.25f;   // m/s, wrecks and stones at rest
@@ -96,15 +96,15 @@ void dropTrail(engine::Node* layer, engine::Node* rocket) {
 
 // --- scene, construction -----------------------------------------------------
 
-engine::Scene* BattleLayer::makeScene(BattleLayer* layer, BattleHud* hud) {
+engine::Scene* BattleLayer::makeScene(BattleLayer* layer, BattleView* hud) {
   if (!layer || !hud) {
     engine::log("battle scene: the battle layer or its HUD could not be built");
     return nullptr;
   }
   engine::Scene* scene = engine::Scene::create();
   scene->addChild(layer, 5);
-  scene->addChild(hud, 6);
-  hud->gameLayer = layer;
+  scene->addChild(hud->viewNode(), 6);
+  hud->setBattle(layer);
   layer->hud = hud;
   return scene;
 }
@@ -775,16 +775,17 @@ void BattleLayer::openGameOver(int score, int seconds, BattleLayer* reviveTarget
   pause();
   if (hud) {
     hud->enableButtons(false);
-    hud->setVisible(false);
+    hud->viewNode()->setVisible(false);
   }
-  GameOverLayer* over = GameOverLayer::create();
+  engine::Node* over = gGameOverFactory ? gGameOverFactory(score, seconds, reviveTarget) : nullptr;
   if (!over) {
     engine::log("battle: the game-over overlay could not be built");
     return;
   }
-  over->setParams(score, seconds, reviveTarget);
   addChild(over, kGameOverZ);
 }
+
+void BattleLayer::setGameOverFactory(GameOverFactory factory) { gGameOverFactory = factory; }
 
 void BattleLayer::loseBattle() {
   unschedule("clockIt");
@@ -806,7 +807,7 @@ void BattleLayer::continueGame() {
   unschedule("clockIt");
   schedule([this](float dt) { clockIt(dt); }, 1.0f, "clockIt");
   if (hud) {
-    hud->setVisible(true);
+    hud->viewNode()->setVisible(true);
     hud->actionPause(nullptr);
   }
 }
@@ -819,7 +820,7 @@ void BattleLayer::onKeyReleased(engine::KeyCode key) {
   if (key != engine::KeyCode::BACK || !hud) return;
   if (manager().paused) {
     hud->removePause();
-  } else if (battleRunning() && hud->isVisible()) {
+  } else if (battleRunning() && hud->viewNode()->isVisible()) {
     // Only a battle in progress can be paused: after a loss or a won wave
     // the HUD is gone and the overlay on screen owns the back key.
     hud->actionPause(nullptr);

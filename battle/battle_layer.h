@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/battle_view.h"
 #include "battle/battle_world.h"
 #include "battle/run_values.h"
 #include "engine/backend.h"
@@ -36,7 +37,6 @@ namespace engine {
 class Scene;
 }
 class BackgroundLayer;
-class BattleHud;
 class Helicopter;
 class Pilot;
 
@@ -51,7 +51,7 @@ class BattleLayer : public engine::Layer {
 
   // A battle scene: the battle layer at z-order 5, its HUD at 6, linked
   // both ways. Null (and one log line) when either is missing.
-  static engine::Scene* makeScene(BattleLayer* layer, BattleHud* hud);
+  static engine::Scene* makeScene(BattleLayer* layer, BattleView* hud);
   // The same for a mode's own layer and HUD classes. The layer is built
   // first: its set-up prepares the run values the HUD then shows.
   template <class ModeLayer, class ModeHud>
@@ -145,6 +145,11 @@ class BattleLayer : public engine::Layer {
   // Pauses the layer, disables and hides the HUD and adds a game-over
   // overlay with these parameters at z-order 100.
   void openGameOver(int score, int seconds, BattleLayer* reviveTarget);
+  // The game-over overlay is a screen of the level above; the screen table
+  // hands its factory in here (installScreens). The factory returns an
+  // autoreleased node with its parameters set, or null when it fails.
+  using GameOverFactory = engine::Node* (*)(int score, int seconds, BattleLayer* reviveTarget);
+  static void setGameOverFactory(GameOverFactory factory);
   // Revive after a lost battle: full life, HUD back, clock running again,
   // then the pause overlay.
   void continueGame();
@@ -174,7 +179,9 @@ class BattleLayer : public engine::Layer {
   engine::RefPtr<engine::Sprite> cannonBase;
   engine::RefPtr<engine::Sprite> cannonBarrel;
   engine::RefPtr<engine::Sprite> shieldSprite;
-  BattleHud* hud = nullptr;
+  // The HUD over the battle (not owned; the scene holds it). Null when the
+  // layer was built without a scene.
+  BattleView* hud = nullptr;
   std::array<engine::ParticleSystem*, kExplosions> explosionPool{};
   int32_t nextExplosion = 0;
   engine::ParticleSystem* hitSmoke = nullptr;

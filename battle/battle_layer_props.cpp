@@ -5,10 +5,9 @@
 
 #include "battle/battle_layer.h"
 #include "battle/helicopter.h"
-#include "battle/physics.h"
 #include "engine/action.h"
 #include "engine/audio.h"
-#include "overlays/battle_hud.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 
 namespace {

@@ -8,11 +8,8 @@
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/log.h"
-#include "overlays/challenge_mode_hud.h"
 #include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
-
-engine::Scene* challengeModeLayer::scene() { return makeScene<challengeModeLayer, challengeModeHud>(); }
 
 challengeModeLayer* challengeModeLayer::create() { return engine::make(new challengeModeLayer()); }
 

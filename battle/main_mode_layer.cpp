@@ -3,14 +3,10 @@
 #include "battle/layout.h"
 #include "engine/layer.h"
 #include "engine/log.h"
-#include "menus/screen_exit.h"
-#include "menus/weapon_deal_layer.h"
-#include "overlays/main_mode_hud.h"
 #include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-
-engine::Scene* mainModeLayer::scene() { return makeScene<mainModeLayer, mainModeHud>(); }
+#include "rules/screen_exit.h"
 
 mainModeLayer* mainModeLayer::create() { return engine::make(new mainModeLayer()); }
 
@@ -53,6 +49,6 @@ void mainModeLayer::clockIt(float) {
     return;
   }
   gm->lastWaveScore = waveScore;
-  if (!fadeToScene(weaponDealLayer::scene()))
+  if (!fadeToScene(newScreen(ScreenId::Deals)))
     engine::log("mainModeLayer: the deal screen could not be built");
 }

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "battle/physics.h"
 #include "engine/log.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 
 namespace {

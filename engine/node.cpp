@@ -43,6 +43,8 @@ Node::~Node() {
 // --- transform -----------------------------------------------------------
 
 void Node::setPosition(Vec2 p) {
+  // A body at rest sets the same place every frame: keep the transform.
+  if (p.x == position_.x && p.y == position_.y) return;
   position_ = p;
   dirty_ = true;
 }
@@ -61,8 +63,12 @@ Affine Node::getNodeToParentTransform() const {
   if (!dirty_) return transform_;
   const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
   // Clockwise in a y-up space: x' = x cos + y sin, y' = -x sin + y cos.
-  const float rad = degToRad(rotation_);
-  const float cs = std::cos(rad), sn = std::sin(rad);
+  float cs = 1, sn = 0;  // most nodes never turn: no sine for them
+  if (rotation_ != 0) {
+    const float rad = degToRad(rotation_);
+    cs = std::cos(rad);
+    sn = std::sin(rad);
+  }
   Affine t;
   t.a = cs * scaleX_;
   t.b = -sn * scaleX_;

@@ -74,6 +74,7 @@ class Node : public Ref {
   float getScaleY() const { return scaleY_; }
 
   void setRotation(float degreesClockwise) {
+    if (degreesClockwise == rotation_) return;  // unchanged: the transform stands
     rotation_ = degreesClockwise;
     dirty_ = true;
   }

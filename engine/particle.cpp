@@ -12,16 +12,25 @@ namespace engine {
 
 namespace {
 
-// Uniform in [-1, 1]; rand() so that a seeded run repeats.
-float randMinus1To1() { return -1.0f + 2.0f * (float(std::rand()) / float(RAND_MAX)); }
-
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
-uint8_t toByte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
+// Rounded to the nearest byte (v is clamped, so + 0.5 and truncation is
+// the rounding, without a call to lround per colour channel).
+uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }
 
 }  // namespace
 
 ParticleSystem::ParticleSystem() = default;
+
+float ParticleSystem::randMinus1To1() {
+  uint32_t x = random_;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  random_ = x;
+  // The top 24 bits: every value exactly representable in a float.
+  return float(x >> 8) * (2.0f / 16777216.0f) - 1.0f;
+}
 
 ParticleSystem* ParticleSystem::createWithTotalParticles(int n) {
   return make(new ParticleSystem(), [&](ParticleSystem& p) { return p.initWithTotalParticles(n); });
@@ -35,6 +44,8 @@ bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
   }
   // The only allocation of the system's life: the pool.
   particles_.assign(size_t(numberOfParticles), Particle{});
+  // One draw from rand() per system: a seeded run repeats its particles.
+  random_ = uint32_t(std::rand()) * 2654435761u | 1u;
   totalParticles_ = numberOfParticles;
   particleCount_ = 0;
   emitted_ = 0;
@@ -238,9 +249,13 @@ void ParticleSystemQuad::draw(Renderer& renderer, const Affine& transform) {
     else if (positionType_ == PositionType::RELATIVE)
       c = c - (nodeNow - p.startPos);
     const float h = p.size * 0.5f;
-    // Clockwise spin in a y-up space.
-    const float r = degToRad(-p.rotation);
-    const float cr = std::cos(r), sr = std::sin(r);
+    // Clockwise spin in a y-up space (most effects do not spin: no sine).
+    float cr = 1, sr = 0;
+    if (p.rotation != 0) {
+      const float r = degToRad(-p.rotation);
+      cr = std::cos(r);
+      sr = std::sin(r);
+    }
     auto corner = [&](float x, float y) {
       return transform.apply(Vec2(c.x + x * cr - y * sr, c.y + x * sr + y * cr));
     };

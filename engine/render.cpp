@@ -7,6 +7,20 @@ namespace engine {
 // Every command goes through push_back on vectors that DrawList::clear()
 // empties without freeing, so a warm frame allocates nothing here.
 
+bool Renderer::outside(const Vec2 v[4]) {
+  if (!culling_) return false;
+  const float x0 = visible_.origin.x, y0 = visible_.origin.y;
+  const float x1 = x0 + visible_.size.width, y1 = y0 + visible_.size.height;
+  // Wholly to one side of the area: every corner beyond the same edge. (A
+  // NaN corner fails every test and keeps the command, as before.)
+  const bool out = (v[0].x < x0 && v[1].x < x0 && v[2].x < x0 && v[3].x < x0) ||
+                   (v[0].x > x1 && v[1].x > x1 && v[2].x > x1 && v[3].x > x1) ||
+                   (v[0].y < y0 && v[1].y < y0 && v[2].y < y0 && v[3].y < y0) ||
+                   (v[0].y > y1 && v[1].y > y1 && v[2].y > y1 && v[3].y > y1);
+  if (out) ++culled_;
+  return out;
+}
+
 void Renderer::quad(const void* node, const TextureRef& tex, const Affine& transform, float w, float h,
                     Color4B color, BlendFunc blend, float u0, float v0, float u1, float v1, bool flipX,
                     bool flipY) {
@@ -19,6 +33,7 @@ void Renderer::quad(const void* node, const TextureRef& tex, const Affine& trans
 
 void Renderer::quadVerts(const void* node, int textureId, const Vec2 verts[4], Color4B color, BlendFunc blend,
                          float u0, float v0, float u1, float v1) {
+  if (outside(verts)) return;
   DrawCommand& c = list_.commands.emplace_back();
   c.kind = DrawCommand::Kind::Quad;
   c.textureId = textureId;
@@ -34,13 +49,13 @@ void Renderer::quadVerts(const void* node, int textureId, const Vec2 verts[4], C
 }
 
 void Renderer::fill(const void* node, const Affine& transform, float w, float h, Color4B color) {
+  const Vec2 verts[4] = {transform.apply(Vec2(0, 0)), transform.apply(Vec2(w, 0)),
+                         transform.apply(Vec2(w, h)), transform.apply(Vec2(0, h))};
+  if (outside(verts)) return;
   DrawCommand& c = list_.commands.emplace_back();
   c.kind = DrawCommand::Kind::Fill;
   c.textureId = 0;
-  c.verts[0] = transform.apply(Vec2(0, 0));
-  c.verts[1] = transform.apply(Vec2(w, 0));
-  c.verts[2] = transform.apply(Vec2(w, h));
-  c.verts[3] = transform.apply(Vec2(0, h));
+  for (int i = 0; i < 4; ++i) c.verts[i] = verts[i];
   c.u0 = 0;
   c.v0 = 0;
   c.u1 = 1;

@@ -7,24 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "battle/contact_listener.h"
 #include "battle/layout.h"
 #include "battle/particle_effect.h"
-#include "battle/physics.h"
 #include "engine/action.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/math.h"
-#include "menus/purchase_layer.h"
-#include "menus/screen_exit.h"
+#include "host/host_bridge.h"
 #include "menus/zoom_button.h"
+#include "physics/contact_listener.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "rules/links.h"
-#include "shell/about_layer.h"
-#include "shell/host_bridge.h"
+#include "rules/screen_exit.h"
 
 namespace {
 
@@ -416,12 +414,12 @@ void mainMenuLayer::actionMoreGames(engine::Node*) {
 
 void mainMenuLayer::actionAbout(engine::Node*) {
   playClickEffect();
-  leaveFor(AboutLayer::scene());
+  leaveFor(newScreen(ScreenId::About));
 }
 
 void mainMenuLayer::actionShop(engine::Node*) {
   playClickEffect();
-  leaveFor(PurchaseLayer::scene());
+  leaveFor(newScreen(ScreenId::Shop));
 }
 
 void mainMenuLayer::actionFacebook(engine::Node*) { openURLJNI(links::kFacebook); }

@@ -9,13 +9,12 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/menu.h"
-#include "menus/main_menu_layer.h"
+#include "host/host_bridge.h"
 #include "menus/purchase_board_layer.h"
-#include "menus/screen_exit.h"
 #include "menus/zoom_button.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/host_bridge.h"
+#include "rules/screen_exit.h"
 
 namespace {
 
@@ -172,7 +171,7 @@ void PurchaseLayer::addAllProducts() {
     }
     board->setPosition(kPageWidth * static_cast<float>(n - 1), 0);
     addChild(board, kBoardZ);
-    board->owner = this;
+    board->onChosen = [this] { updateAllBoards(); };
     board->retain();  // the shop's own hold, released by its destructor
     boards[i] = board;
   }
@@ -404,7 +403,7 @@ void PurchaseLayer::onTouchCancelled(engine::Touch* touch) {
 void PurchaseLayer::backToMenu() {
   if (engine::Director::getInstance()->isInTransition()) return;
   playClickEffect();
-  fadeToScene(mainMenuLayer::scene());
+  fadeToScene(newScreen(ScreenId::Menu));
 }
 
 void PurchaseLayer::actionMenu(engine::Node*) { backToMenu(); }

@@ -4,18 +4,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "battle/main_mode_layer.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
-#include "menus/main_menu_layer.h"
-#include "menus/purchase_layer.h"
-#include "menus/screen_exit.h"
+#include "host/host_bridge.h"
 #include "menus/zoom_button.h"
 #include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/host_bridge.h"
+#include "rules/screen_exit.h"
 
 namespace {
 
@@ -365,17 +362,17 @@ void weaponDealLayer::leaveFor(engine::Scene* next) { fadeToScene(next); }
 
 void weaponDealLayer::actionContinue(engine::Node*) {
   playClickEffect();
-  leaveFor(mainModeLayer::scene());
+  leaveFor(newScreen(ScreenId::Battle));
 }
 
 void weaponDealLayer::actionMenu(engine::Node*) {
   playClickEffect();
-  leaveFor(mainMenuLayer::scene());
+  leaveFor(newScreen(ScreenId::Menu));
 }
 
 void weaponDealLayer::actionShop(engine::Node*) {
   playClickEffect();
-  leaveFor(PurchaseLayer::scene());
+  leaveFor(newScreen(ScreenId::Shop));
 }
 
 void weaponDealLayer::actionShare(engine::Node*) {
@@ -392,5 +389,5 @@ void weaponDealLayer::onKeyPressed(engine::KeyCode) {
 }
 
 void weaponDealLayer::onKeyReleased(engine::KeyCode key) {
-  if (isRunning() && key == engine::KeyCode::BACK) leaveFor(mainMenuLayer::scene());
+  if (isRunning() && key == engine::KeyCode::BACK) leaveFor(newScreen(ScreenId::Menu));
 }

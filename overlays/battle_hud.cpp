@@ -246,6 +246,10 @@ void BattleHud::ChangeScore(engine::Vec2 position, int kind, int amount) {
        engine::RemoveSelf::create()}));
 }
 
+BattleHud* BattleHud::of(const BattleLayer* layer) {
+  return layer ? dynamic_cast<BattleHud*>(layer->hud) : nullptr;
+}
+
 void BattleHud::enableButtons(bool on) {
   if (pauseButton) pauseButton->setEnabled(on);
   for (ZoomButton* b : propButtons)
@@ -261,6 +265,7 @@ void BattleHud::actionPause(engine::Node*) {
   if (overlay) {
     overlay->gameLayer = gameLayer;
     overlay->challengeMode = style().challengeMode;
+    overlay->onResume = [this] { enableButtons(true); };
     addChild(overlay, kOverlayZ);
   }
   pauseOverlay.reset(overlay);

@@ -1,5 +1,10 @@
 #include "overlays/challenge_mode_hud.h"
 
+#include "battle/challenge_mode_layer.h"
+
+// The battle names no HUD, so its scene (layer and HUD) is built here.
+engine::Scene* challengeModeLayer::scene() { return makeScene<challengeModeLayer, challengeModeHud>(); }
+
 challengeModeHud* challengeModeHud::create() { return engine::make(new challengeModeHud()); }
 
 const BattleHud::Style& challengeModeHud::style() const {

@@ -1,5 +1,10 @@
 #include "overlays/main_mode_hud.h"
 
+#include "battle/main_mode_layer.h"
+
+// The battle names no HUD, so its scene (layer and HUD) is built here.
+engine::Scene* mainModeLayer::scene() { return makeScene<mainModeLayer, mainModeHud>(); }
+
 mainModeHud* mainModeHud::create() { return engine::make(new mainModeHud()); }
 
 const BattleHud::Style& mainModeHud::style() const {

@@ -6,9 +6,10 @@
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/view.h"
+#include "host/host_bridge.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/host_bridge.h"
+#include "shell/screens.h"
 #include "shell/splash_layer.h"
 
 const ResourceDirectory smallResource{{480, 320}, "iphone"};
@@ -33,7 +34,7 @@ void flakNativeAppInit(JNIEnv_* env) {
 
 AppDelegate* currentApp() { return theApp.get(); }
 
-AppDelegate::AppDelegate() = default;
+AppDelegate::AppDelegate() { installScreens(); }
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::initGLContextAttrs() {

@@ -8,7 +8,6 @@
 
 #include "battle/battle_layer.h"
 #include "battle/layout.h"
-#include "battle/physics.h"
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/log.h"
@@ -23,6 +22,7 @@
 #include "overlays/battle_hud.h"
 #include "overlays/game_over_layer.h"
 #include "overlays/pause_layer.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "shell/splash_layer.h"
@@ -241,7 +241,7 @@ void Autoplay::playBattle(BattleLayer* battle) {
     return;
   }
   gameOver_ = nullptr;  // gone (revived): a later one is a new screen
-  BattleHud* hud = battle->hud;
+  BattleHud* hud = BattleHud::of(battle);
   if (hud && hud->pauseOverlay.get() && hud->pauseOverlay->isRunning()) {
     releaseFire();
     if (uiReady()) tapNode(findButton(hud->pauseOverlay.get(), "resumeNormal"));
@@ -332,7 +332,7 @@ void Autoplay::aimAndFire(BattleLayer* battle) {
 }
 
 void Autoplay::useProps(BattleLayer* battle) {
-  BattleHud* hud = battle->hud;
+  BattleHud* hud = BattleHud::of(battle);
   if (!hud || !hud->isVisible() || tapReleaseFrame_ >= 0) return;
   const engine::Size win = battle->winSize();
   const engine::Vec2 cannon = battle->cannonBase->getPosition();

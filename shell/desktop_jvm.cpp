@@ -3,7 +3,7 @@
 #include <jni.h>
 
 #include "engine/log.h"
-#include "shell/host_bridge.h"
+#include "host/host_bridge.h"
 
 namespace {
 JavaVM* gVm = nullptr;

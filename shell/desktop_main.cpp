@@ -16,11 +16,11 @@
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "host/host_bridge.h"
 #include "shell/app_delegate.h"
 #include "shell/autoplay.h"
 #include "shell/desktop_jvm.h"
 #include "shell/frame_step.h"
-#include "shell/host_bridge.h"
 #include "shell/input_script.h"
 #include "shell/screens.h"
 

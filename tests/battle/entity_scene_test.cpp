@@ -13,11 +13,11 @@
 #include "battle/battle_world.h"
 #include "battle/helicopter.h"
 #include "battle/particle_effect.h"
-#include "battle/physics.h"
 #include "battle/pilot.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/layer.h"
+#include "physics/physics.h"
 #include "tests/support/game_fixture.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "host/host_bridge.h"
 #include "shell/desktop_jvm.h"
-#include "shell/host_bridge.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "engine/audio.h"
 #include "engine/file_utils.h"
 #include "engine/node.h"
+#include "host/host_bridge.h"
 #include "rules/game_state.h"
 #include "rules/links.h"
 #include "shell/ad_time_layer.h"
-#include "shell/host_bridge.h"
 #include "tests/support/game_fixture.h"
 
 namespace {

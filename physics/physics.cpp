@@ -1,4 +1,4 @@
-#include "battle/physics.h"
+#include "physics/physics.h"
 
 #include <cmath>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "shell/host_bridge.h"
+#include "host/host_bridge.h"
 
 #include <jni.h>
 
