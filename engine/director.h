@@ -17,6 +17,7 @@ namespace engine {
 
 class Label;
 class Scene;
+class Scheduler;
 
 class Director {
  public:
@@ -71,11 +72,10 @@ class Director {
   // Drops the scene, listeners and caches; used between tests.
   void reset();
 
-  // Engine internals: nodes with timers/actions register here.
-  struct SchedulerImpl;
-  SchedulerImpl& scheduler();
-
  private:
+  // Nodes reach the scheduler (engine/scheduler.h) for their timers and actions.
+  friend class Node;
+  Scheduler& scheduler();
   Director();
   void drawStats(Renderer& r);
   void stepTransition(float dt);
@@ -112,7 +112,7 @@ class Director {
   Label* statsLabel_ = nullptr;
   double statsTime_ = 0;
   unsigned statsFrames_ = 0;
-  std::unique_ptr<SchedulerImpl> scheduler_;
+  std::unique_ptr<Scheduler> scheduler_;
 };
 
 }  // namespace engine

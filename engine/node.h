@@ -189,10 +189,6 @@ class Node : public Ref {
 
   Scene* getScene() const;
 
-  // Engine internals (scheduler bookkeeping).
-  struct TimerEntry;
-  struct Internals;
-
  protected:
   Node();
   void markTransformDirty() { dirty_ = true; }
@@ -219,7 +215,9 @@ class Node : public Ref {
   bool paused_ = false;
   mutable bool dirty_ = true;
   mutable Affine transform_;
-  Internals* internals_ = nullptr;  // timers and actions, owned
+  // Set once the node has had a timer or an action, so that only such
+  // nodes search the scheduler's lists when they die.
+  bool scheduled_ = false;
 };
 
 }  // namespace engine
