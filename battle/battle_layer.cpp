@@ -217,7 +217,7 @@ void BattleLayer::registerTouchInput() {
 
 void BattleLayer::initBox2dWorld() {
   physicsWorld = std::make_unique<BattleWorld>();
-  physicsWorld->init(win_);
+  if (!physicsWorld->init(win_)) physicsWorld.reset();  // every physics step checks for the world
 }
 
 void BattleLayer::addCannonInBox2d() {

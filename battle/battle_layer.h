@@ -64,7 +64,7 @@ class BattleLayer : public engine::Layer {
   ~BattleLayer() override;
 
   // The shared set-up, in the order of a battle's start (both modes).
-  bool init() override;
+  [[nodiscard]] bool init() override;
   // The frame step.
   void update(float dt) override;
   // The return-from-background check runs when the layer is drawn.

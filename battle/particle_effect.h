@@ -51,7 +51,7 @@ class ParticleEffect : public engine::ParticleSystemQuad {
   static ParticleEffect* create(int totalParticles) {
     return engine::make(new ParticleEffect(), &ParticleEffect::initWithTotalParticles, totalParticles);
   }
-  bool initWithTotalParticles(int numberOfParticles) override {
+  [[nodiscard]] bool initWithTotalParticles(int numberOfParticles) override {
     if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;
     effects::apply(*this, Row);
     return true;

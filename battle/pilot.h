@@ -19,7 +19,7 @@ class Pilot : public Box2DSprite {
   // positionPt in points (the pilot's feet; the sensor body sits half a
   // picture higher). Null when "pilot.png" cannot be loaded.
   static Pilot* create(b2World* world, engine::Vec2 positionPt);
-  bool initWithWorld(b2World* world, engine::Vec2 positionPt);
+  [[nodiscard]] bool initWithWorld(b2World* world, engine::Vec2 positionPt);
   ~Pilot() override;
 
   void createBodyAtLocation(engine::Vec2 positionPt);

@@ -21,7 +21,7 @@ class Scheduler;
 
 class Director {
  public:
-  static Director* getInstance();
+  static Director* getInstance();  // never null
   ~Director();
 
   // The backend the engine draws and plays through; the director owns it.
@@ -63,7 +63,7 @@ class Director {
   void injectTouchEnded(int id, Vec2 pts);
   void injectKey(KeyCode key, bool pressed);
 
-  EventDispatcher* getEventDispatcher() { return &dispatcher_; }
+  EventDispatcher* getEventDispatcher() { return &dispatcher_; }  // never null
   const DrawList& lastDrawList() const { return drawList_; }
   unsigned long getFrameCount() const { return frames_; }
   double getTotalTime() const { return totalTime_; }  // seconds of frames run

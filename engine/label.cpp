@@ -23,7 +23,7 @@ Label::~Label() { TextCache::instance().release(shown_); }
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize) {
   // A missing font still gives a node (empty, logged): the screen goes on.
   return make(new Label(), [&](Label& l) {
-    l.initWithTTF(text, fontFile, fontSize);
+    (void)l.initWithTTF(text, fontFile, fontSize);  // false only logs: the label stays, empty
     return true;
   });
 }

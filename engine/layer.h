@@ -8,13 +8,13 @@ namespace engine {
 class Scene : public Node {
  public:
   static Scene* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
 };
 
 class Layer : public Node {
  public:
   static Layer* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
 };
 
 // A layer filled with one colour over its content size.
@@ -22,8 +22,8 @@ class LayerColor : public Layer {
  public:
   static LayerColor* create(const Color4B& color);
   static LayerColor* create(const Color4B& color, float width, float height);
-  virtual bool initWithColor(const Color4B& color);
-  virtual bool initWithColor(const Color4B& color, float width, float height);
+  [[nodiscard]] virtual bool initWithColor(const Color4B& color);
+  [[nodiscard]] virtual bool initWithColor(const Color4B& color, float width, float height);
   void draw(Renderer& renderer, const Affine& transform) override;
 };
 

@@ -28,7 +28,7 @@ class Node : public Ref {
   static constexpr int INVALID_TAG = -1;
 
   static Node* create();
-  virtual bool init();
+  [[nodiscard]] virtual bool init();
   ~Node() override;
 
   // --- transform -------------------------------------------------------

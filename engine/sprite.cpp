@@ -91,14 +91,14 @@ Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
 Sprite* Sprite::create(const std::string& fileName) {
   // A missing picture still gives a node: the screen goes on without it.
   return make(new Sprite(), [&](Sprite& s) {
-    s.initWithFile(fileName);
+    (void)s.initWithFile(fileName);  // false only logs: the sprite stays, empty
     return true;
   });
 }
 
 Sprite* Sprite::create() {
   return make(new Sprite(), [](Sprite& s) {
-    s.init();
+    (void)s.init();  // an empty sprite cannot fail
     return true;
   });
 }

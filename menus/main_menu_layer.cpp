@@ -428,7 +428,7 @@ void mainMenuLayer::actionTwitter(engine::Node*) { openURLJNI(links::kTwitter); 
 void mainMenuLayer::actionYes(engine::Node*) {
   // Everything that matters is saved as it happens; one more write costs
   // nothing and covers the sound switch, which is not saved on its own.
-  GameState::sharedGameState()->saveData();
+  GameState::sharedGameState()->saveAndGoOn();
   engine::Director::getInstance()->end();
 }
 

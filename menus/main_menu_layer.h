@@ -33,7 +33,7 @@ class mainMenuLayer : public engine::Layer {
   // z-order 5. Every screen that goes back to the menu uses this.
   static engine::Scene* scene();
   static mainMenuLayer* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~mainMenuLayer() override;  // listeners, then the world, then the listener
 
   // --- building ------------------------------------------------------------

@@ -301,7 +301,7 @@ void weaponDealLayer::handleDeal(engine::Node* sender) {
     default:
       break;
   }
-  gs->save();
+  gs->saveAndGoOn();
   checkDeals();
   updateDollars();
 }

@@ -18,7 +18,7 @@ class weaponDealLayer : public engine::LayerColor {
   // A scene holding one deal screen (the main-mode wave clock opens it).
   static engine::Scene* scene();
   static weaponDealLayer* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~weaponDealLayer() override;  // "weaponDealLayer dealloc"
 
   // --- building ------------------------------------------------------------

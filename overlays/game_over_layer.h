@@ -17,7 +17,7 @@ class BattleLayer;
 class GameOverLayer : public engine::LayerColor {
  public:
   static GameOverLayer* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~GameOverLayer() override;  // "GameOverLayer dealloc"
 
   // The score text, the mode (seconds >= 1: a challenge battle) and the

@@ -19,6 +19,7 @@ class GameState {
   static constexpr const char* kFileName = "profiledata";
 
   // Creates the singleton on the first call (defaults, then readData()).
+  // Never null.
   static GameState* sharedGameState();
   // For tests and the soak runner only: deletes the singleton so that the
   // next sharedGameState() creates it again and re-reads the file. Pointers
@@ -38,8 +39,12 @@ class GameState {
   // and renames it over the old one, so a failed or interrupted save leaves
   // the previous file intact. On failure logs "can not create file %s" and
   // returns false; the fields keep their values either way.
-  bool saveData();
-  bool save() { return saveData(); }
+  [[nodiscard]] bool saveData();
+  [[nodiscard]] bool save() { return saveData(); }
+  // For the many saves after a change of the fields: a failure is logged by
+  // saveData, the fields keep their values and the game goes on; the next
+  // save tries again.
+  void saveAndGoOn() { (void)saveData(); }
 
   int getCoins() const { return coins; }
   // coins += n, save; returns the new balance. No sign check; the sum

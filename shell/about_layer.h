@@ -19,7 +19,7 @@ class AboutLayer : public engine::Layer {
   // The same screen as a build of another version type would show it
   // (which buttons appear and the channel letter depend on it).
   static AboutLayer* createForVerType(int verType);
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~AboutLayer() override;  // removes both listeners
 
   // Content for a landscape (W > H) and a portrait window.

@@ -26,7 +26,7 @@ class InputScript {
 
   // false with "line N: what is wrong" in error on the first bad line.
   bool parse(const std::string& text, std::string& error);
-  bool load(const std::string& path, std::string& error);
+  [[nodiscard]] bool load(const std::string& path, std::string& error);
 
   // Injects every event due at or before engineTime into the director.
   // Returns how many were injected.
