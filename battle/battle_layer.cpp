@@ -6,17 +6,17 @@
 #include <cstdlib>
 
 #include "battle/background_layer.h"
+#include "battle/collision_resolver.h"
 #include "battle/helicopter.h"
 #include "battle/layout.h"
 #include "battle/particle_effect.h"
 #include "battle/pilot.h"
+#include "battle/spawner.h"
 #include "engine/action.h"
-#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/math.h"
-#include "host/host_bridge.h"
 #include "physics/box2d_sprite.h"
 #include "physics/physics.h"
 #include "rules/clamped_sum.h"
@@ -29,11 +29,7 @@ constexpr int kEffectsZ = 10;
 constexpr int kGameOverZ = 100;
 // The screen table's game-over overlay (setGameOverFactory); null until installed.
 BattleLayer::GameOverFactory gGameOverFactory = nullptr;
-constexpr int kLifePerBulletRecord = 4;
 constexpr int kPilotLifetimeSeconds = 6;
-constexpr float kRestingSpeed = 0.25f;   // m/s, wrecks and stones at rest
-constexpr float kShotDownSpeed = 15.0f;  // m/s
-constexpr float kShotDownTilt = 60.0f;   // degrees
 constexpr float kBulletSpeed = 0.015f;
 constexpr float kBulletOffset = 0.025f;
 
@@ -58,13 +54,6 @@ const WreckOutline kWreckOutlines[6] = {
       {0.475f, 0.09375f},
       {0.271875f, 0.23125f}}},
 };
-
-inline bool isProjectileTag(int t) { return t == tagHeliBullet || t == tagCannonShell || t == tagRocket; }
-inline bool isCannonFireTag(int t) { return t == tagCannonShell || t == tagRocket; }
-
-void playEffect(const char* file) { engine::Audio::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
-GameManager& manager() { return *GameManager::sharedGameManager(); }
 
 // Where cannon fire leaves the barrel: layout::kMuzzle of the window width
 // from the pivot, along `degrees` (clockwise from up).
@@ -120,8 +109,8 @@ BattleLayer::~BattleLayer() {
 
 bool BattleLayer::init() {
   if (!engine::Layer::init()) return false;
-  win_ = engine::Director::getInstance()->getWinSize();
-  GameManager& gm = manager();
+  win_ = context.director().getWinSize();
+  GameManager& gm = context.manager();
   gm.resumedFromBackground = false;
   // A battle never starts under a pause overlay: a flag left over from an
   // earlier scene would otherwise swallow every touch and prop of this one.
@@ -138,7 +127,7 @@ bool BattleLayer::init() {
 
   if (showsWaveCaption()) {
     char text[32];
-    std::snprintf(text, sizeof text, "WAVE %d", static_cast<int>(GameState::sharedGameState()->level));
+    std::snprintf(text, sizeof text, "WAVE %d", static_cast<int>(context.state().level));
     engine::Label* caption = engine::Label::createWithTTF(text, "fonts/space.ttf", 20);
     caption->setColor(GameManager::getMenuFontColor());
     caption->setPosition(win_.width / 2, win_.height / 2);
@@ -186,20 +175,14 @@ bool BattleLayer::init() {
   schedule([this](float dt) { clockIt(dt); }, 1.0f, "clockIt");
   schedule([this](float dt) { tickCount(dt); }, 0.1f, "tickCount");
 
-  // Peak load is about 30 helicopters and a few hundred bodies; reserve
-  // once so the sweep never allocates.
-  sweepDestroy_.reserve(256);
-  sweepShots_.reserve(64);
-  sweepDowned_.reserve(64);
-
   registerTouchInput();
   auto* keys = engine::EventListenerKeyboard::create();
   keys->onKeyPressed = [this](engine::KeyCode k) { onKeyPressed(k); };
   keys->onKeyReleased = [this](engine::KeyCode k) { onKeyReleased(k); };
-  keyListener = engine::Director::getInstance()->getEventDispatcher()->listen(keys, kListenerPriority);
+  keyListener = context.director().getEventDispatcher()->listen(keys, kListenerPriority);
 
   gm.playBgAudio(false);
-  geneADJNI(1);
+  context.geneAD(1);
   return true;
 }
 
@@ -209,8 +192,8 @@ void BattleLayer::registerTouchInput() {
   l->onTouchesMoved = [this](const std::vector<engine::Touch*>& t) { fingersMoved(t); };
   l->onTouchesEnded = [this](const std::vector<engine::Touch*>& t) { fingersEnded(t); };
   l->onTouchesCancelled = [this](const std::vector<engine::Touch*>& t) { fingersEnded(t); };
-  touchListener = engine::Director::getInstance()->getEventDispatcher()->listen<engine::EventListener>(
-      l, kListenerPriority);
+  touchListener =
+      context.director().getEventDispatcher()->listen<engine::EventListener>(l, kListenerPriority);
 }
 
 // --- physics set-up ---------------------------------------------------------------
@@ -237,28 +220,14 @@ Helicopter* BattleLayer::addTargetInBox2d(engine::Vec2 p) {
 
 void BattleLayer::gameLogic(float) {
   if (!battleRunning()) return;
-  const float H = win_.height;
-  const int r = rand() % 8;
-  const int minY = static_cast<int>(double(cannonBarrel->getContentSize().height) * 1.5 +
-                                    double(cannonBarrel->getPositionY()));
-  const int maxY = spawnBandTop();
-  const int x = static_cast<int>(win_.width * -layout::kHelicopterWidth * 0.5);
-  if (r == 3) {
-    const int top = static_cast<int>(maxY - 0.26 * H);
-    // A window too short for the band gives no room to draw from: the
-    // formation then starts at the band's bottom.
-    const int y0 = top - minY >= 1 ? rand() % (top - minY) + minY : minY;
-    addTargetInBox2d(engine::Vec2(float(x), float(y0)));
-    addTargetInBox2d(engine::Vec2(float(x + 16), float(y0 + 0.13 * H)));
-    addTargetInBox2d(engine::Vec2(float(x), float(y0 + 0.26 * H)));
-  } else {
-    const int half = (maxY - minY) / 2;
-    int y = half >= 1 ? rand() % half + minY : minY;
-    // An upside-down band (its top below its bottom) has no upper half to
-    // move to; the helicopter stays at the bottom rather than go lower.
-    if (half > 0 && std::fabs(cannonBarrel->getRotation()) > 50.0f) y += half;
-    addTargetInBox2d(engine::Vec2(float(x), float(y)));
-  }
+  Spawner::Band band;
+  band.win = win_;
+  band.bottom = static_cast<int>(double(cannonBarrel->getContentSize().height) * 1.5 +
+                                 double(cannonBarrel->getPositionY()));
+  band.top = spawnBandTop();
+  band.barrelRotation = cannonBarrel->getRotation();
+  const Spawner::Plan plan = Spawner::next(band);
+  for (int i = 0; i < plan.count; ++i) addTargetInBox2d(plan.at[size_t(i)]);
 }
 
 void BattleLayer::tickCount(float) { shotClock += 3; }
@@ -282,88 +251,17 @@ void BattleLayer::update(float dt) {
 }
 
 void BattleLayer::sweepBodies() {
-  sweepDestroy_.clear();
-  sweepShots_.clear();
-  sweepDowned_.clear();
-  const float W = win_.width;
-  const float ground = GameManager::groundHeight();
-  const float margin = float(static_cast<int>(W * layout::kHelicopterWidth * 0.5 + 10));
-  const float ceiling = 2.0f * win_.height;  // helicopters start at most 1.13 H up
-  const engine::Vec2 basePos = cannonBase->getPosition();
-  const int32_t fireInterval = run().fireInterval();
-
-  for (b2Body* b = world()->GetBodyList(); b; b = b->GetNext()) {
-    engine::Node* sprite = physics::spriteOf(b);
-    if (!sprite) continue;
-    const b2Vec2 v = b->GetLinearVelocity();
-    const int tag = sprite->getTag();
-    const float x = sprite->getPositionX(), y = sprite->getPositionY();
-
-    // Far above the screen nothing comes back: shells, rockets and bullets
-    // fly straight on for ever, and a shell fired straight up never crosses
-    // the side margins, so without this it would stay in the world.
-    // The cannon and the shield are placed by the game, not by the world: a
-    // picture taller than the window puts their centre "above the screen",
-    // and they must stay all the same.
-    const bool placed = tag == tagCannon || tag == tagShield;
-    const bool lost = x > W + margin || x < -margin || (y < ground && tag != tagHelicopter) || y > ceiling;
-    if (lost && !isPilotTag(tag) && !placed) {
-      sweepDestroy_.push_back(b);
-      continue;
-    }
-    if (tag == tagShield && !shieldSprite->isVisible()) {
-      sweepDestroy_.push_back(b);
-      continue;
-    }
-    const bool resting = std::fabs(v.x) <= kRestingSpeed && std::fabs(v.y) <= kRestingSpeed;
-    // A piece that landed on its end has its centre higher than the 20
-    // points, so one lying on the ground itself goes too; one resting on
-    // something else up there stays until it moves again.
-    if (tag == tagWreck && resting &&
-        (y <= ground + 20 || physics::isBodyTouching(b, physicsWorld->ground()))) {
-      sweepDestroy_.push_back(b);
-      continue;
-    }
-    if (tag == tagStone && resting && y <= ground + 40) {
-      sweepDestroy_.push_back(b);
-      continue;
-    }
-
-    int shotIndex = -1;
-    if (tag == tagHelicopter) {
-      auto* heli = static_cast<Helicopter*>(sprite);
-      heli->updateHelicopter();
-      const float hr = heli->getRotation();
-      const float a = engine::radToDeg(std::atan((y - basePos.y) / (x - basePos.x)));
-      const float target = a < 0 ? std::fabs(a) : 180.0f - a;
-      heli->setGunRotation(target - hr);
-      if (heli->canFire(fireInterval)) {
-        const engine::Vec2 g = heli->getGunPosition();
-        const engine::Size& s = heli->getContentSize();
-        const float dx = g.x - s.width / 2, dy = g.y - s.height / 2;
-        const float d = std::sqrt(dx * dx + dy * dy);
-        const float c = engine::degToRad(hr) + std::atan(std::fabs(dy) / std::fabs(dx));
-        sweepShots_.push_back(
-            {engine::Vec2(x + d * std::cos(c), y - d * std::sin(c)), heli->getGunRotation(), hr});
-        shotIndex = static_cast<int>(sweepShots_.size()) - 1;
-      }
-      if (std::fabs(v.y) > kShotDownSpeed || v.x > kShotDownSpeed || v.x < 0 ||
-          std::fabs(hr) >= kShotDownTilt || y < ground) {
-        sweepDestroy_.push_back(b);
-        const engine::Vec2 p(x, y);
-        shotDownReward(heli, p, hr, false);
-        sweepDowned_.push_back({p, hr});
-        continue;
-      }
-    }
-
-    physicsWorld->sync(b, sprite);
-    if (shotIndex >= 0) sweepShots_[static_cast<size_t>(shotIndex)].heliRotation = sprite->getRotation();
-  }
-
-  for (b2Body* b : sweepDestroy_) destroyCollected(b);
-  for (const HeliShot& s : sweepShots_) heliFireAt(s.muzzle, s.gunRotation, s.heliRotation);
-  for (const Downed& d : sweepDowned_) {
+  BodySweep::Frame frame;
+  frame.win = win_;
+  frame.ground = GameManager::groundHeight();
+  frame.cannonBase = cannonBase->getPosition();
+  frame.fireInterval = run().fireInterval();
+  frame.shieldShown = shieldSprite->isVisible();
+  sweep_.run(*physicsWorld, frame,
+             [this](Helicopter* heli, engine::Vec2 p, float r) { shotDownReward(heli, p, r, false); });
+  for (b2Body* b : sweep_.destroyed()) destroyCollected(b);
+  for (const BodySweep::HeliShot& s : sweep_.shots()) heliFireAt(s.muzzle, s.gunRotation, s.heliRotation);
+  for (const BodySweep::Downed& d : sweep_.downed()) {
     addPilotAtPosition(d.position);
     addWreck(d.position, d.rotation);
   }
@@ -379,7 +277,7 @@ void BattleLayer::destroyCollected(b2Body* body) {
 }
 
 void BattleLayer::expirePilots() {
-  const int32_t now = manager().getTickCount();
+  const int32_t now = context.manager().getTickCount();
   for (int32_t i = firstLivePilot_; i < pilotCount; ++i) {
     Pilot* pilot = pilotSlots[static_cast<size_t>(i)];
     if (!pilot || int64_t(now) - pilot->getSpawnTime() < kPilotLifetimeSeconds) continue;
@@ -393,7 +291,7 @@ void BattleLayer::expirePilots() {
 
 void BattleLayer::draw(engine::Renderer& renderer, const engine::Affine& transform) {
   engine::Layer::draw(renderer, transform);
-  GameManager& gm = manager();
+  GameManager& gm = context.manager();
   if (gm.resumedFromBackground && battleRunning()) {
     if (hud) hud->actionPause(nullptr);
     gm.resumedFromBackground = false;
@@ -442,7 +340,7 @@ void BattleLayer::fingersBegan(const std::vector<engine::Touch*>& touches) {
     }
     fingers_[size_t(i)] = {t->getId(), t->getLocation()};
   }
-  if (manager().paused) return;
+  if (context.manager().paused) return;
   // The engine reports each finger on its own; the rule reads every finger
   // that is down, so two fingers steer the double cannon together.
   engine::Vec2 locs[kMaxFingers];
@@ -488,7 +386,7 @@ void BattleLayer::cannonAutoFireCannon() {
   } else {
     addProjectileInBox2d(shell(fast ? "bulletc2.png" : "bulletc1.png", rot, rot));
   }
-  playEffect("audio/gun.mp3");
+  context.playEffect("audio/gun.mp3");
 }
 
 void BattleLayer::cannonAutoFireRocket() {
@@ -511,7 +409,7 @@ void BattleLayer::cannonAutoFireRocket() {
     rocket->setUserData(trail);
   }
   addRocketInBox2d(rocket);
-  playEffect("audio/rocket.mp3");
+  context.playEffect("audio/rocket.mp3");
 }
 
 void BattleLayer::addProjectileInBox2d(engine::Sprite* sprite) { addProjectileInBox2d(sprite, 0.0f); }
@@ -549,68 +447,36 @@ void BattleLayer::heliFireAt(engine::Vec2 p, float gr, float hr) {
 
 bool BattleLayer::handleCollision() {
   if (!physicsWorld) return false;
-  const ContactListener& record = physicsWorld->contacts();
-  b2Body* hits[kHitListSize];
-  int n = 0;
-  auto add = [&](b2Body* b) {
-    if (n < kHitListSize) hits[n++] = b;
-  };
-  const int32_t count = std::min(record.count, ContactListener::kCapacity);
-  for (int32_t i = 0; i < count; ++i) {
-    const ContactRecord& c = record.contacts[static_cast<size_t>(i)];
-    if (!c.fixtureA || !c.fixtureB) continue;
-    b2Body* A = c.fixtureA->GetBody();
-    b2Body* B = c.fixtureB->GetBody();
-    engine::Node* sa = physics::spriteOf(A);
-    engine::Node* sb = physics::spriteOf(B);
-    if (!sa || !sb) continue;
-    const int ta = sa->getTag(), tb = sb->getTag();
-    if (isProjectileTag(ta)) add(A);
-    if (isProjectileTag(tb)) add(B);
-    if (ta == tagRocket && tb == tagHelicopter) add(B);
-    if (tb == tagRocket && ta == tagHelicopter) add(A);
-    if (isCannonFireTag(ta) && isPilotPartTag(tb)) add(B);
-    if (isCannonFireTag(tb) && isPilotPartTag(ta)) add(A);
-    if (n > 3) break;
-    if (ta == tagCannon || tb == tagCannon) cannonLife -= kLifePerBulletRecord;
-  }
-  if (n == 0) return false;
-
-  // Each body once, in the order collected: a repeatable order keeps the
-  // random draws of the effects the same from run to run.
-  int unique = 0;
-  for (int i = 0; i < n; ++i) {
-    bool seen = false;
-    for (int j = 0; j < unique; ++j) seen = seen || hits[j] == hits[i];
-    if (!seen) hits[unique++] = hits[i];
-  }
+  const CollisionResolver::Events events = CollisionResolver::resolve(physicsWorld->contacts());
+  cannonLife -= events.cannonDamage;
+  if (events.count == 0) return false;
 
   const int32_t killReward = run().killReward();
-  for (int i = 0; i < unique; ++i) {
-    b2Body* body = hits[i];
-    engine::Node* s = physics::spriteOf(body);
-    const int tag = s->getTag();
-    if (tag == tagHeliBullet) {
+  using Kind = CollisionResolver::HitKind;
+  for (int i = 0; i < events.count; ++i) {
+    const CollisionResolver::Hit& hit = events.hits[size_t(i)];
+    engine::Node* s = hit.node;
+    if (hit.kind == Kind::HeliBullet) {
       if (hud) hud->numFiredChanged(waveScore, cannonLife, hudClock());
       smokeAt(s->getPosition());
       flash();
-      playEffect("audio/littleexpose.mp3");
+      context.playEffect("audio/littleexpose.mp3");
       if (cannonLife <= 0) {
         loseBattle();
         return true;
       }
-    } else if (tag == tagRocket) {
+    } else if (hit.kind == Kind::Rocket) {
       dropTrail(this, s);
-    } else if (tag == tagHelicopter) {
+    } else if (hit.kind == Kind::Helicopter) {
       shotDownReward(static_cast<Helicopter*>(s), s->getPosition(), s->getRotation(), true);
-    } else if (tag == tagCannonShell) {
+    } else if (hit.kind == Kind::CannonShell) {
       smokeAt(s->getPosition());
     }
 
-    if (isPilotPartTag(tag)) {
+    if (hit.kind == Kind::PilotPart) {
       auto* part = static_cast<Box2DSprite*>(s);
       if (part->owner && part->owner->destroyJoint()) {
-        playEffect(rand() % 2 == 1 ? "audio/hitpilot.mp3" : "audio/hitpilot2.mp3");
+        context.playEffect(rand() % 2 == 1 ? "audio/hitpilot.mp3" : "audio/hitpilot2.mp3");
         if (bloodBurst) {
           bloodBurst->setPosition(part->getPosition());
           bloodBurst->resetSystem();
@@ -622,10 +488,10 @@ bool BattleLayer::handleCollision() {
       const int32_t bonus = static_cast<int32_t>((int64_t(killReward) + 1) / 2);
       waveScore = addClamped(waveScore, bonus);
       if (hud) hud->ChangeScore(part->getPosition(), 1, bonus);
-      GameState::sharedGameState()->incCoins(bonus);
+      context.state().incCoins(bonus);
     } else {
       removeChild(s, true);
-      world()->DestroyBody(body);
+      world()->DestroyBody(hit.body);
     }
   }
   return false;
@@ -637,7 +503,7 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
     addPilotAtPosition(p);
     addWreck(p, r);
   }
-  playEffect("audio/expose.mp3");
+  context.playEffect("audio/expose.mp3");
   const int64_t points = int64_t(run().killReward()) * (int64_t(heli ? heli->getHeliType() : 0) + 1);
   const int32_t paid = clampToInt32(points);
   waveScore = addClamped(waveScore, paid);
@@ -645,7 +511,7 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
     hud->numFiredChanged(waveScore, cannonLife, hudClock());
     hud->ChangeScore(p, 0, paid);
   }
-  GameState::sharedGameState()->incCoins(paid);
+  context.state().incCoins(paid);
   shake();
 }
 
@@ -771,8 +637,20 @@ void BattleLayer::smokeAt(engine::Vec2 q) {
 
 // --- end of a battle ------------------------------------------------------------------
 
-void BattleLayer::openGameOver(int score, int seconds, BattleLayer* reviveTarget) {
+void BattleLayer::pauseBattle() {
   pause();
+  pauseSubtree();
+  if (hud) hud->viewNode()->pauseSubtree();
+}
+
+void BattleLayer::resumeBattle() {
+  resume();
+  resumeSubtree();
+  if (hud) hud->viewNode()->resumeSubtree();
+}
+
+void BattleLayer::openGameOver(int score, int seconds, BattleLayer* reviveTarget) {
+  pauseBattle();
   if (hud) {
     hud->enableButtons(false);
     hud->viewNode()->setVisible(false);
@@ -802,7 +680,7 @@ void BattleLayer::continueGame() {
     hud->updatePropMenu();
     hud->numFiredChanged(waveScore, cannonLife, hudClock());
   }
-  resume();
+  resumeBattle();
   if (hud) hud->enableButtons(true);
   unschedule("clockIt");
   schedule([this](float dt) { clockIt(dt); }, 1.0f, "clockIt");
@@ -818,7 +696,7 @@ void BattleLayer::onKeyPressed(engine::KeyCode) {}
 
 void BattleLayer::onKeyReleased(engine::KeyCode key) {
   if (key != engine::KeyCode::BACK || !hud) return;
-  if (manager().paused) {
+  if (context.manager().paused) {
     hud->removePause();
   } else if (battleRunning() && hud->viewNode()->isVisible()) {
     // Only a battle in progress can be paused: after a loss or a won wave

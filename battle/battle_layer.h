@@ -1,7 +1,10 @@
 #pragma once
-// The battle both modes fight: scene layout, physics world, cannon, shield,
-// spawner, frame step with its body sweep, cannon fire, collision handling,
-// wrecks, pilots, effects and props. Each mode derives from it and answers
+// The battle both modes fight, as the coordinator of its parts: scene
+// layout, physics world, cannon, shield, the frame step, cannon fire, wrecks,
+// pilots, effects and props. The spawner's plan (Spawner), the collision
+// rules (CollisionResolver: contacts in, hits out) and the body sweep
+// (BodySweep) are plain classes of their own; the layer plays what they
+// decide. Each mode derives from it and answers
 // only its differences: its run values (RunValues), its clock (hooks
 // below), its spawn band, its touch rule, its game-over result and whether
 // it shows a wave caption.
@@ -25,6 +28,8 @@
 
 #include "battle/battle_view.h"
 #include "battle/battle_world.h"
+#include "battle/body_sweep.h"
+#include "battle/collision_resolver.h"
 #include "battle/run_values.h"
 #include "engine/backend.h"
 #include "engine/event.h"
@@ -32,6 +37,7 @@
 #include "engine/particle.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
+#include "rules/game_context.h"
 
 namespace engine {
 class Scene;
@@ -45,7 +51,7 @@ class BattleLayer : public engine::Layer {
   static constexpr int kPilotSlots = 2048;
   static constexpr int kMaxPilots = 2040;  // addPilotAtPosition stops here
   static constexpr int kExplosions = 3;
-  static constexpr int kHitListSize = 6;
+  static constexpr int kHitListSize = CollisionResolver::kMaxHits;
   static constexpr int kListenerPriority = 10;
   static constexpr int kMaxFingers = 2;  // the aiming rule reads two at most
 
@@ -140,6 +146,11 @@ class BattleLayer : public engine::Layer {
   void playEmitter(engine::Vec2 p);
   void initLittleEmitter();
   void smokeAt(engine::Vec2 q);
+  // Freezes everything that belongs to the battle, children included (this
+  // layer's subtree and the HUD's); the overlays over it keep running, and
+  // resumeBattle carries every timer and action on from where it stopped.
+  void pauseBattle();
+  void resumeBattle();
   // Battle lost: clock stopped, layer paused, HUD off, game-over overlay.
   void loseBattle();
   // Pauses the layer, disables and hides the HUD and adds a game-over
@@ -169,6 +180,9 @@ class BattleLayer : public engine::Layer {
   void onKeyReleased(engine::KeyCode key);
 
   // --- members (the event-listener handles first) ---------------------------
+  // Everything outside the battle its code reaches: rule book, saved
+  // progress, sounds, director and host (the shared ones unless replaced).
+  GameContext context = sharedGameContext();
   engine::ListenerHandle<engine::EventListener> touchListener;
   engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
   int32_t waveScore = 0;
@@ -214,15 +228,6 @@ class BattleLayer : public engine::Layer {
   void fingersEnded(const std::vector<engine::Touch*>& touches);
 
  private:
-  struct HeliShot {
-    engine::Vec2 muzzle;
-    float gunRotation = 0;
-    float heliRotation = 0;
-  };
-  struct Downed {
-    engine::Vec2 position;
-    float rotation = 0;
-  };
   struct Finger {
     int id = 0;
     engine::Vec2 location;
@@ -237,9 +242,7 @@ class BattleLayer : public engine::Layer {
 
   engine::Size win_;
   // Reused every frame: no allocation in the steady state.
-  std::vector<b2Body*> sweepDestroy_;
-  std::vector<HeliShot> sweepShots_;
-  std::vector<Downed> sweepDowned_;
+  BodySweep sweep_;
   int32_t firstLivePilot_ = 0;  // every slot below is empty
   std::array<Finger, 16> fingers_{};
   int fingerCount_ = 0;

@@ -55,12 +55,12 @@ void challengeModeLayer::registerTouchInput() {
   };
   l->onTouchEnded = [this](engine::Touch*) { firing = false; };
   l->onTouchCancelled = [this](engine::Touch*) { firing = false; };
-  touchListener = engine::Director::getInstance()->getEventDispatcher()->listen<engine::EventListener>(
-      l, kListenerPriority);
+  touchListener =
+      context.director().getEventDispatcher()->listen<engine::EventListener>(l, kListenerPriority);
 }
 
 void challengeModeLayer::aimAtTouch(engine::Vec2 location) {
-  if (GameManager::sharedGameManager()->paused) return;
+  if (context.manager().paused) return;
   float a = 0;
   if (!aimAngle(location, a)) return;
   if (firing) {

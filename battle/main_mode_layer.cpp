@@ -38,8 +38,8 @@ void mainModeLayer::clockIt(float) {
 
   // The wave is won: bank it and set up the next one (which saves).
   unscheduleUpdate();
-  GameState* gs = GameState::sharedGameState();
-  GameManager* gm = GameManager::sharedGameManager();
+  GameState* gs = &context.state();
+  GameManager* gm = &context.manager();
   gs->score = addClamped(gs->score, waveScore);
   gs->dollars = addClamped(gs->dollars, waveScore);
   gs->life = cannonLife;

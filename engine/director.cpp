@@ -424,6 +424,7 @@ void Director::reset() {
   displayStats_ = false;
   interval_ = 1.0 / 60;
   contentScale_ = 1;
+  settings_ = Settings{};
   frames_ = 0;
   totalTime_ = 0;
   lastDt_ = 0;

@@ -27,7 +27,14 @@ Node* Node::create() { return make(new Node()); }
 
 bool Node::init() { return true; }
 
+namespace {
+// Paused subtrees anywhere: while there are none, the scheduler's check is
+// the node's own flag and no walk up the tree.
+int gPausedSubtrees = 0;
+}  // namespace
+
 Node::~Node() {
+  if (subtreePaused_) --gPausedSubtrees;
   if (scheduled_) {
     if (schedulerAlive()) Director::getInstance()->scheduler().forget(this);
     scheduled_ = false;
@@ -362,6 +369,28 @@ void Node::update(float) {}
 
 void Node::pause() { paused_ = true; }
 void Node::resume() { paused_ = false; }
+
+void Node::pauseSubtree() {
+  if (subtreePaused_) return;
+  subtreePaused_ = true;
+  ++gPausedSubtrees;
+}
+
+void Node::resumeSubtree() {
+  if (!subtreePaused_) return;
+  subtreePaused_ = false;
+  --gPausedSubtrees;
+}
+
+bool Node::isFrozen() const {
+  if (paused_) return true;
+  if (gPausedSubtrees == 0) return false;
+  for (const Node* n = this; n; n = n->parent_) {
+    if (n->subtreePaused_) return true;
+    if (n->runsWhileTreePaused_) return false;
+  }
+  return false;
+}
 
 // --- actions -------------------------------------------------------------
 

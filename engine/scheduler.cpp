@@ -148,7 +148,7 @@ void Scheduler::tick(float dt) {
     Action* a = actions[i].action;
     if (!a) continue;
     Node* node = actions[i].node;
-    if (!node->isRunning() || node->isPaused()) continue;
+    if (!node->isRunning() || node->isFrozen()) continue;
     a->retain();  // a callback inside the step may stop (release) it
     a->step(dt);
     if (actions[i].action == a && a->isDone()) killAction(actions[i]);
@@ -163,7 +163,7 @@ void Scheduler::tick(float dt) {
     TimerEntry& e = timers[i];  // deque: stays put while callbacks schedule more
     if (e.dead) continue;
     Node* node = e.node;
-    if (!node->isRunning() || node->isPaused()) continue;
+    if (!node->isRunning() || node->isFrozen()) continue;
     if (e.isUpdate) {
       node->update(dt);
       continue;
@@ -201,7 +201,7 @@ void Scheduler::tick(float dt) {
       }
       // A callback that paused its node (or took it out of the scene)
       // stops the catch-up too.
-      if (!e.node->isRunning() || e.node->isPaused()) break;
+      if (!e.node->isRunning() || e.node->isFrozen()) break;
     }
   }
 

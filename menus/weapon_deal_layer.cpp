@@ -23,6 +23,8 @@ constexpr engine::Color3B kLabelTint{200, 200, 200};
 constexpr int kKeyPriority = 10;
 constexpr float kPriceSize = 40;
 constexpr float kDollarsSize = 28;
+// The double-earnings offer's room below the top edge.
+constexpr float kOfferTopMargin = 2.0f;
 // Deal 0 needs this much of the maximum life when the screen opens, and
 // this much when the deals are checked again after a purchase.
 constexpr double kOpeningLifeRatio = 0.6;
@@ -340,7 +342,9 @@ void weaponDealLayer::showDoubleCoins() {
   engine::Menu* menu = engine::Menu::create({button});
   if (!menu) return;
   const engine::Size s = button->getContentSize();
-  menu->setPosition(0.1f * win.width + s.width / 2, 0.8f * s.height);
+  // In the top-left corner, level with the dollar counter: the deal list
+  // fills the screen above the button row, and the row itself is full.
+  menu->setPosition(0.1f * win.width + s.width / 2, win.height - 0.5f * s.height - kOfferTopMargin);
   menu->setName("doubleCoinsMenu");
   addChild(menu);
   ++doubleCoinMenus;

@@ -259,7 +259,7 @@ void BattleHud::enableButtons(bool on) {
 void BattleHud::actionPause(engine::Node*) {
   GameManager* gm = GameManager::sharedGameManager();
   if (gm->paused) return;
-  if (gameLayer) gameLayer->pause();
+  if (gameLayer) gameLayer->pauseBattle();
   enableButtons(false);
   PauseLayer* overlay = PauseLayer::create();
   if (overlay) {
@@ -273,7 +273,7 @@ void BattleHud::actionPause(engine::Node*) {
 }
 
 void BattleHud::removePause() {
-  if (gameLayer) gameLayer->resume();
+  if (gameLayer) gameLayer->resumeBattle();
   enableButtons(true);
   // The overlay may already have closed itself (its own resume button).
   if (pauseOverlay && pauseOverlay->getParent() == this) removeChild(pauseOverlay.get(), true);

@@ -47,6 +47,8 @@ bool GameOverLayer::init() {
   scoreLabel = nullptr;
   challengeMode = false;
   if (!initWithColor(kWhite)) return false;
+  // Shown over the paused battle (a child of its layer), it runs on.
+  setRunsWhileTreePaused(true);
 
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   const int f = GameManager::getMenuFontSize();

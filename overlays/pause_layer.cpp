@@ -35,6 +35,8 @@ bool PauseLayer::init() {
   // The overlay always comes up: a colour layer that cannot be initialised
   // still leaves a node that can hold the buttons.
   initWithColor(kShade);
+  // Shown over the paused battle (a child of its HUD), it runs on.
+  setRunsWhileTreePaused(true);
   gameLayer = nullptr;
   challengeMode = false;
   setupAll();
@@ -115,7 +117,7 @@ void PauseLayer::showMusicButton() {
 void PauseLayer::actionResume(engine::Node*) {
   // Removing the overlay may drop the last hold on it.
   engine::RefPtr<engine::Node> hold(this);
-  if (gameLayer) gameLayer->resume();
+  if (gameLayer) gameLayer->resumeBattle();
   if (onResume) onResume();
   removeFromParentAndCleanup(true);
   GameManager::sharedGameManager()->paused = false;

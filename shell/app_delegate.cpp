@@ -18,6 +18,9 @@ const ResourceDirectory largeResource{{2048, 1536}, "ipadhd"};
 const engine::Size designResolutionSize{960, 640};
 
 namespace {
+// What the desktop window's title bar shows: the game's name.
+constexpr const char* kWindowTitle = "FLAK FRONTIER";
+
 std::unique_ptr<AppDelegate> theApp;
 
 engine::Node* splashFirst() { return splashLayer::scene(); }
@@ -60,7 +63,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   auto* director = engine::Director::getInstance();
   engine::View* view = director->getOpenGLView();
   if (!view) {
-    view = engine::View::create("MainView");
+    view = engine::View::create(kWindowTitle);
     director->setOpenGLView(view);
   }
   view->setIcon("icons/Icon-60@3x.png");
