@@ -54,14 +54,7 @@ engine::Scene* mainMenuLayer::scene() {
   // clock so that a headless run stays repeatable, mixed with the sequence
   // so far so that the program's --seed still decides the run.
   std::srand(static_cast<unsigned>(std::rand()) ^ static_cast<unsigned>(engine::getTickMilliseconds()));
-  engine::Scene* scene = engine::Scene::create();
-  mainMenuLayer* layer = create();
-  if (!scene || !layer) {
-    engine::log("mainMenuLayer: the main menu could not be built");
-    return nullptr;
-  }
-  scene->addChild(layer, kSceneZ);
-  return scene;
+  return engine::sceneWith<mainMenuLayer>("mainMenuLayer: the main menu", kSceneZ);
 }
 
 mainMenuLayer* mainMenuLayer::create() { return engine::make(new mainMenuLayer()); }

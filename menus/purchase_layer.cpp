@@ -36,16 +36,7 @@ constexpr float kOfferGap = 4.0f;
 
 }  // namespace
 
-engine::Scene* PurchaseLayer::scene() {
-  engine::Scene* scene = engine::Scene::create();
-  PurchaseLayer* shop = create();
-  if (!scene || !shop) {
-    engine::log("PurchaseLayer: the shop could not be built");
-    return nullptr;
-  }
-  scene->addChild(shop);
-  return scene;
-}
+engine::Scene* PurchaseLayer::scene() { return engine::sceneWith<PurchaseLayer>("PurchaseLayer: the shop"); }
 
 PurchaseLayer* PurchaseLayer::create() { return engine::make(new PurchaseLayer()); }
 

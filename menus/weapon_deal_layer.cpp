@@ -49,14 +49,7 @@ void setLabelText(engine::MenuItemLabel* item, int price) {
 }  // namespace
 
 engine::Scene* weaponDealLayer::scene() {
-  engine::Scene* scene = engine::Scene::create();
-  weaponDealLayer* layer = create();
-  if (!scene || !layer) {
-    engine::log("weaponDealLayer: the deal screen could not be built");
-    return nullptr;
-  }
-  scene->addChild(layer);
-  return scene;
+  return engine::sceneWith<weaponDealLayer>("weaponDealLayer: the deal screen");
 }
 
 weaponDealLayer* weaponDealLayer::create() { return engine::make(new weaponDealLayer()); }

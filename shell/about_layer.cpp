@@ -41,16 +41,7 @@ bool showsContactLine(int verType) { return verType == 11 || verType == 12; }
 
 }  // namespace
 
-engine::Scene* AboutLayer::scene() {
-  engine::Scene* scene = engine::Scene::create();
-  AboutLayer* layer = create();
-  if (!scene || !layer) {
-    engine::log("AboutLayer: the About screen could not be built");
-    return nullptr;
-  }
-  scene->addChild(layer);
-  return scene;
-}
+engine::Scene* AboutLayer::scene() { return engine::sceneWith<AboutLayer>("AboutLayer: the About screen"); }
 
 AboutLayer* AboutLayer::create() { return createForVerType(GameManager::getVerType()); }
 
