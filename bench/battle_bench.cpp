@@ -52,6 +52,7 @@
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "shell/autoplay.h"
+#include "shell/screens.h"
 
 namespace {
 
@@ -430,6 +431,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_engine = eng.get();
+  installScreens();  // the screens leave for each other through the game's table
   BattleWorld::setStepper(&meteredStep);
   int rc = 0;
   if (!memMode.empty()) {
