@@ -174,7 +174,12 @@ void syncBodyAndSprite(b2Body* body, engine::Node* sprite, float winWidth) {
   }
 
   // Shells and rockets keep the rotation they were launched with.
-  if (tag != tagCannonShell && tag != tagRocket) sprite->setRotation(engine::radToDeg(-body->GetAngle()));
+  // The body's own cosine and sine go with the angle: the sprite's
+  // transform needs no sine of its own (the sprite turns by -angle).
+  if (tag != tagCannonShell && tag != tagRocket) {
+    const b2Rot& q = body->GetTransform().q;
+    sprite->setRotation(engine::radToDeg(-body->GetAngle()), q.c, -q.s);
+  }
 }
 
 void placeRocketTrail(const engine::Node* rocket, engine::Node* trail, float winWidth) {
