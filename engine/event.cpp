@@ -67,8 +67,8 @@ bool nodeLive(const Node* n) {
 }
 
 bool usable(const EventListener* l) {
-  return ListenerBook::registered(l) && l->isEnabled() &&
-         (!ListenerBook::sceneNode(l) || nodeLive(ListenerBook::sceneNode(l)));
+  const Node* node = ListenerBook::sceneNode(l);
+  return ListenerBook::registered(l) && l->isEnabled() && (!node || nodeLive(node));
 }
 
 size_t indexIn(const Node* parent, const Node* child) {
@@ -101,11 +101,11 @@ bool drawnBefore(const Node* a, const Node* b) {
 // Whether l must be asked before m.
 bool before(const EventListener* l, const EventListener* m) {
   if (l->getFixedPriority() != m->getFixedPriority()) return l->getFixedPriority() < m->getFixedPriority();
-  if (ListenerBook::sceneNode(l) && ListenerBook::sceneNode(m))
-    return drawnBefore(ListenerBook::sceneNode(m), ListenerBook::sceneNode(l));  // top first
-  if (ListenerBook::sceneNode(l) != ListenerBook::sceneNode(m))
-    return ListenerBook::sceneNode(l) != nullptr;  // menus first
-  return false;                                    // arrival order
+  const Node* ln = ListenerBook::sceneNode(l);
+  const Node* mn = ListenerBook::sceneNode(m);
+  if (ln && mn) return drawnBefore(mn, ln);  // top first
+  if (ln != mn) return ln != nullptr;        // menus first
+  return false;                              // arrival order
 }
 
 // A listener leaving the dispatcher: unmarked, its claims dropped, and the
@@ -133,13 +133,14 @@ void snapshot(const std::vector<EventListener*>& from, std::vector<EventListener
 }
 
 bool hasClaim(const EventListenerTouchOneByOne* l, int id) {
-  return std::find(ListenerBook::claimed(l).begin(), ListenerBook::claimed(l).end(), id) !=
-         ListenerBook::claimed(l).end();
+  const std::vector<int>& claimed = ListenerBook::claimed(l);
+  return std::find(claimed.begin(), claimed.end(), id) != claimed.end();
 }
 
 void dropClaim(EventListenerTouchOneByOne* l, int id) {
-  auto it = std::find(ListenerBook::claimed(l).begin(), ListenerBook::claimed(l).end(), id);
-  if (it != ListenerBook::claimed(l).end()) ListenerBook::claimed(l).erase(it);
+  std::vector<int>& claimed = ListenerBook::claimed(l);
+  auto it = std::find(claimed.begin(), claimed.end(), id);
+  if (it != claimed.end()) claimed.erase(it);
 }
 
 enum class Phase { Moved, Ended, Cancelled };
