@@ -126,19 +126,34 @@ bool BattleLayer::init() {
   firing = false;
   windPending = false;
 
-  if (showsWaveCaption()) {
-    char text[32];
-    std::snprintf(text, sizeof text, "WAVE %d", static_cast<int>(context.state().level));
-    engine::Label* caption = engine::Label::createWithTTF(text, "fonts/space.ttf", 20);
-    caption->setColor(GameManager::getMenuFontColor());
-    caption->setPosition(win_.width / 2, win_.height / 2);
-    caption->runAction(
-        engine::Spawn::create({engine::ScaleBy::create(3.0f, 4.0f), engine::FadeOut::create(3.0f)}));
-    addChild(caption, 0);
-  }
-
+  if (showsWaveCaption()) addWaveCaption();
   cannonLife = run().startLife();
+  placeGroundAndCannon();
+  startTimers();
 
+  registerTouchInput();
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](engine::KeyCode k) { onKeyPressed(k); };
+  keys->onKeyReleased = [this](engine::KeyCode k) { onKeyReleased(k); };
+  keyListener = context.director().getEventDispatcher()->listen(keys, kListenerPriority);
+
+  gm.playBgAudio(false);
+  context.geneAD(1);
+  return true;
+}
+
+void BattleLayer::addWaveCaption() {
+  char text[32];
+  std::snprintf(text, sizeof text, "WAVE %d", static_cast<int>(context.state().level));
+  engine::Label* caption = engine::Label::createWithTTF(text, "fonts/space.ttf", 20);
+  caption->setColor(GameManager::getMenuFontColor());
+  caption->setPosition(win_.width / 2, win_.height / 2);
+  caption->runAction(
+      engine::Spawn::create({engine::ScaleBy::create(3.0f, 4.0f), engine::FadeOut::create(3.0f)}));
+  addChild(caption, 0);
+}
+
+void BattleLayer::placeGroundAndCannon() {
   const float ground = GameManager::groundHeight();
   engine::Sprite* groundSprite = engine::Sprite::create("ground.png");
   groundSprite->setPosition(win_.width / 2, groundSprite->getContentSize().height / 2);
@@ -164,7 +179,9 @@ bool BattleLayer::init() {
   shieldSprite->setOpacity(0);
   shieldSprite->setVisible(false);
   addChild(shieldSprite.get(), 0);
+}
 
+void BattleLayer::startTimers() {
   float spawnEvery = run().spawnInterval();
   if (!(spawnEvery > 0.0f) || !std::isfinite(spawnEvery)) {
     // Interval 0 would spawn every frame.
@@ -175,16 +192,6 @@ bool BattleLayer::init() {
   scheduleUpdate();
   schedule([this](float dt) { clockIt(dt); }, 1.0f, "clockIt");
   schedule([this](float dt) { tickCount(dt); }, 0.1f, "tickCount");
-
-  registerTouchInput();
-  auto* keys = engine::EventListenerKeyboard::create();
-  keys->onKeyPressed = [this](engine::KeyCode k) { onKeyPressed(k); };
-  keys->onKeyReleased = [this](engine::KeyCode k) { onKeyReleased(k); };
-  keyListener = context.director().getEventDispatcher()->listen(keys, kListenerPriority);
-
-  gm.playBgAudio(false);
-  context.geneAD(1);
-  return true;
 }
 
 void BattleLayer::registerTouchInput() {
@@ -589,9 +596,14 @@ void BattleLayer::shake() {
   if (!backgroundLayer) return;
   const int dx = rand() % 10 - 5;
   const int dy = rand() % 10 - 5;
-  backgroundLayer->runAction(
-      engine::Sequence::create({engine::MoveTo::create(0.2f, engine::Vec2(float(dx), float(dy))),
-                                engine::MoveTo::create(0.2f, engine::Vec2(0, 0))}));
+  if (!shakeMove) {
+    shakeOut = engine::MoveTo::create(0.2f, engine::Vec2(0, 0));
+    shakeMove = engine::Sequence::create({shakeOut, engine::MoveTo::create(0.2f, engine::Vec2(0, 0))});
+  }
+  // A shake during a shake starts over from where the screen is.
+  if (shakeMove->getTarget()) backgroundLayer->stopAction(shakeMove.get());
+  shakeOut->setDestination(engine::Vec2(float(dx), float(dy)));
+  backgroundLayer->runAction(shakeMove.get());
   backgroundLayer->blackIt();
 }
 

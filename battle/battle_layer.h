@@ -31,6 +31,7 @@
 #include "battle/body_sweep.h"
 #include "battle/collision_resolver.h"
 #include "battle/run_values.h"
+#include "engine/action.h"
 #include "engine/backend.h"
 #include "engine/event.h"
 #include "engine/layer.h"
@@ -206,6 +207,10 @@ class BattleLayer : public engine::Layer {
   bool firing = false;
   float spreadAngle = 0;
   BackgroundLayer* backgroundLayer = nullptr;
+  // The screen shake's move out and back, made once and run again for
+  // every shake (shakeOut is held by shakeMove).
+  engine::RefPtr<engine::Sequence> shakeMove;
+  engine::MoveTo* shakeOut = nullptr;
   bool windPending = false;
   std::array<Pilot*, kPilotSlots> pilotSlots{};
   int32_t pilotCount = 0;
@@ -232,6 +237,11 @@ class BattleLayer : public engine::Layer {
     int id = 0;
     engine::Vec2 location;
   };
+
+  // Parts of init, in its order.
+  void addWaveCaption();
+  void placeGroundAndCannon();  // ground, world, cannon, shield
+  void startTimers();
 
   void sweepBodies();
   void expirePilots();

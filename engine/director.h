@@ -5,6 +5,7 @@
 // Scene replacement through a fade of d seconds: the old scene fades to
 // black over d/2, the new one fades in over d/2, input is ignored meanwhile,
 // and the old scene is released at the end (its destructors run then).
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,7 +67,16 @@ class Director {
   void injectTouchBegan(int id, Vec2 pts);
   void injectTouchMoved(int id, Vec2 pts);
   void injectTouchEnded(int id, Vec2 pts);
+  void injectTouchCancelled(int id, Vec2 pts);
   void injectKey(KeyCode key, bool pressed);
+  // A key the host itself produces (not the player): the same as injectKey
+  // but unseen by the input tap, since a replay's host produces it again.
+  void injectHostKey(KeyCode key, bool pressed);
+  // Sees every touch (x, y in points) and key the director is handed, from
+  // the backend or injected, before anything filters it: feeding the same
+  // ones at the same frame gives the same game (a recording). Empty: none.
+  using InputTap = std::function<void(const InputEvent& inPoints)>;
+  void setInputTap(InputTap tap) { inputTap_ = std::move(tap); }
 
   EventDispatcher* getEventDispatcher() { return &dispatcher_; }  // never null
   const DrawList& lastDrawList() const { return drawList_; }
@@ -119,6 +129,7 @@ class Director {
   double statsTime_ = 0;
   unsigned statsFrames_ = 0;
   std::unique_ptr<Scheduler> scheduler_;
+  InputTap inputTap_;
 };
 
 }  // namespace engine

@@ -34,6 +34,7 @@ TextureRef TextureCache::addImage(const std::string& fileName) {
   Backend* backend = Director::getInstance()->getBackend();
   if (backend != g_textureOwner) {
     textures_.clear();
+    failed_.clear();
     g_textureOwner = backend;
   }
   const std::string& path = FileUtils::getInstance()->fullPathForFilename(fileName);
@@ -42,12 +43,16 @@ TextureRef TextureCache::addImage(const std::string& fileName) {
     return {};
   }
   if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+  if (failed_.count(path)) return {};
   if (!backend) {
     log("cannot load picture %s: no backend", fileName.c_str());
     return {};
   }
   TextureRef tex = backend->loadTexture(path);
-  if (!tex) return {};  // the backend has said why, in one line
+  if (!tex) {
+    failed_.insert(path);  // the backend has said why, in one line
+    return {};
+  }
   textures_.emplace(path, tex);
   return tex;
 }
@@ -56,6 +61,7 @@ TextureRef TextureCache::addImage(const std::string& fileName) {
 // on backend changes, when the backend that made them may already be gone.
 void TextureCache::removeAll() {
   textures_.clear();
+  failed_.clear();
   g_textureOwner = nullptr;
 }
 

@@ -4,6 +4,7 @@
 // pixels / content scale factor.
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/node.h"
 #include "engine/render.h"
@@ -40,6 +41,9 @@ class TextureCache {
 
  private:
   std::unordered_map<std::string, TextureRef> textures_;
+  // Paths whose picture failed to load: a damaged file is decoded (and
+  // logged) once, not at every sprite that names it.
+  std::unordered_set<std::string> failed_;
 };
 
 class Sprite : public Node {

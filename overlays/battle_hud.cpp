@@ -237,13 +237,26 @@ void BattleHud::ChangeScore(engine::Vec2 position, int kind, int amount) {
   engine::Color3B color(255, 255, 255);
   if (kind == 1) color = engine::Color3B(252, 143, 5);
   if (kind == 0) color = engine::Color3B(255, 226, 4);
-  engine::Label* popUp = makeLabel(text, float(kPopUpSize), color);
+  PopUp& slot = popUps_[nextPopUp_];
+  nextPopUp_ = (nextPopUp_ + 1) % kPopUps;
+  if (!slot.label) {
+    slot.label = makeLabel(text, float(kPopUpSize), color);
+    addChild(slot.label.get());
+    // Hidden once faded: the ring holds at most kPopUps, however long the wave.
+    slot.rise = engine::Sequence::create(
+        {engine::Spawn::create({engine::ScaleBy::create(2.0f, 2.0f), engine::FadeOut::create(2.0f)}),
+         engine::Hide::create()});
+  } else {
+    if (slot.rise->getTarget()) slot.label->stopAction(slot.rise.get());
+    slot.label->setString(text);
+    slot.label->setColor(color);
+  }
+  engine::Label* popUp = slot.label.get();
+  popUp->setScale(1.0f);
+  popUp->setOpacity(255);
+  popUp->setVisible(true);
   popUp->setPosition(position);
-  addChild(popUp);
-  // Gone once faded, so a long wave does not pile up invisible labels.
-  popUp->runAction(engine::Sequence::create(
-      {engine::Spawn::create({engine::ScaleBy::create(2.0f, 2.0f), engine::FadeOut::create(2.0f)}),
-       engine::RemoveSelf::create()}));
+  popUp->runAction(slot.rise.get());
 }
 
 BattleHud* BattleHud::of(const BattleLayer* layer) {

@@ -27,6 +27,11 @@ class BattleHud : public engine::Layer, public BattleView {
  public:
   static constexpr int kProps = RunValues::kProps;
   static constexpr int kOverlayZ = 100;
+  // Score pop-ups are a ring of labels made once, each with its rise-and-fade
+  // made once too, hidden when done: a kill makes no label or action. The
+  // next pop-up takes the oldest slot (cut short only past kPopUps within
+  // a pop-up's 2 s).
+  static constexpr size_t kPopUps = 24;
   // How wide the plates are that the labels sit in (points, from the
   // pictures' wells less a little padding; tools/assets/SIZES.md). Each
   // label shrinks to fit its plate (fitToPlate).
@@ -113,4 +118,11 @@ class BattleHud : public engine::Layer, public BattleView {
   int shownLife_ = INT32_MIN, shownMaxLife_ = INT32_MIN;
   int shownCoins_ = INT32_MIN;
   std::array<int32_t, kProps> shownProps_{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+
+  struct PopUp {
+    engine::RefPtr<engine::Label> label;
+    engine::RefPtr<engine::Action> rise;
+  };
+  std::array<PopUp, kPopUps> popUps_;
+  size_t nextPopUp_ = 0;
 };

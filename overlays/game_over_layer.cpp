@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "battle/battle_layer.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -175,12 +174,11 @@ void GameOverLayer::leaveFor(engine::Scene* next) { fadeToScene(next); }
 void GameOverLayer::actionRevive(engine::Node*) {
   // The overlay goes away below; keep it alive until this returns.
   engine::RefPtr<engine::Node> hold(this);
-  BattleLayer* battle = gameLayer;
-  if (!battle) return;
+  if (!gameLayer) return;
   // A second tap on another revive button must not revive again.
   gameLayer = nullptr;
   geneADJNI(6);
-  battle->continueGame();
+  if (onRevive) onRevive();
   removeFromParentAndCleanup(true);
 }
 

@@ -7,6 +7,8 @@
 //
 // The battle layer creates it, calls setParams once and adds it as its own
 // child; it lives until the scene is replaced or a revive removes it.
+#include <functional>
+
 #include "engine/event.h"
 #include "engine/label.h"
 #include "engine/layer.h"
@@ -42,7 +44,11 @@ class GameOverLayer : public engine::LayerColor {
   void onKeyReleased(engine::KeyCode key);
 
   // --- fields ------------------------------------------------------------------
-  BattleLayer* gameLayer = nullptr;  // not owned
+  BattleLayer* gameLayer = nullptr;  // not owned; null: no revive
+  // Called when the player takes the revive (after the host's ad request),
+  // just before the overlay goes; whoever builds the overlay for a battle
+  // sets it to continue that battle. Empty: nobody is told.
+  std::function<void()> onRevive;
   engine::Label* scoreLabel = nullptr;
   bool challengeMode = false;
   engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;

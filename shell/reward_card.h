@@ -13,7 +13,7 @@ class RewardCard : public engine::LayerColor {
   static constexpr int kZOrder = 1000;  // above every screen's own overlays
 
   static RewardCard* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~RewardCard() override;  // its handle unregisters the touch listener
 
  protected:

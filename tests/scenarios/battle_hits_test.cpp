@@ -292,6 +292,30 @@ TEST_F(BattleHits, ThreeKillsUseExplosionSlotsZeroOneTwoAndTheFourthRestartsZero
   EXPECT_EQ(childrenOf<littleExplosion>(layer).size(), 3u);
 }
 
+// Every kill shakes the screen with the same move, made once: a shake
+// during a shake starts over from where the screen is, and the screen comes
+// back to rest where it was.
+TEST_F(BattleHits, ShakesReuseOneMoveAndTheScreenComesBackToRest) {
+  startWave(2);
+  engine::Node* bg = layer->backgroundLayer;
+  ASSERT_NE(bg, nullptr);
+  EXPECT_EQ(bg->getPosition(), engine::Vec2(0, 0));  // where a shake comes back to
+  layer->shake();
+  const engine::Action* move = layer->shakeMove.get();
+  ASSERT_NE(move, nullptr);
+  runFrames(6);
+  layer->shake();
+  EXPECT_EQ(layer->shakeMove.get(), move);
+  EXPECT_EQ(bg->getNumberOfRunningActions(), 1u);
+  for (int f = 0; f < 30; ++f) {
+    runFrames(1);
+    EXPECT_LE(std::fabs(bg->getPosition().x), 5.0f);
+    EXPECT_LE(std::fabs(bg->getPosition().y), 5.0f);
+  }
+  EXPECT_EQ(bg->getNumberOfRunningActions(), 0u);
+  EXPECT_EQ(bg->getPosition(), engine::Vec2(0, 0));
+}
+
 TEST_F(BattleHits, ARocketOnAHelicopterAndAPilotInOneFrameKillsTearsAndGoesOnce) {
   gs().rocketLauncher = 1;
   startWave(2);
