@@ -26,6 +26,8 @@
 namespace {
 
 constexpr int kEffectsZ = 10;
+// The cannon's own colour: its pictures untinted, where every hit flash starts.
+constexpr engine::Color3B kCannonColour{255, 255, 255};
 constexpr int kGameOverZ = 100;
 // The screen table's game-over overlay (setGameOverFactory); null until installed.
 BattleLayer::GameOverFactory gGameOverFactory = nullptr;
@@ -111,6 +113,7 @@ BattleLayer::~BattleLayer() {
 bool BattleLayer::init() {
   if (!engine::Layer::init()) return false;
   win_ = context.director().getWinSize();
+  shotPool_.reserve(kShotPool);
   GameManager& gm = context.manager();
   gm.resumedFromBackground = false;
   // A battle never starts under a pause overlay: a flag left over from an
@@ -280,8 +283,36 @@ void BattleLayer::destroyCollected(b2Body* body) {
   const int tag = physics::tagOf(body);
   if (tag == tagRocket) dropTrail(this, sprite);
   // The shield's sprite stays for the next use; only its body goes.
-  if (sprite && tag != tagShield) removeChild(sprite, true);
+  if (sprite && tag != tagShield) removeSprite(sprite);
   world()->DestroyBody(body);
+}
+
+engine::Sprite* BattleLayer::newShot(const char* picture, int tag) {
+  engine::Sprite* s = nullptr;
+  if (!shotPool_.empty()) {
+    s = shotPool_.back().get();
+    addChild(s);  // the layer holds it before the pool lets go
+    shotPool_.pop_back();
+    s->setTexture(picture);
+    s->setRotation(0);
+    s->setScale(1);
+    s->setOpacity(255);
+    s->setColor(engine::Color3B(255, 255, 255));
+    s->setVisible(true);
+    s->setUserData(nullptr);
+  } else {
+    s = engine::Sprite::create(picture);
+    addChild(s);
+  }
+  s->setTag(tag);
+  return s;
+}
+
+void BattleLayer::removeSprite(engine::Node* sprite) {
+  const int tag = sprite->getTag();
+  if ((tag == tagCannonShell || tag == tagHeliBullet) && shotPool_.size() < kShotPool)
+    if (auto* shot = dynamic_cast<engine::Sprite*>(sprite)) shotPool_.emplace_back(shot);
+  removeChild(sprite, true);
 }
 
 void BattleLayer::expirePilots() {
@@ -381,11 +412,9 @@ void BattleLayer::cannonAutoFireCannon() {
   const engine::Vec2 c = cannonBarrel->getPosition();
   const float rot = cannonBarrel->getRotation();
   auto shell = [&](const char* picture, float pointAngle, float rotation) {
-    engine::Sprite* s = engine::Sprite::create(picture);
-    s->setTag(tagCannonShell);
+    engine::Sprite* s = newShot(picture, tagCannonShell);
     s->setPosition(launchPoint(c, pointAngle, W));
     s->setRotation(rotation);
-    addChild(s);
     return s;
   };
   if (run().doubleCannon()) {
@@ -439,11 +468,9 @@ void BattleLayer::heliFireAt(engine::Vec2 p, float gr, float hr) {
   const float W = win_.width;
   const float alpha = Helicopter::getGunRelatedAlpha();
   const float t = engine::degToRad(gr) + engine::degToRad(hr);
-  engine::Sprite* bullet = engine::Sprite::create("bulleth1.png");
-  bullet->setTag(tagHeliBullet);
+  engine::Sprite* bullet = newShot("bulleth1.png", tagHeliBullet);
   bullet->setPosition(p.x + kBulletOffset * W * std::cos(t + alpha),
                       p.y - kBulletOffset * W * std::sin(t + alpha));
-  addChild(bullet);
   const float v = kBulletSpeed * W;
   b2Body* body = physics::createBody(*world(), BodyKind::HeliBullet, bullet, bullet->getPosition(),
                                      physics::circleShape(bullet->getContentSize().height / 2),
@@ -495,10 +522,14 @@ bool BattleLayer::handleCollision() {
       }
       const int32_t bonus = static_cast<int32_t>((int64_t(killReward) + 1) / 2);
       waveScore = addClamped(waveScore, bonus);
-      if (hud) hud->ChangeScore(s->getPosition(), 1, bonus);
+      // Coins first, so the counter the HUD refreshes shows them already.
       context.state().incCoins(bonus);
+      if (hud) {
+        hud->numFiredChanged(waveScore, cannonLife, hudClock());
+        hud->ChangeScore(s->getPosition(), 1, bonus);
+      }
     } else {
-      removeChild(s, true);
+      removeSprite(s);
       world()->DestroyBody(hit.body);
     }
   }
@@ -515,11 +546,13 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
   const int64_t points = int64_t(run().killReward()) * (int64_t(heli ? heli->getHeliType() : 0) + 1);
   const int32_t paid = clampToInt32(points);
   waveScore = addClamped(waveScore, paid);
+  ++kills;
+  // Coins first, so the counter the HUD refreshes shows them already.
+  context.state().incCoins(paid);
   if (hud) {
     hud->numFiredChanged(waveScore, cannonLife, hudClock());
     hud->ChangeScore(p, 0, paid);
   }
-  context.state().incCoins(paid);
   shake();
 }
 
@@ -609,9 +642,19 @@ void BattleLayer::shake() {
 
 void BattleLayer::flash() {
   if (shieldSprite->isVisible()) return;
-  for (engine::Sprite* s : {cannonBase.get(), cannonBarrel.get()})
-    s->runAction(engine::Sequence::create(
-        {engine::TintBy::create(0.1f, -30, -30, -30), engine::TintTo::create(0.1f, 255, 255, 255)}));
+  engine::Sprite* parts[2] = {cannonBase.get(), cannonBarrel.get()};
+  for (size_t i = 0; i < 2; ++i) {
+    if (!parts[i]) continue;
+    if (!cannonFlash[i])
+      cannonFlash[i] = engine::Sequence::create(
+          {engine::TintBy::create(0.1f, -30, -30, -30), engine::TintTo::create(0.1f, 255, 255, 255)});
+    engine::Action* flash = cannonFlash[i].get();
+    // A hit during a flash starts it again from the cannon's own colour,
+    // so fast hits never darken it further.
+    if (flash->getTarget()) parts[i]->stopAction(flash);
+    parts[i]->setColor(kCannonColour);
+    parts[i]->runAction(flash);
+  }
 }
 
 void BattleLayer::initEmitter(int i) {

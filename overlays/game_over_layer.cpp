@@ -50,7 +50,6 @@ bool GameOverLayer::init() {
   setRunsWhileTreePaused(true);
 
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  const int f = GameManager::getMenuFontSize();
   GameManager::sharedGameManager()->playBgAudio(true);
 
   if (engine::Sprite* background = engine::Sprite::create("background_menu.png")) {
@@ -62,7 +61,36 @@ bool GameOverLayer::init() {
     addChild(ground);
   }
 
-  const bool complete = runComplete();
+  showResult(runComplete());
+
+  geneADJNI(5);
+
+  // Keys go on to the battle layer's own listener too: the battle checks
+  // whether it is still running before it reacts.
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](engine::KeyCode key) { onKeyPressed(key); };
+  keys->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
+  keyListener = engine::Director::getInstance()->getEventDispatcher()->listen(keys, kKeyPriority);
+
+  GameManager::sharedGameManager()->showITWrapper(1, this);
+  geneADJNI(2);
+  return true;
+}
+
+void GameOverLayer::showResult(bool complete) {
+  // Built again when setParams says the battle was a challenge: a
+  // challenge has its own result whatever the saved run has reached.
+  auto drop = [this](auto*& part) {
+    if (part) removeChild(part, true);
+    part = nullptr;
+  };
+  drop(resultPicture);
+  drop(scoreLabel);
+  drop(headline);
+  drop(gameOverMenu);
+  shownComplete_ = complete;
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const int f = GameManager::getMenuFontSize();
   engine::Vec2 resultPos(win.width / 2, 0.6f * win.height);
   engine::Size resultSize;
   resultPicture =
@@ -80,7 +108,7 @@ bool GameOverLayer::init() {
     addChild(scoreLabel, kScoreZ);
   }
 
-  displayGameOverMenu();
+  displayGameOverMenu(complete);
 
   headline = engine::Label::createWithTTF(complete ? "CONGRATULATIONS" : "GAME OVER", kFont, 0.6f * float(f));
   if (headline) {
@@ -91,19 +119,6 @@ bool GameOverLayer::init() {
     headline->runAction(engine::Spawn::create(
         {engine::ScaleBy::create(kHeadlineSeconds, 4.0f), engine::FadeOut::create(kHeadlineSeconds)}));
   }
-
-  geneADJNI(5);
-
-  // Keys go on to the battle layer's own listener too: the battle checks
-  // whether it is still running before it reacts.
-  auto* keys = engine::EventListenerKeyboard::create();
-  keys->onKeyPressed = [this](engine::KeyCode key) { onKeyPressed(key); };
-  keys->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
-  keyListener = engine::Director::getInstance()->getEventDispatcher()->listen(keys, kKeyPriority);
-
-  GameManager::sharedGameManager()->showITWrapper(1, this);
-  geneADJNI(2);
-  return true;
 }
 
 void GameOverLayer::setParams(int score, int seconds, BattleLayer* layer) {
@@ -115,6 +130,7 @@ void GameOverLayer::setParams(int score, int seconds, BattleLayer* layer) {
   } else {
     std::snprintf(text, sizeof text, " %ds / %lld", seconds, shown);
     challengeMode = true;
+    if (shownComplete_) showResult(false);
   }
   if (scoreLabel) {
     scoreLabel->setString(text);
@@ -123,7 +139,7 @@ void GameOverLayer::setParams(int score, int seconds, BattleLayer* layer) {
   gameLayer = layer;
 }
 
-void GameOverLayer::displayGameOverMenu() {
+void GameOverLayer::displayGameOverMenu(bool complete) {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   const int f = GameManager::getMenuFontSize();
   auto bind = [this](void (GameOverLayer::*action)(engine::Node*)) {
@@ -131,7 +147,7 @@ void GameOverLayer::displayGameOverMenu() {
   };
   std::vector<engine::MenuItem*> items;
   // A complete run has no wave left to restart.
-  if (!runComplete())
+  if (!complete)
     if (ZoomButton* b =
             ZoomButton::initFromNormalImage3("againNormal.png", "", f, bind(&GameOverLayer::actionRestart)))
       items.push_back(b);
