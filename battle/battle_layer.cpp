@@ -29,6 +29,8 @@
 namespace {
 
 constexpr int kEffectsZ = 10;
+// The cannon's own colour: its pictures untinted, where every hit flash starts.
+constexpr engine::Color3B kCannonColour{255, 255, 255};
 constexpr int kGameOverZ = 100;
 // The screen table's game-over overlay (setGameOverFactory); null until installed.
 BattleLayer::GameOverFactory gGameOverFactory = nullptr;
@@ -526,8 +528,12 @@ bool BattleLayer::handleCollision() {
       }
       const int32_t bonus = static_cast<int32_t>((int64_t(killReward) + 1) / 2);
       waveScore = addClamped(waveScore, bonus);
-      if (hud) hud->ChangeScore(s->getPosition(), 1, bonus);
+      // Coins first, so the counter the HUD refreshes shows them already.
       context.state().incCoins(bonus);
+      if (hud) {
+        hud->numFiredChanged(waveScore, cannonLife, hudClock());
+        hud->ChangeScore(s->getPosition(), 1, bonus);
+      }
     } else {
       removeSprite(s);
       world()->DestroyBody(hit.body);
@@ -546,11 +552,13 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
   const int64_t points = int64_t(run().killReward()) * (int64_t(heli ? heli->getHeliType() : 0) + 1);
   const int32_t paid = clampToInt32(points);
   waveScore = addClamped(waveScore, paid);
+  ++kills;
+  // Coins first, so the counter the HUD refreshes shows them already.
+  context.state().incCoins(paid);
   if (hud) {
     hud->numFiredChanged(waveScore, cannonLife, hudClock());
     hud->ChangeScore(p, 0, paid);
   }
-  context.state().incCoins(paid);
   shake();
 }
 
@@ -640,9 +648,19 @@ void BattleLayer::shake() {
 
 void BattleLayer::flash() {
   if (shieldSprite->isVisible()) return;
-  for (engine::Sprite* s : {cannonBase.get(), cannonBarrel.get()})
-    s->runAction(engine::Sequence::create(
-        {engine::TintBy::create(0.1f, -30, -30, -30), engine::TintTo::create(0.1f, 255, 255, 255)}));
+  engine::Sprite* parts[2] = {cannonBase.get(), cannonBarrel.get()};
+  for (size_t i = 0; i < 2; ++i) {
+    if (!parts[i]) continue;
+    if (!cannonFlash[i])
+      cannonFlash[i] = engine::Sequence::create(
+          {engine::TintBy::create(0.1f, -30, -30, -30), engine::TintTo::create(0.1f, 255, 255, 255)});
+    engine::Action* flash = cannonFlash[i].get();
+    // A hit during a flash starts it again from the cannon's own colour,
+    // so fast hits never darken it further.
+    if (flash->getTarget()) parts[i]->stopAction(flash);
+    parts[i]->setColor(kCannonColour);
+    parts[i]->runAction(flash);
+  }
 }
 
 void BattleLayer::initEmitter(int i) {

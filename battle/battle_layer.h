@@ -41,8 +41,9 @@
 #include "rules/game_context.h"
 
 namespace engine {
+class Action;
 class Scene;
-}
+}  // namespace engine
 class BackgroundLayer;
 class Helicopter;
 class Pilot;
@@ -187,12 +188,15 @@ class BattleLayer : public engine::Layer {
   engine::EventListener* touchListener = nullptr;
   engine::EventListenerKeyboard* keyListener = nullptr;
   int32_t waveScore = 0;
+  int32_t kills = 0;  // helicopters shot down in this battle (the built-in player's record)
   int32_t cannonLife = 0;
   // The cannon and its shield live as long as the layer, whatever happens to
   // them on the layer: the battle reads them every frame, so it holds its own
   // reference rather than trusting that nothing ever takes them off.
   engine::RefPtr<engine::Sprite> cannonBase;
   engine::RefPtr<engine::Sprite> cannonBarrel;
+  // One hit flash for each of the two, made once and run again on every hit.
+  engine::RefPtr<engine::Action> cannonFlash[2];
   engine::RefPtr<engine::Sprite> shieldSprite;
   // The HUD over the battle (not owned; the scene holds it). Null when the
   // layer was built without a scene.

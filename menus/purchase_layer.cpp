@@ -34,6 +34,16 @@ constexpr uint8_t kPropBoardOpacity = 172;
 // the room between it and the free-coins offer above it.
 constexpr float kMenuButtonY = 0.6f;
 constexpr float kOfferGap = 4.0f;
+// The prop panel's centre is 0.525 of its width from the window's right
+// edge, so its left edge is this many of its widths from it.
+constexpr float kPanelRightShare = 1.05f;
+constexpr float kDotPanelGap = 6.0f;
+
+// The width of the prop panel's picture, for the rows laid out before it.
+float propPanelWidth() {
+  engine::Sprite* panel = engine::Sprite::create("prop_board.png");
+  return panel ? panel->getContentSize().width : 0.0f;
+}
 
 }  // namespace
 
@@ -157,8 +167,14 @@ void PurchaseLayer::showDots() {
   // The row is measured in dots, so it is laid out once they exist.
   const float dw = dotWidth();
   const float dh = dotButtons[0] ? dotButtons[0]->getContentSize().height : 0.0f;
-  const float x0 = 0.5f * win.width - 5.25f * dw;
+  float x0 = 0.5f * win.width - 5.25f * dw;
   const float y = 0.12f * win.height;
+  // A narrow window moves the row left until its last dot ends short of
+  // the prop panel in the bottom-right corner.
+  if (GameManager::isNarrowWindow()) {
+    const float panelLeft = win.width - kPanelRightShare * propPanelWidth();
+    x0 = std::min(x0, panelLeft - kDotPanelGap - 0.5f * dw - 10.5f * dw);
+  }
   for (int i = 0; i < kPages; ++i) {
     const engine::Vec2 at(x0 + 1.5f * dw * static_cast<float>(i), y);
     // The dot row's own touch handling (a slide along it, or a tap on a
@@ -196,7 +212,7 @@ void PurchaseLayer::showPropMenu() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   engine::Sprite* panel = engine::Sprite::create("prop_board.png");
   panel->setOpacity(kPropBoardOpacity);
-  const engine::Vec2 panelAt(win.width - 0.525f * panel->getContentSize().width,
+  const engine::Vec2 panelAt(win.width - 0.5f * kPanelRightShare * panel->getContentSize().width,
                              0.5f * panel->getContentSize().height);
   addFixed(panel, 0, panelAt);
 

@@ -21,6 +21,7 @@ constexpr int kPopUpSize = 20;
 constexpr int kPropFontSize = 28;
 constexpr engine::Color3B kLifeShadowColour{8, 20, 36};
 constexpr float kLifeShadowOffset = 1.5f;
+constexpr float kBoardGap = 4.0f;  // between the life board and the prop board on a narrow window
 
 // The bar's share of its frame. A damaged profile can carry a life above
 // the maximum (or a maximum of 0): the bar never leaves its frame and is
@@ -79,6 +80,7 @@ void BattleHud::showInfo() {
   engine::Sprite* board = engine::Sprite::create("hp_board.png");
   board->setPosition(win.width / 2, board->getContentSize().height / 2);
   addChild(board);
+  lifeBoard = board;
 
   lifeBackground = engine::Sprite::create("life_bg.png");
   lifeBackground->setPosition(board->getPosition());
@@ -169,6 +171,18 @@ void BattleHud::showPropMenu() {
   menu->alignItemsHorizontallyWithPadding(0.2f * w0);
   menu->setPosition(board->getPositionX(), 0.1f * win.height);
   addChild(menu);
+
+  // A narrow window moves the life board (bar and text with it) left until
+  // it ends short of the prop board.
+  const float overlap =
+      lifeBoard ? lifeBoard->getBoundingBox().getMaxX() + kBoardGap - board->getBoundingBox().getMinX()
+                : 0.0f;
+  if (GameManager::isNarrowWindow() && overlap > 0) {
+    for (engine::Node* n : {static_cast<engine::Node*>(lifeBoard), static_cast<engine::Node*>(lifeBackground),
+                            static_cast<engine::Node*>(lifeBar), static_cast<engine::Node*>(lifeShadow),
+                            static_cast<engine::Node*>(lifeLabel)})
+      if (n) n->setPositionX(n->getPositionX() - overlap);
+  }
 
   engine::Vec2 boards[kProps];
   for (int i = 0; i < kProps; ++i) {
@@ -277,7 +291,7 @@ void BattleHud::actionPause(engine::Node*) {
   PauseLayer* overlay = PauseLayer::create();
   if (overlay) {
     overlay->gameLayer = gameLayer;
-    overlay->challengeMode = style().challengeMode;
+    overlay->setChallengeMode(style().challengeMode);
     overlay->onResume = [this] { enableButtons(true); };
     addChild(overlay, kOverlayZ);
   }

@@ -89,6 +89,7 @@ class BattleHud : public engine::Layer, public BattleView {
   engine::Sprite* timeDollarBoard = nullptr;
   engine::Label* dollarsLabel = nullptr;
   engine::Label* timeLabel = nullptr;
+  engine::Sprite* lifeBoard = nullptr;
   engine::Sprite* lifeBackground = nullptr;
   engine::Sprite* lifeBar = nullptr;
   engine::Label* lifeLabel = nullptr;

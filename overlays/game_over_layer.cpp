@@ -60,7 +60,6 @@ bool GameOverLayer::init() {
   setRunsWhileTreePaused(true);
 
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  const int f = GameManager::getMenuFontSize();
   GameManager::sharedGameManager()->playBgAudio(true);
 
   if (engine::Sprite* background = engine::Sprite::create("background_menu.png")) {
@@ -72,35 +71,7 @@ bool GameOverLayer::init() {
     addChild(ground);
   }
 
-  const bool complete = runComplete();
-  engine::Vec2 resultPos(win.width / 2, 0.6f * win.height);
-  engine::Size resultSize;
-  resultPicture =
-      engine::Sprite::create(GameManager::localeImage(complete ? "good_job.png" : "pass_fail.png"));
-  if (resultPicture) {
-    resultPicture->setPosition(resultPos);
-    resultSize = resultPicture->getContentSize();
-    addChild(resultPicture);
-  }
-
-  scoreLabel = engine::Label::createWithTTF(" - 0", kFont, float(f));
-  if (scoreLabel) {
-    scoreLabel->setColor(kScoreColour);
-    scoreLabel->setPosition(resultPos.x + 0.25f * resultSize.width, resultPos.y - 0.19f * resultSize.height);
-    addChild(scoreLabel, kScoreZ);
-  }
-
-  displayGameOverMenu();
-
-  headline = engine::Label::createWithTTF(complete ? "CONGRATULATIONS" : "GAME OVER", kFont, 0.6f * float(f));
-  if (headline) {
-    headline->setColor(GameManager::getMenuFontColor());
-    headline->setPosition(win.width / 2, win.height / 2);
-    addChild(headline, kHeadlineZ);
-    // It swells and vanishes over the first two seconds.
-    headline->runAction(engine::Spawn::create(
-        {engine::ScaleBy::create(kHeadlineSeconds, 4.0f), engine::FadeOut::create(kHeadlineSeconds)}));
-  }
+  showResult(runComplete());
 
   geneADJNI(5);
 
@@ -118,6 +89,50 @@ bool GameOverLayer::init() {
   return true;
 }
 
+void GameOverLayer::showResult(bool complete) {
+  // Built again when setParams says the battle was a challenge: a
+  // challenge has its own result whatever the saved run has reached.
+  auto drop = [this](auto*& part) {
+    if (part) removeChild(part, true);
+    part = nullptr;
+  };
+  drop(resultPicture);
+  drop(scoreLabel);
+  drop(headline);
+  drop(gameOverMenu);
+  shownComplete_ = complete;
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const int f = GameManager::getMenuFontSize();
+  engine::Vec2 resultPos(win.width / 2, 0.6f * win.height);
+  engine::Size resultSize;
+  resultPicture =
+      engine::Sprite::create(GameManager::localeImage(complete ? "good_job.png" : "pass_fail.png"));
+  if (resultPicture) {
+    resultPicture->setPosition(resultPos);
+    resultSize = resultPicture->getContentSize();
+    addChild(resultPicture);
+  }
+
+  scoreLabel = engine::Label::createWithTTF(" - 0", kFont, float(f));
+  if (scoreLabel) {
+    scoreLabel->setColor(kScoreColour);
+    scoreLabel->setPosition(resultPos.x + 0.25f * resultSize.width, resultPos.y - 0.19f * resultSize.height);
+    addChild(scoreLabel, kScoreZ);
+  }
+
+  displayGameOverMenu(complete);
+
+  headline = engine::Label::createWithTTF(complete ? "CONGRATULATIONS" : "GAME OVER", kFont, 0.6f * float(f));
+  if (headline) {
+    headline->setColor(GameManager::getMenuFontColor());
+    headline->setPosition(win.width / 2, win.height / 2);
+    addChild(headline, kHeadlineZ);
+    // It swells and vanishes over the first two seconds.
+    headline->runAction(engine::Spawn::create(
+        {engine::ScaleBy::create(kHeadlineSeconds, 4.0f), engine::FadeOut::create(kHeadlineSeconds)}));
+  }
+}
+
 void GameOverLayer::setParams(int score, int seconds, BattleLayer* layer) {
   // Shown x1000; in 64 bits so that a large score is shown, not wrapped.
   const long long shown = static_cast<long long>(score) * 1000;
@@ -127,6 +142,7 @@ void GameOverLayer::setParams(int score, int seconds, BattleLayer* layer) {
   } else {
     std::snprintf(text, sizeof text, " %ds / %lld", seconds, shown);
     challengeMode = true;
+    if (shownComplete_) showResult(false);
   }
   if (scoreLabel) {
     scoreLabel->setString(text);
@@ -135,7 +151,7 @@ void GameOverLayer::setParams(int score, int seconds, BattleLayer* layer) {
   gameLayer = layer;
 }
 
-void GameOverLayer::displayGameOverMenu() {
+void GameOverLayer::displayGameOverMenu(bool complete) {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   const int f = GameManager::getMenuFontSize();
   auto bind = [this](void (GameOverLayer::*action)(engine::Node*)) {
@@ -143,7 +159,7 @@ void GameOverLayer::displayGameOverMenu() {
   };
   std::vector<engine::MenuItem*> items;
   // A complete run has no wave left to restart.
-  if (!runComplete())
+  if (!complete)
     if (ZoomButton* b =
             ZoomButton::initFromNormalImage3("againNormal.png", "", f, bind(&GameOverLayer::actionRestart)))
       items.push_back(b);

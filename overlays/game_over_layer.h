@@ -26,8 +26,11 @@ class GameOverLayer : public engine::LayerColor {
   // battle a revive continues (null: no revive).
   void setParams(int score, int seconds, BattleLayer* layer);
 
+  // The result picture, score label, headline and button row of a complete
+  // run (no restart) or of a lost battle.
+  void showResult(bool complete);
   // The button row.
-  void displayGameOverMenu();
+  void displayGameOverMenu(bool complete);
   // Offers the revive button when there is a battle to revive and the host
   // has a rewarded ad for it.
   void displayReviveMenu();
@@ -64,4 +67,5 @@ class GameOverLayer : public engine::LayerColor {
 
  private:
   void leaveFor(engine::Scene* next);
+  bool shownComplete_ = false;
 };

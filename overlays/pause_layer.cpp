@@ -51,6 +51,11 @@ bool PauseLayer::init() {
   return true;
 }
 
+void PauseLayer::setChallengeMode(bool on) {
+  challengeMode = on;
+  if (waveLabel) waveLabel->setVisible(!on);
+}
+
 void PauseLayer::setupAll() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   const float f = GameManager::getMenuFontSize();

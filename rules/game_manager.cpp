@@ -152,6 +152,10 @@ int GameManager::getPrice(int /*wave*/, int deal) const {
   return 0;
 }
 
+bool GameManager::isNarrowWindow() {
+  return engine::Director::getInstance()->getWinSize().width < kNarrowWidth;
+}
+
 int GameManager::getProductsPrice(int index) const {
   if (index < 1 || index > kProducts) return 0;
   constexpr int known = int(sizeof kProductPrices / sizeof kProductPrices[0]);

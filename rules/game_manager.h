@@ -81,6 +81,10 @@ class GameManager {
   // Constants.
   static constexpr float getGravity() { return 10.0f; }
   static constexpr float groundHeight() { return 20.0f; }
+  // Windows narrower than this many points (a 4:3 tablet is 853) have their
+  // crowded rows fitted; wider ones keep the layout drawn for 960.
+  static constexpr float kNarrowWidth = 960.0f;
+  static bool isNarrowWindow();
   static constexpr int getMenuFontSize() { return 36; }
   static constexpr int getBigFontSize() { return 24; }
   static constexpr int getSmallFontSize() { return 16; }

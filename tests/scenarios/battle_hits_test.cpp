@@ -82,6 +82,8 @@ TEST_F(BattleHits, AShellThatBringsAHelicopterDownPaysExplodesAndLeavesAPilotAnd
   EXPECT_EQ(count(tagHelicopter), 0);
   EXPECT_EQ(gs().coins, coins + 2);
   EXPECT_EQ(savedCoins(), coins + 2);
+  EXPECT_EQ(hud->coinsLabel->getString(), std::to_string(coins + 2));  // in the frame of the kill
+  EXPECT_EQ(layer->kills, 1);
   EXPECT_EQ(played("audio/expose.mp3"), 1);
   EXPECT_NE(layer->explosionPool[0], nullptr);
   EXPECT_EQ(layer->explosionPool[0]->getLocalZOrder(), 10);
@@ -173,6 +175,8 @@ TEST_P(PilotHit, EachRecordOfAShellOnAPartPaysOneBonus) {
   EXPECT_FALSE(layer->handleCollision());
   EXPECT_EQ(layer->waveScore, GetParam().bonus);
   EXPECT_EQ(gs().coins, coins + GetParam().bonus);
+  // The coin counter shows them at once, not at the next clock tick.
+  EXPECT_EQ(hud->coinsLabel->getString(), std::to_string(coins + GetParam().bonus));
   EXPECT_FALSE(pilot->isJointed());
   EXPECT_EQ(count(tagCannonShell), 1);  // the shell is gone, the part stays
   EXPECT_EQ(count(tagRiderBody), 1);
