@@ -85,10 +85,4 @@ void Label::draw(Renderer& renderer, const Affine& transform) {
   renderer.quad(this, tex, transform, contentSize_.width, contentSize_.height, color, blend);
 }
 
-void Label::fitToWidth(float width) {
-  if (!(width > 0.0f)) return;
-  const float w = getContentSize().width;
-  setScale(w > width ? width / w : 1.0f);
-}
-
 }  // namespace engine

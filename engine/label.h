@@ -21,9 +21,6 @@ class Label : public Node {
 
   void setString(const std::string& text);
   const std::string& getString() const { return text_; }
-  // Scales the label to at most `width` points wide (1 when it fits; it
-  // never grows). A width of 0 or less changes nothing.
-  void fitToWidth(float width);
   float getFontSize() const { return fontSize_; }
   const std::string& getFontFile() const { return fontFile_; }
   // Same as setColor; labels are white by default.

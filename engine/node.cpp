@@ -370,6 +370,12 @@ void Node::unscheduleAllCallbacks() {
 
 void Node::update(float) {}
 
+void Node::fitToWidth(float width) {
+  if (!(width > 0.0f)) return;
+  const float w = contentSize_.width;
+  setScale(w > width ? width / w : 1.0f);
+}
+
 void Node::pause() { paused_ = true; }
 void Node::resume() { paused_ = false; }
 

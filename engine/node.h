@@ -98,6 +98,9 @@ class Node : public Ref {
   const Size& getContentSize() const { return contentSize_; }
   // Axis-aligned box of the node in its parent's space.
   Rect getBoundingBox() const;
+  // Scales the node to at most `width` points wide by its content size (1
+  // when it fits; it never grows). A width of 0 or less changes nothing.
+  void fitToWidth(float width);
 
   // Local (this node's space, origin at the bottom-left of the content box)
   // to world (the scene's space) and back.

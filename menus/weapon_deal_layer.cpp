@@ -23,7 +23,7 @@ constexpr engine::Color3B kLabelTint{200, 200, 200};
 constexpr int kKeyPriority = 10;
 constexpr float kPriceSize = 40;
 constexpr float kDollarsSize = 28;
-constexpr float kPricePlate = 150;  // points of a price's plate that text may fill
+constexpr float kPricePlate = 140;  // points of a price's plate that text may fill
 // The double-earnings offer's room below the top edge.
 constexpr float kOfferTopMargin = 2.0f;
 // Deal 0 needs this much of the maximum life when the screen opens, and
@@ -45,8 +45,10 @@ void setLabelText(engine::MenuItemLabel* item, int price) {
     std::snprintf(text, sizeof text, "%lld", shown(price));
     label->setString(text);
     // Seven digits (the refill at max-life level 8) would spill over the
-    // dollar icon beside the plate.
-    label->fitToWidth(kPricePlate);
+    // dollar icon beside the plate. The item is scaled, not the label: it
+    // shrinks about the plate's centre, the label about its left end.
+    item->setContentSize(label->getContentSize());
+    item->fitToWidth(kPricePlate);
   }
 }
 

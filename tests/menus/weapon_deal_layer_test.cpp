@@ -196,9 +196,9 @@ TEST_F(DealScreen, ADamagedMaxLifeLevelNeverOffersALifelessCannonOrDividesByZero
     for (engine::MenuItemLabel* item : deals->priceItems) {
       auto* label = dynamic_cast<engine::Label*>(item->getLabel());
       ASSERT_NE(label, nullptr);
-      EXPECT_LE(label->getContentSize().width * label->getScale(), 150.0f + 1e-3f) << label->getString();
+      EXPECT_LE(label->getContentSize().width * item->getScale(), 140.0f + 1e-3f) << label->getString();
       if (label->getString().size() <= 6) {
-        EXPECT_FLOAT_EQ(label->getScale(), 1.0f) << label->getString();
+        EXPECT_FLOAT_EQ(item->getScale(), 1.0f) << label->getString();
       }
     }
   }
