@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kDegPerRad = 57.29578f;
 // Shell and rocket speeds as fractions of the window width (m/s), and the
 // launch distance from the barrel's pivot: as the cannon fires them.
@@ -121,6 +120,9 @@ bool interceptTime(b2Vec2 r, b2Vec2 u, float s, float L, float& t) {
 }
 
 }  // namespace
+
+engine::Node* findPictureButton(engine::Node* root, const char* stem) { return findButton(root, stem); }
+engine::Vec2 nodeCentre(const engine::Node* node) { return centreOf(node); }
 
 std::string Autoplay::summary() const {
   char line[256];

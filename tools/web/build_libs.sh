@@ -62,6 +62,11 @@ prefix="$root/libs-$key"
 
 exec 9>"$root/build.lock"
 flock 9
+# Builds cut short, and the sources they left, go; finished builds of other
+# versions stay for other checkouts.
+for d in "$root"/libs-* "$root"/src-*; do
+  [ -d "$d" ] && [ ! -f "$d/.complete" ] && [ "$d" != "$prefix" ] && rm -rf "$d"
+done
 if [ -f "$prefix/.complete" ]; then
   echo "flak: web libraries from the cache (${versions[*]})" >&2
   echo "$prefix"
