@@ -4,43 +4,35 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <numbers>
 
 #include "battle/background_layer.h"
 #include "battle/blood_explosion.h"
-#include "battle/box2d_sprite.h"
+#include "battle/collision_resolver.h"
 #include "battle/helicopter.h"
+#include "battle/layout.h"
 #include "battle/little_explosion.h"
 #include "battle/little_smoke.h"
-#include "battle/physics.h"
 #include "battle/pilot.h"
+#include "battle/spawner.h"
 #include "battle/tail_smoke.h"
 #include "engine/action.h"
-#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/log.h"
-#include "overlays/battle_hud.h"
-#include "overlays/game_over_layer.h"
+#include "engine/math.h"
+#include "physics/box2d_sprite.h"
+#include "physics/physics.h"
 #include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/host_bridge.h"
 
 namespace {
 
-constexpr float kDegPerRad = 57.29578f;
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr int kEffectsZ = 10;
 constexpr int kGameOverZ = 100;
-constexpr int kLifePerBulletRecord = 4;
+// The screen table's game-over overlay (setGameOverFactory); null until installed.
+BattleLayer::GameOverFactory gGameOverFactory = nullptr;
 constexpr int kPilotLifetimeSeconds = 6;
-constexpr float kRestingSpeed = 0.25f;      // m/s, wrecks and stones at rest
-constexpr float kShotDownSpeed = 15.0f;     // m/s
-constexpr float kShotDownTilt = 60.0f;      // degrees
-constexpr float kLaunchDistance = 0.0635f;  // x window width, from the barrel
-constexpr float kShellSpeed = 0.0146f;      // x window width, m/s
-constexpr float kRocketSpeed = 0.01f;
 constexpr float kBulletSpeed = 0.015f;
 constexpr float kBulletOffset = 0.025f;
 
@@ -66,24 +58,17 @@ const WreckOutline kWreckOutlines[6] = {
       {0.271875f, 0.23125f}}},
 };
 
-inline bool isProjectileTag(int t) { return t == tagHeliBullet || t == tagCannonShell || t == tagRocket; }
-inline bool isCannonFireTag(int t) { return t == tagCannonShell || t == tagRocket; }
-
-void playEffect(const char* file) { engine::Audio::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
-GameManager& manager() { return *GameManager::sharedGameManager(); }
-
-// Where cannon fire leaves the barrel: kLaunchDistance of the window width
+// Where cannon fire leaves the barrel: layout::kMuzzle of the window width
 // from the pivot, along `degrees` (clockwise from up).
 engine::Vec2 launchPoint(engine::Vec2 pivot, float degrees, float winWidth) {
-  const float rad = degrees * kPi / 180.0f;
-  return engine::Vec2(pivot.x + std::sin(rad) * kLaunchDistance * winWidth,
-                      pivot.y + std::cos(rad) * kLaunchDistance * winWidth);
+  const float rad = engine::degToRad(degrees);
+  return engine::Vec2(pivot.x + std::sin(rad) * layout::kMuzzle * winWidth,
+                      pivot.y + std::cos(rad) * layout::kMuzzle * winWidth);
 }
 
 // The body of a shell or rocket: `speed` m/s along `degrees`, weightless.
 void launchBody(b2World& world, BodyKind kind, engine::Sprite* sprite, float degrees, float speed) {
-  const float b = degrees * kPi / 180.0f;
+  const float b = engine::degToRad(degrees);
   b2Body* body = physics::createBody(world, kind, sprite, sprite->getPosition(),
                                      physics::boxShape(sprite->getContentSize()),
                                      b2Vec2(speed * std::sin(b), speed * std::cos(b)));
@@ -103,15 +88,15 @@ void dropTrail(engine::Node* layer, engine::Node* rocket) {
 
 // --- scene, construction -----------------------------------------------------
 
-engine::Scene* BattleLayer::makeScene(BattleLayer* layer, BattleHud* hud) {
+engine::Scene* BattleLayer::makeScene(BattleLayer* layer, BattleView* hud) {
   if (!layer || !hud) {
     engine::log("battle scene: the battle layer or its HUD could not be built");
     return nullptr;
   }
   engine::Scene* scene = engine::Scene::create();
   scene->addChild(layer, 5);
-  scene->addChild(hud, 6);
-  hud->gameLayer = layer;
+  scene->addChild(hud->viewNode(), 6);
+  hud->setBattle(layer);
   layer->hud = hud;
   return scene;
 }
@@ -119,7 +104,7 @@ engine::Scene* BattleLayer::makeScene(BattleLayer* layer, BattleHud* hud) {
 BattleLayer::BattleLayer() = default;
 
 BattleLayer::~BattleLayer() {
-  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+  engine::EventDispatcher* dispatcher = context.director().getEventDispatcher();
   if (touchListener) dispatcher->removeEventListener(touchListener);
   if (keyListener) dispatcher->removeEventListener(keyListener);
   // The world frees every body and joint still in it, then the record goes
@@ -130,8 +115,8 @@ BattleLayer::~BattleLayer() {
 
 bool BattleLayer::init() {
   if (!engine::Layer::init()) return false;
-  win_ = engine::Director::getInstance()->getWinSize();
-  GameManager& gm = manager();
+  win_ = context.director().getWinSize();
+  GameManager& gm = context.manager();
   gm.resumedFromBackground = false;
   // A battle never starts under a pause overlay: a flag left over from an
   // earlier scene would otherwise swallow every touch and prop of this one.
@@ -148,7 +133,7 @@ bool BattleLayer::init() {
 
   if (showsWaveCaption()) {
     char text[32];
-    std::snprintf(text, sizeof text, "WAVE %d", static_cast<int>(GameState::sharedGameState()->level));
+    std::snprintf(text, sizeof text, "WAVE %d", static_cast<int>(context.state().level));
     engine::Label* caption = engine::Label::createWithTTF(text, "fonts/space.ttf", 20);
     caption->setColor(GameManager::getMenuFontColor());
     caption->setPosition(win_.width / 2, win_.height / 2);
@@ -166,24 +151,24 @@ bool BattleLayer::init() {
 
   initBox2dWorld();
 
-  cannonBase = engine::Sprite::create("cannondown.png");
+  cannonBase.reset(engine::Sprite::create("cannondown.png"));
   const float baseHalf = cannonBase->getContentSize().height / 2;
   cannonBase->setPosition(win_.width / 2, baseHalf + ground);
   cannonBase->setTag(tagCannon);
-  cannonBarrel = engine::Sprite::create("cannonup.png");
+  cannonBarrel.reset(engine::Sprite::create("cannonup.png"));
   cannonBarrel->setPosition(cannonBase->getPositionX() - 1, baseHalf + ground + 0.033f * win_.height);
   cannonBarrel->setAnchorPoint(engine::Vec2(0.5f, 0.3f));
   cannonBarrel->setRotation(-45.0f);
-  addChild(cannonBarrel, 0);
-  addChild(cannonBase, 0);
+  addChild(cannonBarrel.get(), 0);
+  addChild(cannonBase.get(), 0);
   addCannonInBox2d();
 
-  shieldSprite = engine::Sprite::create("cannonshield.png");
+  shieldSprite.reset(engine::Sprite::create("cannonshield.png"));
   shieldSprite->setPosition(win_.width / 2, shieldSprite->getContentSize().height / 2 + ground);
   shieldSprite->setTag(tagShield);
   shieldSprite->setOpacity(0);
   shieldSprite->setVisible(false);
-  addChild(shieldSprite, 0);
+  addChild(shieldSprite.get(), 0);
 
   float spawnEvery = run().spawnInterval();
   if (!(spawnEvery > 0.0f) || !std::isfinite(spawnEvery)) {
@@ -196,21 +181,14 @@ bool BattleLayer::init() {
   schedule([this](float dt) { clockIt(dt); }, 1.0f, "clockIt");
   schedule([this](float dt) { tickCount(dt); }, 0.1f, "tickCount");
 
-  // Peak load is about 30 helicopters and a few hundred bodies; reserve
-  // once so the sweep never allocates.
-  sweepDestroy_.reserve(256);
-  sweepShots_.reserve(64);
-  sweepDowned_.reserve(64);
-
   registerTouchInput();
   keyListener = engine::EventListenerKeyboard::create();
   keyListener->onKeyPressed = [this](engine::KeyCode k) { onKeyPressed(k); };
   keyListener->onKeyReleased = [this](engine::KeyCode k) { onKeyReleased(k); };
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keyListener,
-                                                                                           kListenerPriority);
+  context.director().getEventDispatcher()->addEventListenerWithFixedPriority(keyListener, kListenerPriority);
 
   gm.playBgAudio(false);
-  geneADJNI(1);
+  context.geneAD(1);
   return true;
 }
 
@@ -221,8 +199,7 @@ void BattleLayer::registerTouchInput() {
   l->onTouchesEnded = [this](const std::vector<engine::Touch*>& t) { fingersEnded(t); };
   l->onTouchesCancelled = [this](const std::vector<engine::Touch*>& t) { fingersEnded(t); };
   touchListener = l;
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(l,
-                                                                                           kListenerPriority);
+  context.director().getEventDispatcher()->addEventListenerWithFixedPriority(l, kListenerPriority);
 }
 
 // --- physics set-up ---------------------------------------------------------------
@@ -233,11 +210,11 @@ void BattleLayer::initBox2dWorld() {
 }
 
 void BattleLayer::addCannonInBox2d() {
-  if (physicsWorld) physicsWorld->addCannonBody(cannonBase);
+  if (physicsWorld) physicsWorld->addCannonBody(cannonBase.get());
 }
 
 void BattleLayer::addCannonShieldInBox2d() {
-  if (physicsWorld) physicsWorld->addShieldBody(shieldSprite);
+  if (physicsWorld) physicsWorld->addShieldBody(shieldSprite.get());
 }
 
 Helicopter* BattleLayer::addTargetInBox2d(engine::Vec2 p) {
@@ -249,28 +226,14 @@ Helicopter* BattleLayer::addTargetInBox2d(engine::Vec2 p) {
 
 void BattleLayer::gameLogic(float) {
   if (!battleRunning()) return;
-  const float H = win_.height;
-  const int r = rand() % 8;
-  const int minY = static_cast<int>(double(cannonBarrel->getContentSize().height) * 1.5 +
-                                    double(cannonBarrel->getPositionY()));
-  const int maxY = spawnBandTop();
-  const int x = static_cast<int>(win_.width * -0.157 * 0.5);
-  if (r == 3) {
-    const int top = static_cast<int>(maxY - 0.26 * H);
-    // A window too short for the band gives no room to draw from: the
-    // formation then starts at the band's bottom.
-    const int y0 = top - minY >= 1 ? rand() % (top - minY) + minY : minY;
-    addTargetInBox2d(engine::Vec2(float(x), float(y0)));
-    addTargetInBox2d(engine::Vec2(float(x + 16), float(y0 + 0.13 * H)));
-    addTargetInBox2d(engine::Vec2(float(x), float(y0 + 0.26 * H)));
-  } else {
-    const int half = (maxY - minY) / 2;
-    int y = half >= 1 ? rand() % half + minY : minY;
-    // An upside-down band (its top below its bottom) has no upper half to
-    // move to; the helicopter stays at the bottom rather than go lower.
-    if (half > 0 && std::fabs(cannonBarrel->getRotation()) > 50.0f) y += half;
-    addTargetInBox2d(engine::Vec2(float(x), float(y)));
-  }
+  Spawner::Band band;
+  band.win = win_;
+  band.bottom = static_cast<int>(double(cannonBarrel->getContentSize().height) * 1.5 +
+                                 double(cannonBarrel->getPositionY()));
+  band.top = spawnBandTop();
+  band.barrelRotation = cannonBarrel->getRotation();
+  const Spawner::Plan plan = Spawner::next(band);
+  for (int i = 0; i < plan.count; ++i) addTargetInBox2d(plan.at[size_t(i)]);
 }
 
 void BattleLayer::tickCount(float) { shotClock += 3; }
@@ -294,84 +257,17 @@ void BattleLayer::update(float dt) {
 }
 
 void BattleLayer::sweepBodies() {
-  sweepDestroy_.clear();
-  sweepShots_.clear();
-  sweepDowned_.clear();
-  const float W = win_.width;
-  const float ground = GameManager::groundHeight();
-  const float margin = float(static_cast<int>(W * 0.157 * 0.5 + 10));
-  const float ceiling = 2.0f * win_.height;  // helicopters start at most 1.13 H up
-  const engine::Vec2 basePos = cannonBase->getPosition();
-  const int32_t fireInterval = run().fireInterval();
-
-  for (b2Body* b = world()->GetBodyList(); b; b = b->GetNext()) {
-    engine::Node* sprite = physics::spriteOf(b);
-    if (!sprite) continue;
-    const b2Vec2 v = b->GetLinearVelocity();
-    const int tag = sprite->getTag();
-    const float x = sprite->getPositionX(), y = sprite->getPositionY();
-
-    // Far above the screen nothing comes back: shells, rockets and bullets
-    // fly straight on for ever, and a shell fired straight up never crosses
-    // the side margins, so without this it would stay in the world.
-    const bool lost = x > W + margin || x < -margin || (y < ground && tag != tagHelicopter) || y > ceiling;
-    if (lost && !isPilotTag(tag)) {
-      sweepDestroy_.push_back(b);
-      continue;
-    }
-    if (tag == tagShield && !shieldSprite->isVisible()) {
-      sweepDestroy_.push_back(b);
-      continue;
-    }
-    const bool resting = std::fabs(v.x) <= kRestingSpeed && std::fabs(v.y) <= kRestingSpeed;
-    // A piece that landed on its end has its centre higher than the 20
-    // points, so one lying on the ground itself goes too; one resting on
-    // something else up there stays until it moves again.
-    if (tag == tagWreck && resting &&
-        (y <= ground + 20 || physics::isBodyTouching(b, physicsWorld->ground()))) {
-      sweepDestroy_.push_back(b);
-      continue;
-    }
-    if (tag == tagStone && resting && y <= ground + 40) {
-      sweepDestroy_.push_back(b);
-      continue;
-    }
-
-    int shotIndex = -1;
-    if (tag == tagHelicopter) {
-      auto* heli = static_cast<Helicopter*>(sprite);
-      heli->updateHelicopter();
-      const float hr = heli->getRotation();
-      const float a = std::atan((y - basePos.y) / (x - basePos.x)) * kDegPerRad;
-      const float target = a < 0 ? std::fabs(a) : 180.0f - a;
-      heli->setGunRotation(target - hr);
-      if (heli->canFire(fireInterval)) {
-        const engine::Vec2 g = heli->getGunPosition();
-        const engine::Size& s = heli->getContentSize();
-        const float dx = g.x - s.width / 2, dy = g.y - s.height / 2;
-        const float d = std::sqrt(dx * dx + dy * dy);
-        const float c = hr * kPi / 180.0f + std::atan(std::fabs(dy) / std::fabs(dx));
-        sweepShots_.push_back(
-            {engine::Vec2(x + d * std::cos(c), y - d * std::sin(c)), heli->getGunRotation(), hr});
-        shotIndex = static_cast<int>(sweepShots_.size()) - 1;
-      }
-      if (std::fabs(v.y) > kShotDownSpeed || v.x > kShotDownSpeed || v.x < 0 ||
-          std::fabs(hr) >= kShotDownTilt || y < ground) {
-        sweepDestroy_.push_back(b);
-        const engine::Vec2 p(x, y);
-        shotDownReward(heli, p, hr, false);
-        sweepDowned_.push_back({p, hr});
-        continue;
-      }
-    }
-
-    physicsWorld->sync(b, sprite);
-    if (shotIndex >= 0) sweepShots_[static_cast<size_t>(shotIndex)].heliRotation = sprite->getRotation();
-  }
-
-  for (b2Body* b : sweepDestroy_) destroyCollected(b);
-  for (const HeliShot& s : sweepShots_) heliFireAt(s.muzzle, s.gunRotation, s.heliRotation);
-  for (const Downed& d : sweepDowned_) {
+  BodySweep::Frame frame;
+  frame.win = win_;
+  frame.ground = GameManager::groundHeight();
+  frame.cannonBase = cannonBase->getPosition();
+  frame.fireInterval = run().fireInterval();
+  frame.shieldShown = shieldSprite->isVisible();
+  sweep_.run(*physicsWorld, frame,
+             [this](Helicopter* heli, engine::Vec2 p, float r) { shotDownReward(heli, p, r, false); });
+  for (b2Body* b : sweep_.destroyed()) destroyCollected(b);
+  for (const BodySweep::HeliShot& s : sweep_.shots()) heliFireAt(s.muzzle, s.gunRotation, s.heliRotation);
+  for (const BodySweep::Downed& d : sweep_.downed()) {
     addPilotAtPosition(d.position);
     addWreck(d.position, d.rotation);
   }
@@ -387,7 +283,7 @@ void BattleLayer::destroyCollected(b2Body* body) {
 }
 
 void BattleLayer::expirePilots() {
-  const int32_t now = manager().getTickCount();
+  const int32_t now = context.manager().getTickCount();
   for (int32_t i = firstLivePilot_; i < pilotCount; ++i) {
     Pilot* pilot = pilotSlots[static_cast<size_t>(i)];
     if (!pilot || int64_t(now) - pilot->getSpawnTime() < kPilotLifetimeSeconds) continue;
@@ -401,7 +297,7 @@ void BattleLayer::expirePilots() {
 
 void BattleLayer::draw(engine::Renderer& renderer, const engine::Affine& transform) {
   engine::Layer::draw(renderer, transform);
-  GameManager& gm = manager();
+  GameManager& gm = context.manager();
   if (gm.resumedFromBackground && battleRunning()) {
     if (hud) hud->actionPause(nullptr);
     gm.resumedFromBackground = false;
@@ -415,7 +311,7 @@ bool BattleLayer::aimAngle(engine::Vec2 location, float& degrees) const {
   const int dy = static_cast<int>(location.y - c.y);
   if (dy < 1) return false;
   const int dx = static_cast<int>(location.x - c.x);
-  degrees = std::atan(float(dx) / float(dy)) * kDegPerRad;
+  degrees = engine::radToDeg(std::atan(float(dx) / float(dy)));
   return true;
 }
 
@@ -450,7 +346,7 @@ void BattleLayer::fingersBegan(const std::vector<engine::Touch*>& touches) {
     }
     fingers_[size_t(i)] = {t->getId(), t->getLocation()};
   }
-  if (manager().paused) return;
+  if (context.manager().paused) return;
   // The engine reports each finger on its own; the rule reads every finger
   // that is down, so two fingers steer the double cannon together.
   engine::Vec2 locs[kMaxFingers];
@@ -496,7 +392,7 @@ void BattleLayer::cannonAutoFireCannon() {
   } else {
     addProjectileInBox2d(shell(fast ? "bulletc2.png" : "bulletc1.png", rot, rot));
   }
-  playEffect("audio/gun.mp3");
+  context.playEffect("audio/gun.mp3");
 }
 
 void BattleLayer::cannonAutoFireRocket() {
@@ -519,7 +415,7 @@ void BattleLayer::cannonAutoFireRocket() {
     rocket->setUserData(trail);
   }
   addRocketInBox2d(rocket);
-  playEffect("audio/rocket.mp3");
+  context.playEffect("audio/rocket.mp3");
 }
 
 void BattleLayer::addProjectileInBox2d(engine::Sprite* sprite) { addProjectileInBox2d(sprite, 0.0f); }
@@ -527,19 +423,20 @@ void BattleLayer::addProjectileInBox2d(engine::Sprite* sprite) { addProjectileIn
 void BattleLayer::addProjectileInBox2d(engine::Sprite* sprite, float offsetDegrees) {
   if (!sprite || !world()) return;
   launchBody(*world(), BodyKind::CannonShell, sprite, cannonBarrel->getRotation() + offsetDegrees,
-             kShellSpeed * win_.width);
+             layout::kShellSpeed * win_.width);
 }
 
 void BattleLayer::addRocketInBox2d(engine::Sprite* sprite) {
   if (!sprite || !world()) return;
-  launchBody(*world(), BodyKind::Rocket, sprite, cannonBarrel->getRotation(), kRocketSpeed * win_.width);
+  launchBody(*world(), BodyKind::Rocket, sprite, cannonBarrel->getRotation(),
+             layout::kRocketSpeed * win_.width);
 }
 
 void BattleLayer::heliFireAt(engine::Vec2 p, float gr, float hr) {
   if (!world()) return;
   const float W = win_.width;
   const float alpha = Helicopter::getGunRelatedAlpha();
-  const float t = gr * kPi / 180.0f + hr * kPi / 180.0f;
+  const float t = engine::degToRad(gr) + engine::degToRad(hr);
   engine::Sprite* bullet = engine::Sprite::create("bulleth1.png");
   bullet->setTag(tagHeliBullet);
   bullet->setPosition(p.x + kBulletOffset * W * std::cos(t + alpha),
@@ -556,68 +453,36 @@ void BattleLayer::heliFireAt(engine::Vec2 p, float gr, float hr) {
 
 bool BattleLayer::handleCollision() {
   if (!physicsWorld) return false;
-  const ContactListener& record = physicsWorld->contacts();
-  b2Body* hits[kHitListSize];
-  int n = 0;
-  auto add = [&](b2Body* b) {
-    if (n < kHitListSize) hits[n++] = b;
-  };
-  const int32_t count = std::min(record.count, ContactListener::kCapacity);
-  for (int32_t i = 0; i < count; ++i) {
-    const ContactRecord& c = record.contacts[static_cast<size_t>(i)];
-    if (!c.fixtureA || !c.fixtureB) continue;
-    b2Body* A = c.fixtureA->GetBody();
-    b2Body* B = c.fixtureB->GetBody();
-    engine::Node* sa = physics::spriteOf(A);
-    engine::Node* sb = physics::spriteOf(B);
-    if (!sa || !sb) continue;
-    const int ta = sa->getTag(), tb = sb->getTag();
-    if (isProjectileTag(ta)) add(A);
-    if (isProjectileTag(tb)) add(B);
-    if (ta == tagRocket && tb == tagHelicopter) add(B);
-    if (tb == tagRocket && ta == tagHelicopter) add(A);
-    if (isCannonFireTag(ta) && isPilotPartTag(tb)) add(B);
-    if (isCannonFireTag(tb) && isPilotPartTag(ta)) add(A);
-    if (n > 3) break;
-    if (ta == tagCannon || tb == tagCannon) cannonLife -= kLifePerBulletRecord;
-  }
-  if (n == 0) return false;
-
-  // Each body once, in the order collected: a repeatable order keeps the
-  // random draws of the effects the same from run to run.
-  int unique = 0;
-  for (int i = 0; i < n; ++i) {
-    bool seen = false;
-    for (int j = 0; j < unique; ++j) seen = seen || hits[j] == hits[i];
-    if (!seen) hits[unique++] = hits[i];
-  }
+  const CollisionResolver::Events events = CollisionResolver::resolve(physicsWorld->contacts());
+  cannonLife -= events.cannonDamage;
+  if (events.count == 0) return false;
 
   const int32_t killReward = run().killReward();
-  for (int i = 0; i < unique; ++i) {
-    b2Body* body = hits[i];
-    engine::Node* s = physics::spriteOf(body);
-    const int tag = s->getTag();
-    if (tag == tagHeliBullet) {
+  using Kind = CollisionResolver::HitKind;
+  for (int i = 0; i < events.count; ++i) {
+    const CollisionResolver::Hit& hit = events.hits[size_t(i)];
+    engine::Node* s = hit.node;
+    if (hit.kind == Kind::HeliBullet) {
       if (hud) hud->numFiredChanged(waveScore, cannonLife, hudClock());
       smokeAt(s->getPosition());
       flash();
-      playEffect("audio/littleexpose.mp3");
+      context.playEffect("audio/littleexpose.mp3");
       if (cannonLife <= 0) {
         loseBattle();
         return true;
       }
-    } else if (tag == tagRocket) {
+    } else if (hit.kind == Kind::Rocket) {
       dropTrail(this, s);
-    } else if (tag == tagHelicopter) {
+    } else if (hit.kind == Kind::Helicopter) {
       shotDownReward(static_cast<Helicopter*>(s), s->getPosition(), s->getRotation(), true);
-    } else if (tag == tagCannonShell) {
+    } else if (hit.kind == Kind::CannonShell) {
       smokeAt(s->getPosition());
     }
 
-    if (isPilotPartTag(tag)) {
+    if (hit.kind == Kind::PilotPart) {
       auto* part = static_cast<Box2DSprite*>(s);
       if (part->owner && part->owner->destroyJoint()) {
-        playEffect(rand() % 2 == 1 ? "audio/hitpilot.mp3" : "audio/hitpilot2.mp3");
+        context.playEffect(rand() % 2 == 1 ? "audio/hitpilot.mp3" : "audio/hitpilot2.mp3");
         if (bloodBurst) {
           bloodBurst->setPosition(part->getPosition());
           bloodBurst->resetSystem();
@@ -629,10 +494,10 @@ bool BattleLayer::handleCollision() {
       const int32_t bonus = static_cast<int32_t>((int64_t(killReward) + 1) / 2);
       waveScore = addClamped(waveScore, bonus);
       if (hud) hud->ChangeScore(part->getPosition(), 1, bonus);
-      GameState::sharedGameState()->incCoins(bonus);
+      context.state().incCoins(bonus);
     } else {
       removeChild(s, true);
-      world()->DestroyBody(body);
+      world()->DestroyBody(hit.body);
     }
   }
   return false;
@@ -644,7 +509,7 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
     addPilotAtPosition(p);
     addWreck(p, r);
   }
-  playEffect("audio/expose.mp3");
+  context.playEffect("audio/expose.mp3");
   const int64_t points = int64_t(run().killReward()) * (int64_t(heli ? heli->getHeliType() : 0) + 1);
   const int32_t paid = clampToInt32(points);
   waveScore = addClamped(waveScore, paid);
@@ -652,12 +517,12 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
     hud->numFiredChanged(waveScore, cannonLife, hudClock());
     hud->ChangeScore(p, 0, paid);
   }
-  GameState::sharedGameState()->incCoins(paid);
+  context.state().incCoins(paid);
   shake();
 }
 
 void BattleLayer::calcWreckSpeed(float r) {
-  const float rad = r * kPi / 180.0f;
+  const float rad = engine::degToRad(r);
   const float c = std::cos(rad), s = std::sin(rad);
   for (int k = 1; k <= 5; ++k) {
     const b2Vec2& b = kWreckBase[k];
@@ -737,7 +602,7 @@ void BattleLayer::shake() {
 
 void BattleLayer::flash() {
   if (shieldSprite->isVisible()) return;
-  for (engine::Sprite* s : {cannonBase, cannonBarrel})
+  for (engine::Sprite* s : {cannonBase.get(), cannonBarrel.get()})
     s->runAction(engine::Sequence::create(
         {engine::TintBy::create(0.1f, -30, -30, -30), engine::TintTo::create(0.1f, 255, 255, 255)}));
 }
@@ -778,20 +643,33 @@ void BattleLayer::smokeAt(engine::Vec2 q) {
 
 // --- end of a battle ------------------------------------------------------------------
 
-void BattleLayer::openGameOver(int score, int seconds, BattleLayer* reviveTarget) {
+void BattleLayer::pauseBattle() {
   pause();
+  pauseSubtree();
+  if (hud) hud->viewNode()->pauseSubtree();
+}
+
+void BattleLayer::resumeBattle() {
+  resume();
+  resumeSubtree();
+  if (hud) hud->viewNode()->resumeSubtree();
+}
+
+void BattleLayer::openGameOver(int score, int seconds, BattleLayer* reviveTarget) {
+  pauseBattle();
   if (hud) {
     hud->enableButtons(false);
-    hud->setVisible(false);
+    hud->viewNode()->setVisible(false);
   }
-  GameOverLayer* over = GameOverLayer::create();
+  engine::Node* over = gGameOverFactory ? gGameOverFactory(score, seconds, reviveTarget) : nullptr;
   if (!over) {
     engine::log("battle: the game-over overlay could not be built");
     return;
   }
-  over->setParams(score, seconds, reviveTarget);
   addChild(over, kGameOverZ);
 }
+
+void BattleLayer::setGameOverFactory(GameOverFactory factory) { gGameOverFactory = factory; }
 
 void BattleLayer::loseBattle() {
   unschedule("clockIt");
@@ -808,12 +686,12 @@ void BattleLayer::continueGame() {
     hud->updatePropMenu();
     hud->numFiredChanged(waveScore, cannonLife, hudClock());
   }
-  resume();
+  resumeBattle();
   if (hud) hud->enableButtons(true);
   unschedule("clockIt");
   schedule([this](float dt) { clockIt(dt); }, 1.0f, "clockIt");
   if (hud) {
-    hud->setVisible(true);
+    hud->viewNode()->setVisible(true);
     hud->actionPause(nullptr);
   }
 }
@@ -824,9 +702,9 @@ void BattleLayer::onKeyPressed(engine::KeyCode) {}
 
 void BattleLayer::onKeyReleased(engine::KeyCode key) {
   if (key != engine::KeyCode::BACK || !hud) return;
-  if (manager().paused) {
+  if (context.manager().paused) {
     hud->removePause();
-  } else if (battleRunning() && hud->isVisible()) {
+  } else if (battleRunning() && hud->viewNode()->isVisible()) {
     // Only a battle in progress can be paused: after a loss or a won wave
     // the HUD is gone and the overlay on screen owns the back key.
     hud->actionPause(nullptr);

@@ -1,7 +1,10 @@
 #pragma once
-// The battle both modes fight: scene layout, physics world, cannon, shield,
-// spawner, frame step with its body sweep, cannon fire, collision handling,
-// wrecks, pilots, effects and props. Each mode derives from it and answers
+// The battle both modes fight, as the coordinator of its parts: scene
+// layout, physics world, cannon, shield, the frame step, cannon fire, wrecks,
+// pilots, effects and props. The spawner's plan (Spawner), the collision
+// rules (CollisionResolver: contacts in, hits out) and the body sweep
+// (BodySweep) are plain classes of their own; the layer plays what they
+// decide. Each mode derives from it and answers
 // only its differences: its run values (RunValues), its clock (hooks
 // below), its spawn band, its touch rule, its game-over result and whether
 // it shows a wave caption.
@@ -23,19 +26,23 @@
 #include <memory>
 #include <vector>
 
+#include "battle/battle_view.h"
 #include "battle/battle_world.h"
+#include "battle/body_sweep.h"
+#include "battle/collision_resolver.h"
 #include "battle/run_values.h"
 #include "engine/backend.h"
 #include "engine/event.h"
 #include "engine/layer.h"
 #include "engine/particle.h"
+#include "engine/ref.h"
 #include "engine/sprite.h"
+#include "rules/game_context.h"
 
 namespace engine {
 class Scene;
 }
 class BackgroundLayer;
-class BattleHud;
 class Helicopter;
 class Pilot;
 
@@ -44,13 +51,13 @@ class BattleLayer : public engine::Layer {
   static constexpr int kPilotSlots = 2048;
   static constexpr int kMaxPilots = 2040;  // addPilotAtPosition stops here
   static constexpr int kExplosions = 3;
-  static constexpr int kHitListSize = 6;
+  static constexpr int kHitListSize = CollisionResolver::kMaxHits;
   static constexpr int kListenerPriority = 10;
   static constexpr int kMaxFingers = 2;  // the aiming rule reads two at most
 
   // A battle scene: the battle layer at z-order 5, its HUD at 6, linked
   // both ways. Null (and one log line) when either is missing.
-  static engine::Scene* makeScene(BattleLayer* layer, BattleHud* hud);
+  static engine::Scene* makeScene(BattleLayer* layer, BattleView* hud);
   // The same for a mode's own layer and HUD classes. The layer is built
   // first: its set-up prepares the run values the HUD then shows.
   template <class ModeLayer, class ModeHud>
@@ -139,11 +146,21 @@ class BattleLayer : public engine::Layer {
   void playEmitter(engine::Vec2 p);
   void initLittleEmitter();
   void smokeAt(engine::Vec2 q);
+  // Freezes everything that belongs to the battle, children included (this
+  // layer's subtree and the HUD's); the overlays over it keep running, and
+  // resumeBattle carries every timer and action on from where it stopped.
+  void pauseBattle();
+  void resumeBattle();
   // Battle lost: clock stopped, layer paused, HUD off, game-over overlay.
   void loseBattle();
   // Pauses the layer, disables and hides the HUD and adds a game-over
   // overlay with these parameters at z-order 100.
   void openGameOver(int score, int seconds, BattleLayer* reviveTarget);
+  // The game-over overlay is a screen of the level above; the screen table
+  // hands its factory in here (installScreens). The factory returns an
+  // autoreleased node with its parameters set, or null when it fails.
+  using GameOverFactory = engine::Node* (*)(int score, int seconds, BattleLayer* reviveTarget);
+  static void setGameOverFactory(GameOverFactory factory);
   // Revive after a lost battle: full life, HUD back, clock running again,
   // then the pause overlay.
   void continueGame();
@@ -163,14 +180,22 @@ class BattleLayer : public engine::Layer {
   void onKeyReleased(engine::KeyCode key);
 
   // --- members (the event-listener handles first) ---------------------------
+  // Everything outside the battle its code reaches: rule book, saved
+  // progress, sounds, director and host (the shared ones unless replaced).
+  GameContext context = sharedGameContext();
   engine::EventListener* touchListener = nullptr;
   engine::EventListenerKeyboard* keyListener = nullptr;
   int32_t waveScore = 0;
   int32_t cannonLife = 0;
-  engine::Sprite* cannonBase = nullptr;
-  engine::Sprite* cannonBarrel = nullptr;
-  engine::Sprite* shieldSprite = nullptr;
-  BattleHud* hud = nullptr;
+  // The cannon and its shield live as long as the layer, whatever happens to
+  // them on the layer: the battle reads them every frame, so it holds its own
+  // reference rather than trusting that nothing ever takes them off.
+  engine::RefPtr<engine::Sprite> cannonBase;
+  engine::RefPtr<engine::Sprite> cannonBarrel;
+  engine::RefPtr<engine::Sprite> shieldSprite;
+  // The HUD over the battle (not owned; the scene holds it). Null when the
+  // layer was built without a scene.
+  BattleView* hud = nullptr;
   std::array<engine::ParticleSystem*, kExplosions> explosionPool{};
   int32_t nextExplosion = 0;
   engine::ParticleSystem* hitSmoke = nullptr;
@@ -203,15 +228,6 @@ class BattleLayer : public engine::Layer {
   void fingersEnded(const std::vector<engine::Touch*>& touches);
 
  private:
-  struct HeliShot {
-    engine::Vec2 muzzle;
-    float gunRotation = 0;
-    float heliRotation = 0;
-  };
-  struct Downed {
-    engine::Vec2 position;
-    float rotation = 0;
-  };
   struct Finger {
     int id = 0;
     engine::Vec2 location;
@@ -226,9 +242,7 @@ class BattleLayer : public engine::Layer {
 
   engine::Size win_;
   // Reused every frame: no allocation in the steady state.
-  std::vector<b2Body*> sweepDestroy_;
-  std::vector<HeliShot> sweepShots_;
-  std::vector<Downed> sweepDowned_;
+  BodySweep sweep_;
   int32_t firstLivePilot_ = 0;  // every slot below is empty
   std::array<Finger, 16> fingers_{};
   int fingerCount_ = 0;

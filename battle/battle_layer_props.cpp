@@ -5,19 +5,13 @@
 
 #include "battle/battle_layer.h"
 #include "battle/helicopter.h"
-#include "battle/physics.h"
 #include "engine/action.h"
-#include "engine/audio.h"
-#include "overlays/battle_hud.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 
 namespace {
 
 enum Prop { kStones = 0, kStorm = 1, kShield = 2, kRestore = 3 };
-
-bool paused() { return GameManager::sharedGameManager()->paused; }
-
-void playEffect(const char* file) { engine::Audio::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 }  // namespace
 
@@ -41,7 +35,7 @@ void BattleLayer::actionProps(int index) {
 }
 
 void BattleLayer::fallStones() {
-  if (paused() || !run().payProp(kStones)) return;
+  if (context.manager().paused || !run().payProp(kStones)) return;
   for (int i = 0; i < 3; ++i) {
     engine::Sprite* stone = engine::Sprite::create(rand() % 2 == 1 ? "stone2.png" : "stone1.png");
     stone->setPosition(0.4f * win_.width, (0.9f + 0.05f * float(i)) * win_.height);
@@ -52,7 +46,7 @@ void BattleLayer::fallStones() {
     addStoneInBox2d(stone, -6.0f * float(i), -3.0f - 3.0f * float(i));
   }
   if (hud) hud->updatePropMenu();
-  playEffect("audio/stone.mp3");
+  context.playEffect("audio/stone.mp3");
 }
 
 void BattleLayer::addStoneInBox2d(engine::Sprite* sprite, float vx, float vy) {
@@ -62,7 +56,7 @@ void BattleLayer::addStoneInBox2d(engine::Sprite* sprite, float vx, float vy) {
 }
 
 void BattleLayer::windStorm() {
-  if (!paused()) windPending = true;
+  if (!context.manager().paused) windPending = true;
 }
 
 void BattleLayer::doWindStorm() {
@@ -86,11 +80,11 @@ void BattleLayer::doWindStorm() {
     b->ApplyForce(b->GetWorldVector(local), b->GetWorldPoint(b2Vec2(1.0f, 0.0f)), false);
   }
   if (hud) hud->updatePropMenu();
-  playEffect("audio/wind.mp3");
+  context.playEffect("audio/wind.mp3");
 }
 
 void BattleLayer::shieldProtect() {
-  if (paused() || shieldSprite->isVisible() || !run().payProp(kShield)) return;
+  if (context.manager().paused || shieldSprite->isVisible() || !run().payProp(kShield)) return;
   shieldSprite->setVisible(true);
   shieldSprite->runAction(engine::Sequence::create(
       {engine::FadeTo::create(0.5f, 160), engine::DelayTime::create(4.0f), engine::FadeTo::create(0.5f, 0),
@@ -102,7 +96,7 @@ void BattleLayer::shieldProtect() {
 void BattleLayer::shieldTimeOut(engine::Node*) { shieldSprite->setVisible(false); }
 
 void BattleLayer::restoreLife() {
-  if (paused() || !run().payProp(kRestore)) return;
+  if (context.manager().paused || !run().payProp(kRestore)) return;
   cannonLife = run().fullLife();
   if (hud) {
     hud->updatePropMenu();

@@ -1,8 +1,8 @@
 #include "battle/battle_world.h"
 
 #include "battle/helicopter.h"
-#include "battle/physics.h"
 #include "engine/log.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 
 BattleWorld::~BattleWorld() {
@@ -58,7 +58,10 @@ void BattleWorld::step(float dt) {
   // battle stops its frame before the end-of-frame clear, and those bodies
   // are gone by the time it runs again).
   contacts_.clear();
-  world_->Step(dt, 8, 1);
+  if (stepper_)
+    stepper_(*world_, dt);
+  else
+    world_->Step(dt, 8, 1);
 }
 
 void BattleWorld::sync(b2Body* body, engine::Node* sprite) const {

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "battle/contact_listener.h"
 #include "engine/types.h"
+#include "physics/contact_listener.h"
 
 namespace engine {
 class Node;
@@ -46,6 +46,12 @@ class BattleWorld {
   // One physics step: Step(dt, 8, 1). Not for use inside a contact callback.
   void step(float dt);
 
+  // Measuring programs time the battle's own world step through this: when
+  // set, step() calls it in place of Step(dt, 8, 1), and it must make that
+  // same call (once) on the world it is given. Null (the default) in the game.
+  using Stepper = void (*)(b2World& world, float dt);
+  static void setStepper(Stepper s) { stepper_ = s; }
+
   // Sprite/body synchronisation for one body (see physics::syncBodyAndSprite).
   void sync(b2Body* body, engine::Node* sprite) const;
 
@@ -54,4 +60,5 @@ class BattleWorld {
   std::unique_ptr<b2World> world_;
   b2Body* ground_ = nullptr;
   engine::Size winSize_;
+  static inline Stepper stepper_ = nullptr;
 };

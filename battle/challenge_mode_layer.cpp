@@ -5,14 +5,12 @@
 #include <memory>
 
 #include "battle/fake_state.h"
+#include "battle/layout.h"
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/log.h"
-#include "overlays/challenge_mode_hud.h"
 #include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
-
-engine::Scene* challengeModeLayer::scene() { return makeScene<challengeModeLayer, challengeModeHud>(); }
 
 challengeModeLayer* challengeModeLayer::create() {
   std::unique_ptr<challengeModeLayer> layer(new challengeModeLayer());
@@ -35,7 +33,7 @@ int challengeModeLayer::spawnBandTop() const {
   // Inside the screen: every helicopter is visible from the moment it
   // comes in, below the HUD's top line.
   const double H = winSize().height;
-  return static_cast<int>(H - 0.13 * H);
+  return static_cast<int>(H - layout::kSpawnBandOffset * H);
 }
 
 BattleLayer::GameOverParams challengeModeLayer::lostBattleParams() {
@@ -64,12 +62,11 @@ void challengeModeLayer::registerTouchInput() {
   l->onTouchEnded = [this](engine::Touch*) { firing = false; };
   l->onTouchCancelled = [this](engine::Touch*) { firing = false; };
   touchListener = l;
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(l,
-                                                                                           kListenerPriority);
+  context.director().getEventDispatcher()->addEventListenerWithFixedPriority(l, kListenerPriority);
 }
 
 void challengeModeLayer::aimAtTouch(engine::Vec2 location) {
-  if (GameManager::sharedGameManager()->paused) return;
+  if (context.manager().paused) return;
   float a = 0;
   if (!aimAngle(location, a)) return;
   if (firing) {

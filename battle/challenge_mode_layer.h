@@ -11,6 +11,8 @@
 class challengeModeLayer : public BattleLayer {
  public:
   // The battle layer (z 5) and a challengeModeHud (z 6), linked both ways.
+  // Defined with the HUD (overlays/challenge_mode_hud.cpp), the level that knows
+  // both.
   static engine::Scene* scene();
   static challengeModeLayer* create();
   bool init() override;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "battle/layout.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 
@@ -59,7 +60,7 @@ bool Helicopter::initWithWave(int wave) {
   lastFireTick = 0;
   fireTick = 0;
   const engine::Size R = GameManager::adjustWinSize();
-  setContentSize(engine::Size(0.157f * R.width, 0.078f * R.height));
+  setContentSize(engine::Size(float(layout::kHelicopterWidth) * R.width, 0.078f * R.height));
 
   body = engine::Sprite::create("helibody.png");
   heliType = 0;

@@ -2,16 +2,13 @@
 
 #include <memory>
 
+#include "battle/layout.h"
 #include "engine/layer.h"
 #include "engine/log.h"
-#include "menus/screen_exit.h"
-#include "menus/weapon_deal_layer.h"
-#include "overlays/main_mode_hud.h"
 #include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-
-engine::Scene* mainModeLayer::scene() { return makeScene<mainModeLayer, mainModeHud>(); }
+#include "rules/screen_exit.h"
 
 mainModeLayer* mainModeLayer::create() {
   std::unique_ptr<mainModeLayer> layer(new mainModeLayer());
@@ -29,7 +26,7 @@ bool mainModeLayer::init() {
 
 int mainModeLayer::spawnBandTop() const {
   const double H = winSize().height;
-  return static_cast<int>(H + 0.13 * H);
+  return static_cast<int>(H + layout::kSpawnBandOffset * H);
 }
 
 BattleLayer::GameOverParams mainModeLayer::lostBattleParams() {
@@ -48,8 +45,8 @@ void mainModeLayer::clockIt(float) {
 
   // The wave is won: bank it and set up the next one (which saves).
   unscheduleUpdate();
-  GameState* gs = GameState::sharedGameState();
-  GameManager* gm = GameManager::sharedGameManager();
+  GameState* gs = &context.state();
+  GameManager* gm = &context.manager();
   gs->score = addClamped(gs->score, waveScore);
   gs->dollars = addClamped(gs->dollars, waveScore);
   gs->life = cannonLife;
@@ -59,6 +56,6 @@ void mainModeLayer::clockIt(float) {
     return;
   }
   gm->lastWaveScore = waveScore;
-  if (!fadeToScene(weaponDealLayer::scene()))
+  if (!fadeToScene(newScreen(ScreenId::Deals)))
     engine::log("mainModeLayer: the deal screen could not be built");
 }

@@ -12,6 +12,8 @@ class mainModeLayer : public BattleLayer {
   static constexpr int kWaveSeconds = 60;
 
   // The battle layer (z 5) and a mainModeHud (z 6), linked both ways.
+  // Defined with the HUD (overlays/main_mode_hud.cpp), the level that knows
+  // both.
   static engine::Scene* scene();
   static mainModeLayer* create();
   bool init() override;

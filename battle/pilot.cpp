@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "battle/physics.h"
 #include "engine/log.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdint>
 
-#include "battle/box2d_sprite.h"
+#include "physics/box2d_sprite.h"
 
 class Pilot : public Box2DSprite {
  public:

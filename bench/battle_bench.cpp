@@ -1,23 +1,28 @@
-// The battle frame at peak load against the bare Box2D step of the same
-// world, side by side, at 0.5x, 1x, 2x and 4x the load (bench/battle_load.h
-// says how the load is built and kept). One iteration is one headless frame
-// (Director::mainLoop: the battle's frame step, the engine's timers,
-// actions, particles and the draw list). Each row reports:
+// The battle frame at peak load against the game's own b2World::Step inside
+// that same frame, at 0.5x, 1x, 2x and 4x the load (bench/battle_load.h
+// says how the load is built and kept). One iteration is one whole headless
+// frame (Director::mainLoop: the battle's frame step, the engine's timers,
+// actions, particles, the visit into the draw list and the backend). The
+// battle world's own Step is timed inside the frame through
+// BattleWorld::setStepper. Each row reports:
 //   Time          the whole headless frame (mean over the iterations)
-//   step_us       the battle frame step, BattleLayer::update (mean)
-//   bare_us       b2World::Step(1/60, 8, 1) of a copy of the same world
-//                 with no listener and no game code (mean)
-//   *_med_us      the same as medians, step_p99_us the 99th percentile
-//   frame/bare, step/bare   ratios of the medians
-// and what was alive on average. The bare copy is re-taken from the game's
-// world every 30 frames and stepped once before it is timed; between its
-// steps it gets the same weightless force the game gives those bodies.
+//   frame_*_us    the whole frame: median, 99th percentile
+//   own_*_us      the game's own b2World::Step inside that frame
+//   frame/own     ratio of the medians (the goal's figure)
+//   step_med_us   the battle frame step, BattleLayer::update (median)
+//   bare_med_us   second check: b2World::Step(1/60, 8, 1) of a copy of the
+//                 game's world re-taken before every frame (no listener, no
+//                 game code; stepped once to find its contacts, then timed)
+//   own/bare      ratio of the medians (near 1 when the copy is the world)
+// and what was alive on average. After the table: the growth of each median
+// from the lowest to the highest load run, in wall time.
 //
 // Instruction-count mode (for callgrind; bench/instructions.sh):
 //   bench_battle --instructions [--load PERCENT] [--frames N] [--trace]
-// runs N frames of game and bare steps through the marker functions
-// flak_bench_game_frame and flak_bench_bare_step, with no clock read
-// (--trace prints what is alive every 10 frames).
+// runs N frames through the marker functions flak_bench_game_frame (the
+// whole frame), flak_bench_game_step (the game's own Step, inside it) and
+// flak_bench_bare_step (the copy), with no clock read (--trace prints what
+// is alive every 10 frames).
 // Wave mode: bench_battle --waves (waves 1, 4 and 8 played whole; below).
 // Memory mode: bench_battle --memory main|challenge MINUTES (below).
 #include <benchmark/benchmark.h>
@@ -29,12 +34,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/battle_world.h"
 #include "battle/challenge_mode_layer.h"
-#include "battle/physics.h"
 #include "bench/alloc_counter.h"
 #include "bench/battle_load.h"
 #include "bench/bench_engine.h"
@@ -42,26 +48,49 @@
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "menus/main_menu_layer.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "shell/autoplay.h"
+#include "shell/screens.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr float kDt = 1.0f / 60;
-constexpr int kRecopyEvery = 30;
-constexpr int kWarmFrames = 180;
 
 flakbench::BenchEngine* g_engine = nullptr;
+
+// The game's own world steps of the current frame (BattleWorld's stepper).
+struct StepMeter {
+  bool timing = true;  // off under callgrind: no clock read there
+  double seconds = 0;
+  long calls = 0;
+  void reset() {
+    seconds = 0;
+    calls = 0;
+  }
+} g_step;
 
 }  // namespace
 
 // Marker functions: callgrind reports their inclusive instruction counts.
 extern "C" __attribute__((noinline)) void flak_bench_game_frame() { g_engine->frame(kDt); }
+extern "C" __attribute__((noinline)) void flak_bench_game_step(b2World* w, float dt) { w->Step(dt, 8, 1); }
 extern "C" __attribute__((noinline)) void flak_bench_bare_step(b2World* w) { w->Step(kDt, 8, 1); }
 
 namespace {
+
+void meteredStep(b2World& w, float dt) {
+  ++g_step.calls;
+  if (!g_step.timing) {
+    flak_bench_game_step(&w, dt);
+    return;
+  }
+  const auto t0 = Clock::now();
+  flak_bench_game_step(&w, dt);
+  g_step.seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 // The copy's bodies carry their sprite's tag + 1 (0: no sprite), not the
 // sprite: the game frees its sprites while a copy still lives.
@@ -74,18 +103,16 @@ void applyGameForces(b2World& w) {
     if (isWeightlessTag(copyTag(b))) physics::applyWeightlessForce(b);
 }
 
+// The second check: a copy of the game's world as it is before the frame
+// (taken anew every frame, so it never holds a body the game has swept),
+// stepped once untimed so that its contacts exist and its impulses are
+// warm, then handed out for one measured step with the game's forces.
 struct BareWorld {
   flakbench::WorldCopy copy;
-  int age = kRecopyEvery;
-  // Re-takes the copy when it is old; leaves it ready for a measured step.
   b2World& ready(b2World& game) {
-    if (age >= kRecopyEvery) {
-      copy = flakbench::copyWorld(game, &tagAsUserData);
-      applyGameForces(*copy.world);
-      copy.world->Step(kDt, 8, 1);  // contacts found, warm-start impulses made
-      age = 0;
-    }
-    ++age;
+    copy = flakbench::copyWorld(game, &tagAsUserData);
+    applyGameForces(*copy.world);
+    copy.world->Step(kDt, 8, 1);
     applyGameForces(*copy.world);
     return *copy.world;
   }
@@ -98,84 +125,47 @@ double percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
-bool startBattle(flakbench::BattleLoad& load, const flakbench::LoadTarget& target, int warm) {
-  g_engine->resetScene();
-  if (!load.start()) return false;
-  for (int i = 0; i < warm; ++i) {
-    load.topUp(target);
-    g_engine->frame(kDt);
-  }
-  return true;
-}
-
-// At 30 helicopters in the band, kills cascade (a wreck thrown up brings
-// down the next helicopter) and wreck pieces that land on others are never
-// swept, so a battle held at the load drifts above it within seconds. The
-// measured frames therefore come in epochs: a fresh battle filled to the
-// load, kEpochWarm frames to run its effects and pools in, then kEpoch
-// measured frames, all of them close to the target.
-constexpr int kEpochWarm = 30;
-constexpr int kEpoch = 60;
-
-struct PeakRun {
-  flakbench::BattleLoad load;
-  flakbench::LoadTarget target;
-  BareWorld bare;
-  int inEpoch = kEpoch;
-  long kills = 0;  // over the measured frames
-  bool ok = true;
-
-  explicit PeakRun(const flakbench::LoadTarget& t) : target(t) {}
-
-  // Everything before a measured frame; nothing of it is measured.
-  b2World* beforeFrame() {
-    if (inEpoch >= kEpoch) {
-      ok = startBattle(load, target, kEpochWarm);
-      if (!ok) return nullptr;
-      bare.age = kRecopyEvery;  // a new world: copy it afresh
-      inEpoch = 0;
-    }
-    ++inEpoch;
-    // topUp reads the kills of the frame before; for the first frame of an
-    // epoch that is the warm-up's.
-    const long k0 = load.kills();
-    load.topUp(target);
-    if (inEpoch > 1) kills += load.kills() - k0;
-    return &bare.ready(*load.layer()->world());
-  }
+// Medians of each load run, for the growth lines after the table.
+struct PeakMedians {
+  double frame = 0, own = 0, bare = 0;
 };
+std::map<int, PeakMedians> g_peakMedians;
 
 void BM_BattlePeak(benchmark::State& state) {
   const double k = double(state.range(0)) / 100.0;
-  const flakbench::LoadTarget target = flakbench::LoadTarget{}.scaled(k);
-  PeakRun run(target);
-  std::vector<double> frames, steps, bares;
-  frames.reserve(1 << 16);
-  steps.reserve(1 << 16);
-  bares.reserve(1 << 16);
+  flakbench::PeakBattle run(flakbench::LoadTarget{}.scaled(k), *g_engine);
+  BareWorld bare;
+  std::vector<double> frames, owns, steps, bares;
+  for (auto* v : {&frames, &owns, &steps, &bares}) v->reserve(1 << 16);
   double sums[8] = {};
-  long n = 0;
-  const flakbench::AllocCounts allocs0 = flakbench::allocCounts();
-  long keeperNew = 0;
+  long n = 0, stepCalls = 0;
+  long frameNew = 0, frameMalloc = 0;
   for (auto _ : state) {
-    const flakbench::AllocCounts k0 = flakbench::allocCounts();
-    b2World* bw = run.beforeFrame();
-    if (!bw) {
+    run.beforeFrame();
+    if (!run.ok()) {
       state.SkipWithError("the battle could not be built (pictures missing? see FLAK_RESOURCES)");
       return;
     }
-    keeperNew += flakbench::allocCounts().newCalls - k0.newCalls;
-    const flakbench::LoadCounts c = run.load.count();
+    const flakbench::LoadCounts c = run.load().count();
+    b2World& bw = bare.ready(*run.layer()->world());
 
     auto t0 = Clock::now();
-    bw->Step(kDt, 8, 1);
+    bw.Step(kDt, 8, 1);
     auto t1 = Clock::now();
+    g_step.reset();
+    const flakbench::AllocCounts a0 = flakbench::allocCounts();
+    const auto t2 = Clock::now();
     g_engine->frame(kDt);
-    auto t2 = Clock::now();
+    const auto t3 = Clock::now();
+    const flakbench::AllocCounts a1 = flakbench::allocCounts();
+    frameNew += a1.newCalls - a0.newCalls;
+    frameMalloc += a1.mallocCalls - a0.mallocCalls;
 
-    const double frame = std::chrono::duration<double>(t2 - t1).count();
+    const double frame = std::chrono::duration<double>(t3 - t2).count();
     frames.push_back(frame);
-    steps.push_back(run.load.layer()->lastStepSeconds);
+    owns.push_back(g_step.seconds);
+    stepCalls += g_step.calls;
+    steps.push_back(run.layer()->lastStepSeconds);
     bares.push_back(std::chrono::duration<double>(t1 - t0).count());
     state.SetIterationTime(frame);
     sums[0] += c.bodies;
@@ -189,21 +179,15 @@ void BM_BattlePeak(benchmark::State& state) {
     ++n;
   }
   if (n == 0) return;
-  const double fm = percentile(frames, 0.5), sm = percentile(steps, 0.5), bm = percentile(bares, 0.5);
-  double fs = 0, ss = 0, bs = 0;
-  for (long i = 0; i < n; ++i) {
-    fs += frames[size_t(i)];
-    ss += steps[size_t(i)];
-    bs += bares[size_t(i)];
-  }
-  state.counters["step_us"] = ss / double(n) * 1e6;
-  state.counters["bare_us"] = bs / double(n) * 1e6;
+  const double fm = percentile(frames, 0.5), om = percentile(owns, 0.5), bm = percentile(bares, 0.5);
   state.counters["frame_med_us"] = fm * 1e6;
-  state.counters["step_med_us"] = sm * 1e6;
+  state.counters["frame_p99_us"] = percentile(frames, 0.99) * 1e6;
+  state.counters["own_med_us"] = om * 1e6;
+  state.counters["frame/own"] = om > 0 ? fm / om : 0;
+  state.counters["step_med_us"] = percentile(steps, 0.5) * 1e6;
   state.counters["bare_med_us"] = bm * 1e6;
-  state.counters["step_p99_us"] = percentile(steps, 0.99) * 1e6;
-  state.counters["frame/bare"] = bm > 0 ? fm / bm : 0;
-  state.counters["step/bare"] = bm > 0 ? sm / bm : 0;
+  state.counters["own/bare"] = bm > 0 ? om / bm : 0;
+  state.counters["steps/frame"] = double(stepCalls) / double(n);
   state.counters["bodies"] = sums[0] / double(n);
   state.counters["helis"] = sums[1] / double(n);
   state.counters["shots"] = sums[2] / double(n);
@@ -212,10 +196,11 @@ void BM_BattlePeak(benchmark::State& state) {
   state.counters["stones"] = sums[5] / double(n);
   state.counters["particles"] = sums[6] / double(n);
   state.counters["effects"] = sums[7] / double(n);
-  state.counters["kills/s"] = double(run.kills) / (double(n) * kDt);
-  const flakbench::AllocCounts allocs1 = flakbench::allocCounts();
-  state.counters["new/frame"] = double(allocs1.newCalls - allocs0.newCalls - keeperNew) / double(n);
+  state.counters["kills/s"] = double(run.kills()) / (double(n) * kDt);
+  state.counters["new/frame"] = double(frameNew) / double(n);
+  state.counters["malloc/frame"] = double(frameMalloc) / double(n);
   state.SetLabel(std::to_string(state.range(0)) + "% load");
+  g_peakMedians[int(state.range(0))] = PeakMedians{fm, om, bm};
 }
 BENCHMARK(BM_BattlePeak)
     ->Arg(50)
@@ -224,6 +209,19 @@ BENCHMARK(BM_BattlePeak)
     ->Arg(400)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// Wall-time growth from the lowest to the highest load that ran (after the
+// last run of each load: with repetitions, the last one's medians).
+void printPeakGrowth() {
+  if (g_peakMedians.size() < 2) return;
+  const auto& [lo, a] = *g_peakMedians.begin();
+  const auto& [hi, b] = *g_peakMedians.rbegin();
+  auto x = [](double from, double to) { return from > 0 ? to / from : 0; };
+  std::printf(
+      "wall-time growth %d%% -> %d%% load (medians): whole frame x%.2f, its own b2World::Step x%.2f, "
+      "bare copy x%.2f\n",
+      lo, hi, x(a.frame, b.frame), x(a.own, b.own), x(a.bare, b.bare));
+}
 
 // --trace: what is alive every 30 frames, to check the load a run keeps.
 void traceLine(int frame, const flakbench::BattleLoad& load) {
@@ -253,12 +251,13 @@ BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMicrosecond);
 // Headless simulation speed: whole main-mode waves played by the built-in
 // player (shell/autoplay.h) from a fresh run at that wave, frame by frame
 // at 1/60 s, until the wave's clock runs out. The cannon's life is held at
-// full (a fresh run's cannon would fall within seconds at wave 8). Next to
-// it, the bare physics of the same worlds: a copy of the wave's world
-// (re-taken every 30 frames, as in BM_BattlePeak) stepped alone each frame.
+// full (a fresh run's cannon would fall within seconds at wave 8). Every
+// whole frame is timed, and the game's own world Step inside it; the bare
+// copy of the world (re-taken before every frame, as in BM_BattlePeak) is
+// stepped alone each frame as a second check.
 int waveSpeedMode(const std::vector<int>& waves) {
-  std::printf("%4s %6s %8s %9s %10s %11s %10s %9s %9s %9s %9s %6s\n", "wave", "frames", "sim_s", "frame_s",
-              "sim/wall", "bare_s", "bare/wall", "speed", "step_med", "step_p99", "p99/med", "kills");
+  std::printf("%4s %6s %8s %9s %8s %8s %8s %9s %9s %9s %9s %6s\n", "wave", "frames", "sim_s", "frame_s",
+              "own_s", "speed", "bare_s", "speed_cp", "frame_med", "frame_p99", "p99/med", "kills");
   for (int wave : waves) {
     flakbench::BattleLoad load;
     g_engine->resetScene();
@@ -270,9 +269,9 @@ int waveSpeedMode(const std::vector<int>& waves) {
     scene->retain();  // to tell when the game has moved on to another scene
     Autoplay player;
     BareWorld bare;
-    std::vector<double> steps;
-    steps.reserve(4096);
-    double frameWall = 0, bareWall = 0;
+    std::vector<double> frameTimes;
+    frameTimes.reserve(4096);
+    double frameWall = 0, ownWall = 0, bareWall = 0;
     int frames = 0;
     engine::Director* d = engine::Director::getInstance();
     while (frames < 60 * 75) {
@@ -293,24 +292,28 @@ int waveSpeedMode(const std::vector<int>& waves) {
       const auto t0 = Clock::now();
       bw.Step(kDt, 8, 1);
       const auto t1 = Clock::now();
-      g_engine->frame(kDt);
+      g_step.reset();
       const auto t2 = Clock::now();
+      g_engine->frame(kDt);
+      const auto t3 = Clock::now();
+      const double frame = std::chrono::duration<double>(t3 - t2).count();
       bareWall += std::chrono::duration<double>(t1 - t0).count();
-      frameWall += std::chrono::duration<double>(t2 - t1).count();
-      if (L->lastStepSeconds > 0) steps.push_back(L->lastStepSeconds);
-      L->lastStepSeconds = 0;
+      frameWall += frame;
+      ownWall += g_step.seconds;
+      frameTimes.push_back(frame);
       ++frames;
       load.readKills();
     }
     scene->release();
     const double sim = frames * double(kDt);
-    const double med = percentile(steps, 0.5), p99 = percentile(steps, 0.99);
-    std::printf("%4d %6d %8.1f %9.3f %10.1f %11.3f %10.1f %9.3f %8.0fus %8.0fus %9.2f %6ld\n", wave, frames,
-                sim, frameWall, sim / frameWall, bareWall, sim / bareWall, bareWall / frameWall, med * 1e6,
-                p99 * 1e6, med > 0 ? p99 / med : 0, load.kills());
+    const double med = percentile(frameTimes, 0.5), p99 = percentile(frameTimes, 0.99);
+    std::printf("%4d %6d %8.1f %9.3f %8.3f %8.3f %8.3f %9.3f %7.0fus %7.0fus %9.2f %6ld\n", wave, frames, sim,
+                frameWall, ownWall, ownWall / frameWall, bareWall, bareWall / frameWall, med * 1e6, p99 * 1e6,
+                med > 0 ? p99 / med : 0, load.kills());
   }
   std::printf(
-      "speed = bare physics time / headless frame time (1.0: the game runs as fast as its bare physics)\n");
+      "speed = the game's own b2World::Step time / whole headless frame time (1.0: the frame costs no more "
+      "than its physics); speed_cp the same with the bare copy's step; frame_med, frame_p99: whole frames\n");
   return 0;
 }
 
@@ -364,22 +367,27 @@ int memoryMode(const std::string& mode, int minutes) {
 }
 
 int instructionMode(int loadPercent, int frames) {
-  PeakRun run(flakbench::LoadTarget{}.scaled(double(loadPercent) / 100.0));
+  flakbench::PeakBattle run(flakbench::LoadTarget{}.scaled(double(loadPercent) / 100.0), *g_engine);
+  BareWorld bare;
+  g_step.timing = false;
   double bodies = 0;
+  long stepCalls = 0;
   for (int f = 0; f < frames; ++f) {
-    b2World* bw = run.beforeFrame();
-    if (!bw) {
+    run.beforeFrame();
+    if (!run.ok()) {
       std::fprintf(stderr, "bench_battle: the battle could not be built\n");
       return 1;
     }
-    run.load.layer()->timing = false;
-    bodies += run.load.count().bodies;
-    flak_bench_bare_step(bw);
+    run.layer()->timing = false;
+    bodies += run.load().count().bodies;
+    flak_bench_bare_step(&bare.ready(*run.layer()->world()));
+    g_step.reset();
     flak_bench_game_frame();
-    if (g_trace && f % 10 == 0) traceLine(f, run.load);
+    stepCalls += g_step.calls;
+    if (g_trace && f % 10 == 0) traceLine(f, run.load());
   }
-  std::printf("instruction mode: load %d%%, %d frames, %.1f bodies on average, %ld kills\n", loadPercent,
-              frames, bodies / frames, run.kills);
+  std::printf("instruction mode: load %d%%, %d frames, %.1f bodies on average, %ld kills, %ld own steps\n",
+              loadPercent, frames, bodies / frames, run.kills(), stepCalls);
   return 0;
 }
 
@@ -423,6 +431,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_engine = eng.get();
+  installScreens();  // the screens leave for each other through the game's table
+  BattleWorld::setStepper(&meteredStep);
   int rc = 0;
   if (!memMode.empty()) {
     if ((memMode != "main" && memMode != "challenge") || memMinutes <= 0) {
@@ -437,8 +447,10 @@ int main(int argc, char** argv) {
     rc = instructionMode(loadPercent, frames);
   } else {
     benchmark::RunSpecifiedBenchmarks();
+    printPeakGrowth();
     benchmark::Shutdown();
   }
+  BattleWorld::setStepper(nullptr);
   g_engine = nullptr;
   eng.reset();
   return rc;

@@ -10,16 +10,19 @@
 #include <memory>
 #include <system_error>
 
-#include "battle/physics.h"
 #include "battle/pilot.h"
+#include "bench/bench_engine.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/layer.h"
+#include "engine/math.h"
 #include "engine/particle.h"
 #include "overlays/main_mode_hud.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
+#include "shell/screens.h"
 
 namespace flakbench {
 
@@ -77,7 +80,7 @@ bool shotMeetsHelicopter(b2World& w, engine::Vec2 from, float degrees, float rea
       return 0.0f;
     }
   } ray;
-  const float rad = degrees * 3.14159265f / 180.0f;
+  const float rad = engine::degToRad(degrees);
   const b2Vec2 a(from.x / PTM_RATIO, from.y / PTM_RATIO);
   const b2Vec2 b((from.x + std::sin(rad) * reachPt) / PTM_RATIO,
                  (from.y + std::cos(rad) * reachPt) / PTM_RATIO);
@@ -137,7 +140,8 @@ void MeasuredBattleLayer::update(float dt) {
 }
 
 bool BattleLoad::start(int wave, bool held) {
-  std::srand(1);  // every battle of a run starts the same
+  std::srand(1);     // every battle of a run starts the same
+  installScreens();  // a lost battle opens the game-over overlay through it
   GameManager::purge();
   GameState::purge();
   // A fresh run: no profile left by an earlier battle of this process.
@@ -303,6 +307,28 @@ void BattleLoad::readKills() {
     if (h->effectsPlayed.size() > 4096) h->effectsPlayed.clear();
     seenEffects_ = h->effectsPlayed.size();
   }
+}
+
+bool PeakBattle::beforeFrame() {
+  bool fresh = false;
+  if (inEpoch_ >= kEpoch) {
+    engine_.resetScene();
+    ok_ = load_.start();
+    if (!ok_) return false;
+    for (int i = 0; i < kEpochWarm; ++i) {
+      load_.topUp(target_);
+      engine_.frame();
+    }
+    inEpoch_ = 0;
+    fresh = true;
+  }
+  ++inEpoch_;
+  // topUp reads the kills of the frame before; for the first frame of an
+  // epoch those are the warm-up's.
+  const long k0 = load_.kills();
+  load_.topUp(target_);
+  if (!fresh) kills_ += load_.kills() - k0;
+  return fresh;
 }
 
 namespace {

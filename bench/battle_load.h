@@ -88,6 +88,40 @@ class BattleLoad {
   size_t seenEffects_ = 0;
 };
 
+class BenchEngine;
+
+// The battle held at a load, in epochs. At 30 helicopters in the band kills
+// cascade (a wreck thrown up brings down the next helicopter) and wreck
+// pieces that land on others are never swept, so a battle held at the load
+// drifts above it within seconds. The measured frames therefore come in
+// epochs: a fresh battle filled to the load, kEpochWarm frames to run its
+// effects and pools in, then kEpoch measured frames, all close to the
+// target.
+class PeakBattle {
+ public:
+  static constexpr int kEpochWarm = 30;
+  static constexpr int kEpoch = 60;
+  PeakBattle(const LoadTarget& target, BenchEngine& engine) : target_(target), engine_(engine) {}
+  // Everything before a measured frame (a new epoch when one is over, the
+  // keeper's top-up); nothing of it is to be measured. true when the next
+  // frame starts a new epoch's measured frames; ok() false when the battle
+  // could not be built.
+  bool beforeFrame();
+  bool ok() const { return ok_; }
+  BattleLoad& load() { return load_; }
+  MeasuredBattleLayer* layer() const { return load_.layer(); }
+  // Helicopters shot down in the measured frames so far.
+  long kills() const { return kills_; }
+
+ private:
+  BattleLoad load_;
+  LoadTarget target_;
+  BenchEngine& engine_;
+  int inEpoch_ = kEpoch;
+  long kills_ = 0;
+  bool ok_ = true;
+};
+
 // For the render and allocation programs: starts the battle at `load` x
 // peak on the director; the running scene, or nullptr when it cannot be
 // built.

@@ -1,12 +1,18 @@
 // A busy 960x640 frame drawn by the SDL backend, as a person's window draws
 // it: the renderer SDL picks (under Xvfb the accelerated OpenGL renderer on
 // Mesa's CPU rasteriser), or SDL's software renderer with
-// SDL_RENDER_DRIVER=software (offscreen with SDL_VIDEODRIVER=dummy). One
-// iteration is the backend's render of the frame's draw list: draw every
-// command, then present. Counters: the draw commands, the draw batches (a
+// SDL_RENDER_DRIVER=software (offscreen with SDL_VIDEODRIVER=dummy).
+//
+// BM_SdlFrame: one iteration is one whole real frame in the window, as the
+// desktop program runs it: input polled, the game's frame (the battle's
+// step, timers, actions, particles, text re-rendered where it changed, the
+// visit into the draw list), the backend's drawing of every command and the
+// present. The battle is held at its peak load in epochs (PeakBattle); the
+// keeper's top-up between frames is not timed. Counters: the frame's median
+// and 99th percentile in ms, the draw commands (mean), the draw batches (a
 // new batch starts at every change of SDL texture or blend mode, which is
-// where the GPU renderers stop batching), the SDL textures the frame uses
-// and the atlas pages.
+// where the GPU renderers stop batching: mean and the most in any frame),
+// the SDL textures the last frame used and the atlas pages.
 //
 // With and without the atlas: the engine has no switch for its atlas, so
 // BM_SdlGeometry draws the same frame's commands itself, every quad as
@@ -18,13 +24,17 @@
 // bench/render.sh runs it in both set-ups.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "bench/battle_load.h"
 #include "bench/bench_engine.h"
 #include "bench/bench_scenes.h"
 #include "engine/backend/sdl/sdl_window_backend.h"
@@ -193,20 +203,52 @@ void BM_SdlGeometry(benchmark::State& state, const std::string& sceneName, bool 
   state.counters["textures"] = ownTextures ? own.count() : shapeOf(list).textures;
 }
 
+double percentileMs(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))] * 1e3;
+}
+
 void BM_SdlFrame(benchmark::State& state, const std::string& sceneName) {
+  using Clock = std::chrono::steady_clock;
   g_engine->resetScene();
-  if (!flakbench::startScene(sceneName, *g_engine)) {
+  std::unique_ptr<flakbench::PeakBattle> battle;
+  if (sceneName == "battle") {
+    battle = std::make_unique<flakbench::PeakBattle>(flakbench::LoadTarget{}, *g_engine);
+  } else if (!flakbench::startScene(sceneName, *g_engine)) {
     state.SkipWithError(("scene '" + sceneName + "' could not be built").c_str());
     return;
   }
   engine::Director* d = engine::Director::getInstance();
-  const engine::DrawList& list = d->lastDrawList();
-  const float scale = d->getOpenGLView() ? d->getOpenGLView()->getScale() : 1.0f;
-  const engine::Size win = d->getWinSize();
-  for (auto _ : state) g_sdl->render(list, scale, win);
-  const FrameShape s = shapeOf(list);
-  state.counters["cmds"] = s.commands;
-  state.counters["batches"] = s.batches;
+  std::vector<double> times;
+  times.reserve(1 << 14);
+  double cmds = 0, batches = 0;
+  int maxBatches = 0;
+  FrameShape s;
+  for (auto _ : state) {
+    if (battle) {
+      battle->beforeFrame();
+      if (!battle->ok()) {
+        state.SkipWithError("the battle could not be built");
+        return;
+      }
+    }
+    const auto t0 = Clock::now();
+    g_engine->frame();
+    const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(t);
+    times.push_back(t);
+    s = shapeOf(d->lastDrawList());
+    cmds += s.commands;
+    batches += s.batches;
+    maxBatches = std::max(maxBatches, s.batches);
+  }
+  const double n = double(std::max<size_t>(1, times.size()));
+  state.counters["frame_med_ms"] = percentileMs(times, 0.5);
+  state.counters["frame_p99_ms"] = percentileMs(times, 0.99);
+  state.counters["cmds"] = cmds / n;
+  state.counters["batches"] = batches / n;
+  state.counters["batches_max"] = maxBatches;
   state.counters["textures"] = s.textures;
   state.counters["by_text"] = s.textBreaks;
   state.counters["by_blend"] = s.blendBreaks;
@@ -231,6 +273,7 @@ int main(int argc, char** argv) {
   g_engine = eng.get();
   for (const std::string& name : flakbench::sceneNames()) {
     benchmark::RegisterBenchmark(("BM_SdlFrame/" + name).c_str(), BM_SdlFrame, name)
+        ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_SdlGeometry/" + name + "/atlas").c_str(), BM_SdlGeometry, name, false)
         ->Unit(benchmark::kMillisecond);

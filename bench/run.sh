@@ -33,7 +33,7 @@ step "$b/bench_frame_allocs" --scene engine
 step "$b/bench_frame_allocs" --scene battle
 step "$b/bench_battle" --benchmark_counters_tabular=true
 if [ $quick -eq 0 ]; then
-  for load in 50 100 200 400; do step "$here/instructions.sh" "$build" --load "$load"; done
+  step "$here/instructions.sh" "$build" --load 50,100,200,400
   step "$b/bench_battle" --waves
   step "$b/bench_battle" --memory main 30
   step "$b/bench_battle" --memory challenge 30

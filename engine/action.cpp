@@ -299,10 +299,15 @@ Action* EaseOut::clone() const {
 // --- composition ---------------------------------------------------------
 
 Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
-  return create(std::vector<FiniteTimeAction*>(actions));
+  return create(std::span<FiniteTimeAction* const>(actions.begin(), actions.size()));
 }
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+  return create(std::span<FiniteTimeAction* const>(actions));
+}
+Sequence* Sequence::create(std::span<FiniteTimeAction* const> actions) {
   auto* s = new Sequence();
+  s->actions_.reserve(actions.size());
+  s->ends_.reserve(actions.size());
   float total = 0;
   for (FiniteTimeAction* a : actions) {
     if (!a) {
@@ -368,10 +373,14 @@ Action* Sequence::clone() const {
 }
 
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
-  return create(std::vector<FiniteTimeAction*>(actions));
+  return create(std::span<FiniteTimeAction* const>(actions.begin(), actions.size()));
 }
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
+  return create(std::span<FiniteTimeAction* const>(actions));
+}
+Spawn* Spawn::create(std::span<FiniteTimeAction* const> actions) {
   auto* s = new Spawn();
+  s->actions_.reserve(actions.size());
   float longest = 0;
   for (FiniteTimeAction* a : actions) {
     if (!a) {

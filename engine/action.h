@@ -6,6 +6,7 @@
 // Every factory returns an autoreleased action; runAction retains it.
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "engine/ref.h"
@@ -212,6 +213,8 @@ class Sequence : public ActionInterval {
  public:
   static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
   static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+  // Both forms: the sequence and its two step lists, three allocations.
+  static Sequence* create(std::span<FiniteTimeAction* const> actions);
   ~Sequence() override;
   void startWithTarget(Node* t) override;
   void stop() override;
@@ -230,6 +233,8 @@ class Spawn : public ActionInterval {
  public:
   static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
   static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
+  // Both forms: the group and its member list, two allocations.
+  static Spawn* create(std::span<FiniteTimeAction* const> actions);
   ~Spawn() override;
   void startWithTarget(Node* t) override;
   void stop() override;

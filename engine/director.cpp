@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/scheduler_impl.h"
 #include "engine/sprite.h"
+#include "engine/text_cache.h"
 
 namespace engine {
 
@@ -59,6 +60,7 @@ void Director::setBackend(std::unique_ptr<Backend> backend) {
   if (backend_) {
     TextureCache::instance().removeAll();
     SpriteFrameCache::instance().removeAll();
+    TextCache::instance().forgetTextures(backend_.get());
   }
   backend_ = std::move(backend);
 }
@@ -188,9 +190,11 @@ void Director::mainLoop(float dt) {
   scheduler_->tick(dt);
 
   drawList_.clear();
-  Renderer renderer(drawList_);
-  if (running_) running_->visit(renderer, Affine{});
   const Size win = getWinSize();
+  // What lies wholly outside the window is never drawn: it stays out of
+  // the list (the backends would only clip it away).
+  Renderer renderer(drawList_, Rect(0, 0, win.width, win.height));
+  if (running_) running_->visit(renderer, Affine{});
   if (transition_.active && transition_.duration > 0) {
     const float half = transition_.duration / 2;
     float a = transition_.swapped ? 1.0f - (transition_.elapsed - half) / half : transition_.elapsed / half;
@@ -414,11 +418,13 @@ void Director::reset() {
   SpriteFrameCache::instance().removeAll();
   TextureCache::instance().removeAll();
   AutoreleasePool::instance().clear();
+  TextCache::instance().forgetTextures(backend_.get());
   ending_ = false;
   animating_ = true;
   displayStats_ = false;
   interval_ = 1.0 / 60;
   contentScale_ = 1;
+  settings_ = Settings{};
   frames_ = 0;
   totalTime_ = 0;
   lastDt_ = 0;

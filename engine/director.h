@@ -11,6 +11,7 @@
 #include "engine/backend.h"
 #include "engine/event.h"
 #include "engine/render.h"
+#include "engine/settings.h"
 #include "engine/view.h"
 
 namespace engine {
@@ -26,6 +27,10 @@ class Director {
   // The backend the engine draws and plays through; the director owns it.
   void setBackend(std::unique_ptr<Backend> backend);
   Backend* getBackend() const { return backend_.get(); }
+  // The host program's configuration (window size for View::create, ...);
+  // defaults until set, and again after reset().
+  void setSettings(const Settings& settings) { settings_ = settings; }
+  const Settings& settings() const { return settings_; }
 
   void setOpenGLView(View* view);  // retains
   View* getOpenGLView() const { return view_; }
@@ -87,6 +92,7 @@ class Director {
   void teardown();
   std::unique_ptr<Backend> backend_;
   View* view_ = nullptr;
+  Settings settings_;
   float contentScale_ = 1;
   Scene* running_ = nullptr;
   struct Transition {

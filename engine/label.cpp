@@ -20,11 +20,7 @@ float viewPixelScale() {
 
 Label::Label() { anchor_ = Vec2(0.5f, 0.5f); }
 
-Label::~Label() {
-  if (texture_.id != 0) {
-    if (Backend* b = Director::getInstance()->getBackend()) b->releaseTexture(texture_.id);
-  }
-}
+Label::~Label() { TextCache::instance().release(shown_); }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize) {
   std::unique_ptr<Label> l(new Label());
@@ -42,7 +38,6 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
   if (!(fontSize > 0)) log("label \"%s\": font size %g, using 1", text.c_str(), double(fontSize));
   fontSize_ = fontSize > 0 ? fontSize : 1.0f;
   fontPath_ = FileUtils::getInstance()->fullPathForFilename(fontFile);
-  textureDirty_ = true;
   if (fontPath_.empty()) {
     log("missing file: %s", fontFile.c_str());
     setContentSize(Size());
@@ -55,7 +50,6 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
 void Label::setString(const std::string& text) {
   if (text == text_) return;
   text_ = text;
-  textureDirty_ = true;
   refresh();
 }
 
@@ -64,39 +58,33 @@ void Label::setTextColor(const Color4B& c) {
   setOpacity(c.a);
 }
 
-// Measures in points; the texture itself is made lazily at draw time, at the
-// pixel scale of the view then current.
+// Measures in points (once per text: the cache keeps it); the texture
+// itself is made lazily at draw time, at the pixel scale of the view then
+// current.
 void Label::refresh() {
-  Backend* b = Director::getInstance()->getBackend();
-  if (!b || fontPath_.empty()) {
-    setContentSize(Size());
-    return;
-  }
-  setContentSize(b->measureText(text_, fontPath_, fontSize_));
+  TextCache& cache = TextCache::instance();
+  TextCache::Entry* old = shown_;
+  shown_ = fontPath_.empty() ? nullptr : cache.acquire(text_, fontPath_, fontSize_);
+  cache.release(old);  // after: the same text again keeps its entry
+  setContentSize(shown_ ? shown_->measured : Size());
 }
 
 void Label::draw(Renderer& renderer, const Affine& transform) {
   if (fontPath_.empty() || text_.empty()) return;
-  Backend* b = Director::getInstance()->getBackend();
-  if (!b) return;
-  const float scale = viewPixelScale();
-  if (textureDirty_ || scale != textureScale_) {
-    if (texture_.id != 0) b->releaseTexture(texture_.id);
-    texture_ = b->makeTextTexture(text_, fontPath_, fontSize_, scale);
-    textureScale_ = scale;
-    textureDirty_ = false;
-  }
-  if (!texture_) return;
+  if (!shown_) refresh();  // made before there was a backend
+  if (!shown_) return;
+  const TextureRef& tex = TextCache::instance().texture(*shown_, viewPixelScale());
+  if (!tex) return;
   const Color3B& c = getDisplayedColor();
   Color4B color(c.r, c.g, c.b, getDisplayedOpacity());
   BlendFunc blend =
-      texture_.premultipliedAlpha ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
-  if (texture_.premultipliedAlpha) {
+      tex.premultipliedAlpha ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+  if (tex.premultipliedAlpha) {
     color.r = uint8_t(color.r * color.a / 255);
     color.g = uint8_t(color.g * color.a / 255);
     color.b = uint8_t(color.b * color.a / 255);
   }
-  renderer.quad(this, texture_, transform, contentSize_.width, contentSize_.height, color, blend);
+  renderer.quad(this, tex, transform, contentSize_.width, contentSize_.height, color, blend);
 }
 
 }  // namespace engine

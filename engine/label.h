@@ -1,10 +1,13 @@
 #pragma once
 // TrueType text labels. The text is rasterised by the backend at points x
-// the view's pixel scale, and again only when the text, font or size change.
+// the view's pixel scale, and again only when the text, font or size change;
+// labels showing the same text share its measurement and texture
+// (engine/text_cache.h).
 #include <string>
 
 #include "engine/node.h"
 #include "engine/render.h"
+#include "engine/text_cache.h"
 
 namespace engine {
 
@@ -29,9 +32,7 @@ class Label : public Node {
   void refresh();
   std::string text_, fontFile_, fontPath_;
   float fontSize_ = 12;
-  TextureRef texture_;
-  float textureScale_ = 0;  // pixel scale the texture was made for
-  bool textureDirty_ = true;
+  TextCache::Entry* shown_ = nullptr;  // held while this label shows it
 };
 
 }  // namespace engine

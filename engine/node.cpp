@@ -7,14 +7,13 @@
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/scheduler_impl.h"
 
 namespace engine {
 
 namespace {
 unsigned g_arrival = 0;  // global so equal z-orders keep the order nodes came in
-
-constexpr float kPi = 3.14159265358979323846f;
 
 void cleanupSubtree(Node* n) {
   n->cleanup();
@@ -36,7 +35,14 @@ Node* Node::create() {
 
 bool Node::init() { return true; }
 
+namespace {
+// Paused subtrees anywhere: while there are none, the scheduler's check is
+// the node's own flag and no walk up the tree.
+int gPausedSubtrees = 0;
+}  // namespace
+
 Node::~Node() {
+  if (subtreePaused_) --gPausedSubtrees;
   if (internals_) {
     if (schedulerAlive()) Director::getInstance()->scheduler().forget(this);
     delete internals_;
@@ -52,6 +58,8 @@ Node::~Node() {
 // --- transform -----------------------------------------------------------
 
 void Node::setPosition(Vec2 p) {
+  // A body at rest sets the same place every frame: keep the transform.
+  if (p.x == position_.x && p.y == position_.y) return;
   position_ = p;
   dirty_ = true;
 }
@@ -70,8 +78,12 @@ Affine Node::getNodeToParentTransform() const {
   if (!dirty_) return transform_;
   const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
   // Clockwise in a y-up space: x' = x cos + y sin, y' = -x sin + y cos.
-  const float rad = rotation_ * kPi / 180.0f;
-  const float cs = std::cos(rad), sn = std::sin(rad);
+  float cs = 1, sn = 0;  // most nodes never turn: no sine for them
+  if (rotation_ != 0) {
+    const float rad = degToRad(rotation_);
+    cs = std::cos(rad);
+    sn = std::sin(rad);
+  }
   Affine t;
   t.a = cs * scaleX_;
   t.b = -sn * scaleX_;
@@ -367,6 +379,28 @@ void Node::update(float) {}
 void Node::pause() { paused_ = true; }
 void Node::resume() { paused_ = false; }
 
+void Node::pauseSubtree() {
+  if (subtreePaused_) return;
+  subtreePaused_ = true;
+  ++gPausedSubtrees;
+}
+
+void Node::resumeSubtree() {
+  if (!subtreePaused_) return;
+  subtreePaused_ = false;
+  --gPausedSubtrees;
+}
+
+bool Node::isFrozen() const {
+  if (paused_) return true;
+  if (gPausedSubtrees == 0) return false;
+  for (const Node* n = this; n; n = n->parent_) {
+    if (n->subtreePaused_) return true;
+    if (n->runsWhileTreePaused_) return false;
+  }
+  return false;
+}
+
 // --- actions -------------------------------------------------------------
 
 Action* Node::runAction(Action* action) {
@@ -561,7 +595,7 @@ void Director::SchedulerImpl::tick(float dt) {
     Action* a = actions[i].action;
     if (!a) continue;
     Node* node = actions[i].node;
-    if (!node->isRunning() || node->isPaused()) continue;
+    if (!node->isRunning() || node->isFrozen()) continue;
     a->retain();  // a callback inside the step may stop (release) it
     a->step(dt);
     if (actions[i].action == a && a->isDone()) killAction(actions[i]);
@@ -576,7 +610,7 @@ void Director::SchedulerImpl::tick(float dt) {
     Node::TimerEntry& e = timers[i];  // deque: stays put while callbacks schedule more
     if (e.dead) continue;
     Node* node = e.node;
-    if (!node->isRunning() || node->isPaused()) continue;
+    if (!node->isRunning() || node->isFrozen()) continue;
     if (e.isUpdate) {
       node->update(dt);
       continue;
@@ -614,7 +648,7 @@ void Director::SchedulerImpl::tick(float dt) {
       }
       // A callback that paused its node (or took it out of the scene)
       // stops the catch-up too.
-      if (!e.node->isRunning() || e.node->isPaused()) break;
+      if (!e.node->isRunning() || e.node->isFrozen()) break;
     }
   }
 

@@ -6,8 +6,10 @@
 // Ownership: a parent retains its children. Timers and actions run only
 // while the node is part of the running scene (between onEnter and onExit)
 // and is not paused. Pausing a node stops its own timers and actions, not
-// its children's. Unscheduling (itself or another timer) and removing nodes
-// inside a timer, action or touch callback are safe.
+// its children's; pausing a subtree stops them for the node and every node
+// below it (added before or after), except below a node that keeps running
+// when its tree is paused (an overlay over a paused screen). Unscheduling (itself or another timer) and
+// removing nodes inside a timer, action or touch callback are safe.
 #include <functional>
 #include <string>
 #include <vector>
@@ -74,6 +76,7 @@ class Node : public Ref {
   float getScaleY() const { return scaleY_; }
 
   void setRotation(float degreesClockwise) {
+    if (degreesClockwise == rotation_) return;  // unchanged: the transform stands
     rotation_ = degreesClockwise;
     dirty_ = true;
   }
@@ -171,6 +174,18 @@ class Node : public Ref {
   virtual void pause();
   virtual void resume();
   bool isPaused() const { return paused_; }
+  // Pause/resume the node and everything below it; resuming carries every
+  // timer and action on from where it stopped. Independent of pause().
+  void pauseSubtree();
+  void resumeSubtree();
+  bool isSubtreePaused() const { return subtreePaused_; }
+  // A node that keeps running (with its own children) while a subtree above
+  // it is paused.
+  void setRunsWhileTreePaused(bool v) { runsWhileTreePaused_ = v; }
+  bool runsWhileTreePaused() const { return runsWhileTreePaused_; }
+  // Whether the node's timers and actions are held: its own pause, or a
+  // paused subtree above it that no running-while-paused node cuts off.
+  bool isFrozen() const;
 
   // --- actions -----------------------------------------------------------
   Action* runAction(Action* action);
@@ -216,6 +231,8 @@ class Node : public Ref {
   std::vector<Node*> children_;
   bool running_ = false;
   bool paused_ = false;
+  bool subtreePaused_ = false;
+  bool runsWhileTreePaused_ = false;
   mutable bool dirty_ = true;
   mutable Affine transform_;
   Internals* internals_ = nullptr;  // timers and actions, owned

@@ -6,24 +6,32 @@
 #include <memory>
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/sprite.h"
 
 namespace engine {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
-// Uniform in [-1, 1]; rand() so that a seeded run repeats.
-float randMinus1To1() { return -1.0f + 2.0f * (float(std::rand()) / float(RAND_MAX)); }
-
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
-uint8_t toByte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
+// Rounded to the nearest byte (v is clamped, so + 0.5 and truncation is
+// the rounding, without a call to lround per colour channel).
+uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }
 
 }  // namespace
 
 ParticleSystem::ParticleSystem() = default;
+
+float ParticleSystem::randMinus1To1() {
+  uint32_t x = random_;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  random_ = x;
+  // The top 24 bits: every value exactly representable in a float.
+  return float(x >> 8) * (2.0f / 16777216.0f) - 1.0f;
+}
 
 ParticleSystem* ParticleSystem::createWithTotalParticles(int n) {
   std::unique_ptr<ParticleSystem> p(new ParticleSystem());
@@ -40,6 +48,8 @@ bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
   }
   // The only allocation of the system's life: the pool.
   particles_.assign(size_t(numberOfParticles), Particle{});
+  // One draw from rand() per system: a seeded run repeats its particles.
+  random_ = uint32_t(std::rand()) * 2654435761u | 1u;
   totalParticles_ = numberOfParticles;
   particleCount_ = 0;
   emitted_ = 0;
@@ -145,7 +155,7 @@ void ParticleSystem::initParticle(Particle& p) {
       break;
   }
 
-  const float a = (angle_ + angleVar_ * randMinus1To1()) * kPi / 180.0f;
+  const float a = degToRad(angle_ + angleVar_ * randMinus1To1());
   if (mode_ == Mode::GRAVITY) {
     const float s = speed_ + speedVar_ * randMinus1To1();
     p.dir = Vec2(std::cos(a), std::sin(a)) * s;
@@ -157,7 +167,7 @@ void ParticleSystem::initParticle(Particle& p) {
     p.radius = startR;
     p.deltaRadius = endRadius_ == START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : perSecond(endR - startR);
     p.angle = a;
-    p.degreesPerSecond = (rotatePerSecond_ + rotatePerSecondVar_ * randMinus1To1()) * kPi / 180.0f;
+    p.degreesPerSecond = degToRad(rotatePerSecond_ + rotatePerSecondVar_ * randMinus1To1());
   }
 }
 
@@ -246,9 +256,13 @@ void ParticleSystemQuad::draw(Renderer& renderer, const Affine& transform) {
     else if (positionType_ == PositionType::RELATIVE)
       c = c - (nodeNow - p.startPos);
     const float h = p.size * 0.5f;
-    // Clockwise spin in a y-up space.
-    const float r = -p.rotation * kPi / 180.0f;
-    const float cr = std::cos(r), sr = std::sin(r);
+    // Clockwise spin in a y-up space (most effects do not spin: no sine).
+    float cr = 1, sr = 0;
+    if (p.rotation != 0) {
+      const float r = degToRad(-p.rotation);
+      cr = std::cos(r);
+      sr = std::sin(r);
+    }
     auto corner = [&](float x, float y) {
       return transform.apply(Vec2(c.x + x * cr - y * sr, c.y + x * sr + y * cr));
     };

@@ -1,7 +1,10 @@
 #pragma once
 // The quad particle system, gravity and radius emitter modes. A value with a
-// variance is spread uniformly over base +- variance (rand()-driven, so a
-// seeded run repeats). Particles are pooled: initWithTotalParticles
+// variance is spread uniformly over base +- variance, drawn from the
+// system's own small generator: it is seeded by one rand() when the system
+// is made (so a seeded run repeats), and particles never draw from rand()
+// themselves, so the game's own random sequence does not depend on how many
+// particles were emitted. Particles are pooled: initWithTotalParticles
 // allocates once and nothing is allocated per frame afterwards.
 #include <string>
 #include <vector>
@@ -126,6 +129,9 @@ class ParticleSystem : public Node {
   ParticleSystem();
   void addParticle();
   void initParticle(Particle& p);
+  // Uniform in [-1, 1), from the system's own generator (xorshift32).
+  float randMinus1To1();
+  uint32_t random_ = 1;  // never 0
 
   std::vector<Particle> particles_;
   int particleCount_ = 0, totalParticles_ = 0;

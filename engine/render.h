@@ -40,10 +40,13 @@ struct DrawList {
   }
 };
 
-// Collects commands during Node::visit.
+// Collects commands during Node::visit. With a visible area set, a quad or
+// fill that lies wholly outside it is left out of the list (it would draw
+// nothing); without one, every command is kept.
 class Renderer {
  public:
   explicit Renderer(DrawList& list) : list_(list) {}
+  Renderer(DrawList& list, const Rect& visiblePts) : list_(list), visible_(visiblePts), culling_(true) {}
   // A textured quad of size w x h (points) placed by transform.
   void quad(const void* node, const TextureRef& tex, const Affine& transform, float w, float h, Color4B color,
             BlendFunc blend, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1, bool flipX = false,
@@ -53,9 +56,15 @@ class Renderer {
   void fill(const void* node, const Affine& transform, float w, float h, Color4B color);
   void custom(const void* node, std::function<void()> fn);
   DrawList& list() { return list_; }
+  // Commands left out because they were wholly outside the visible area.
+  int culled() const { return culled_; }
 
  private:
+  bool outside(const Vec2 verts[4]);
   DrawList& list_;
+  Rect visible_;
+  bool culling_ = false;
+  int culled_ = 0;
 };
 
 }  // namespace engine

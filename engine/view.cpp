@@ -14,31 +14,19 @@ namespace engine {
 namespace {
 bool sane(float v) { return std::isfinite(v) && v > 0; }
 
-// FLAK_WINDOW=WxH picks the window size when the caller gives none.
-bool windowFromEnv(float& w, float& h) {
-  const char* env = std::getenv("FLAK_WINDOW");
-  if (!env || !*env) return false;
-  int iw = 0, ih = 0;
-  char tail = 0;
-  if (std::sscanf(env, "%dx%d%c", &iw, &ih, &tail) != 2 || iw <= 0 || ih <= 0 || iw > 16384 || ih > 16384) {
-    log("FLAK_WINDOW='%s' is not WxH; ignored", env);
-    return false;
-  }
-  w = static_cast<float>(iw);
-  h = static_cast<float>(ih);
-  return true;
-}
 }  // namespace
 
 View* View::create(const std::string& name) {
   float w = 960, h = 640;
-  if (!windowFromEnv(w, h)) {
-    if (Backend* b = Director::getInstance()->getBackend()) {
-      const Size s = b->frameSizePx();
-      if (sane(s.width) && sane(s.height)) {
-        w = s.width;
-        h = s.height;
-      }
+  const Settings& settings = Director::getInstance()->settings();
+  if (settings.windowWidth > 0 && settings.windowHeight > 0) {
+    w = static_cast<float>(settings.windowWidth);
+    h = static_cast<float>(settings.windowHeight);
+  } else if (Backend* b = Director::getInstance()->getBackend()) {
+    const Size s = b->frameSizePx();
+    if (sane(s.width) && sane(s.height)) {
+      w = s.width;
+      h = s.height;
     }
   }
   return createWithFrameSize(name, w, h);

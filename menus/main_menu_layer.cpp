@@ -7,28 +7,26 @@
 #include <string>
 #include <vector>
 
-#include "battle/contact_listener.h"
+#include "battle/layout.h"
 #include "battle/little_explosion.h"
-#include "battle/physics.h"
 #include "battle/tail_smoke.h"
 #include "engine/action.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
-#include "menus/purchase_layer.h"
-#include "menus/screen_exit.h"
+#include "engine/math.h"
+#include "host/host_bridge.h"
 #include "menus/zoom_button.h"
+#include "physics/contact_listener.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "rules/links.h"
-#include "shell/about_layer.h"
-#include "shell/host_bridge.h"
+#include "rules/screen_exit.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kRadToDeg = 57.29578f;
 constexpr int kTouchPriority = 10;
 constexpr int kKeyPriority = 10;
 // Every slide of the big buttons and the hint carries this tag, so a new
@@ -39,8 +37,10 @@ constexpr const char* kTitlePictures[mainMenuLayer::kTitleTiles] = {"title1.png"
                                                                     "title4.png", "title5.png", "title6.png"};
 // The title's row width that the centring of the first tile assumes.
 constexpr float kTitleRowWidth = 908.8f;
-// The muzzle, and the smoke behind a rocket, as fractions of the width.
-constexpr float kMuzzle = 0.0635f;
+// Where the big buttons rest once slid in, as fractions of the window.
+constexpr float kMenuRestX = 0.8f;
+constexpr float kMenuRestY = 0.35f;
+// The smoke behind a rocket, as a fraction of the width.
 constexpr float kTrailOffset = 0.03f;
 
 std::string localised(const char* name) { return GameManager::localeImage(name); }
@@ -235,8 +235,9 @@ void mainMenuLayer::addSpriteInBox2d(engine::Sprite* sprite, int /*index*/) {
 void mainMenuLayer::addProjectileInBox2d(engine::Sprite* sprite) {
   if (!sprite || !world) return;
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  const float theta = cannonUp->getRotation() * kPi / 180.0f;
-  const b2Vec2 velocity(0.01f * win.width * std::sin(theta), 0.01f * win.width * std::cos(theta));
+  const float theta = engine::degToRad(cannonUp->getRotation());
+  const b2Vec2 velocity(layout::kRocketSpeed * win.width * std::sin(theta),
+                        layout::kRocketSpeed * win.width * std::cos(theta));
   const b2PolygonShape box = physics::boxShape(sprite->getContentSize());
   // The menu's rocket is a heavy shell: it meets the tiles and nothing else.
   constexpr float kRocketDensity = 10.0f;
@@ -277,7 +278,7 @@ void mainMenuLayer::displayMainMenu() {
   mainMenu->alignItemsVerticallyWithPadding(more ? 0.5f * more->getContentSize().height : 0.0f);
   mainMenu->setPosition(2.0f * win.width, 0.52f * win.height);
   engine::Action* slide = engine::EaseIn::create(
-      engine::MoveTo::create(0.5f, engine::Vec2(0.8f * win.width, 0.35f * win.height)), 1.0f);
+      engine::MoveTo::create(0.5f, engine::Vec2(kMenuRestX * win.width, kMenuRestY * win.height)), 1.0f);
   slide->setTag(kSlideTag);
   mainMenu->runAction(slide);
   addChild(mainMenu, 20);
@@ -357,7 +358,7 @@ void mainMenuLayer::showExitNotice() {
 
 void mainMenuLayer::setMenuEnabled(bool enabled) {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  const engine::Vec2 menuAt(enabled ? 0.8f * win.width : 1.25f * win.width, 0.35f * win.height);
+  const engine::Vec2 menuAt(enabled ? kMenuRestX * win.width : 1.25f * win.width, kMenuRestY * win.height);
   const engine::Vec2 tipsAt(enabled ? 0.29f * win.width : -0.29f * win.width, 0.48f * win.height);
   auto slide = [](engine::Node* node, engine::Vec2 to) {
     if (!node) return;
@@ -425,12 +426,12 @@ void mainMenuLayer::actionMoreGames(engine::Node*) {
 
 void mainMenuLayer::actionAbout(engine::Node*) {
   playClickEffect();
-  leaveFor(AboutLayer::scene());
+  leaveFor(newScreen(ScreenId::About));
 }
 
 void mainMenuLayer::actionShop(engine::Node*) {
   playClickEffect();
-  leaveFor(PurchaseLayer::scene());
+  leaveFor(newScreen(ScreenId::Shop));
 }
 
 void mainMenuLayer::actionFacebook(engine::Node*) { openURLJNI(links::kFacebook); }
@@ -461,14 +462,14 @@ bool mainMenuLayer::fireAt(engine::Vec2 touch) {
   const int dx = static_cast<int>(touch.x - c.x);
   if (dy < 1) return true;  // at or below the pivot: claimed, nothing else
 
-  cannonUp->setRotation(std::atan(static_cast<float>(dx) / static_cast<float>(dy)) * kRadToDeg);
+  cannonUp->setRotation(engine::radToDeg(std::atan(static_cast<float>(dx) / static_cast<float>(dy))));
 
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  const float theta = cannonUp->getRotation() * kPi / 180.0f;
+  const float theta = engine::degToRad(cannonUp->getRotation());
   engine::Sprite* rocket = engine::Sprite::create("rocket.png");
   rocket->setTag(tagCannonShell);
-  rocket->setPosition(c.x + std::sin(theta) * kMuzzle * win.width,
-                      c.y + std::cos(theta) * kMuzzle * win.width);
+  rocket->setPosition(c.x + std::sin(theta) * layout::kMuzzle * win.width,
+                      c.y + std::cos(theta) * layout::kMuzzle * win.width);
   rocket->setRotation(cannonUp->getRotation() - 90.0f);
   addChild(rocket, 5);
 
@@ -484,7 +485,7 @@ bool mainMenuLayer::fireAt(engine::Vec2 touch) {
 
 void mainMenuLayer::placeTrail(engine::Node* rocket, engine::Node* trail) const {
   const float w = engine::Director::getInstance()->getWinSize().width;
-  const float phi = (rocket->getRotation() + 90.0f) * kPi / 180.0f;
+  const float phi = engine::degToRad(rocket->getRotation() + 90.0f);
   trail->setPosition(rocket->getPositionX() - kTrailOffset * w * std::sin(phi),
                      rocket->getPositionY() - kTrailOffset * w * std::cos(phi));
 }
@@ -575,7 +576,7 @@ void mainMenuLayer::update(float dt) {
       if (auto* trail = static_cast<engine::ParticleSystem*>(sprite->getUserData()))
         placeTrail(sprite, trail);
     } else {
-      sprite->setRotation(-body->GetAngle() * kRadToDeg);
+      sprite->setRotation(engine::radToDeg(-body->GetAngle()));
     }
   }
   for (int i = 0; i < goneCount; ++i) removeRocket(gone[static_cast<size_t>(i)]);

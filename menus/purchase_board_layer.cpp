@@ -8,10 +8,9 @@
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
-#include "menus/purchase_layer.h"
-#include "menus/screen_exit.h"
 #include "menus/zoom_button.h"
 #include "rules/game_manager.h"
+#include "rules/screen_exit.h"
 
 namespace {
 constexpr int kPartsZ = 10;
@@ -63,5 +62,5 @@ void PurchaseBoardLayer::actionChoose(engine::Node*) {
   playClickEffect();
   // Too few coins: buyProduct changes nothing, and the shop says nothing.
   if (!owned) gm->buyProduct(productIndex);
-  if (owner) owner->updateAllBoards();
+  if (onChosen) onChosen();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // One product board of the shop strip: the product picture, its price in
 // coins and a buy button. The shop lays eight of them side by side.
-#include "engine/layer.h"
+#include <functional>
 
-class PurchaseLayer;
+#include "engine/layer.h"
 
 class PurchaseBoardLayer : public engine::Layer {
  public:
@@ -16,11 +16,13 @@ class PurchaseBoardLayer : public engine::Layer {
   ~PurchaseBoardLayer() override;
 
   // The buy button: buys through GameManager when the coins suffice (too few
-  // coins changes nothing), then refreshes the shop's labels.
+  // coins changes nothing), then reports through onChosen.
   void actionChoose(engine::Node* sender);
 
   int productIndex = 0;
-  PurchaseLayer* owner = nullptr;  // not owned
+  // Called after every tap on the buy button, bought or not; the shop sets
+  // it to refresh its labels. Empty: nobody is told.
+  std::function<void()> onChosen;
 
  protected:
   PurchaseBoardLayer() = default;

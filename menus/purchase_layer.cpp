@@ -10,13 +10,12 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/menu.h"
-#include "menus/main_menu_layer.h"
+#include "host/host_bridge.h"
 #include "menus/purchase_board_layer.h"
-#include "menus/screen_exit.h"
 #include "menus/zoom_button.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/host_bridge.h"
+#include "rules/screen_exit.h"
 
 namespace {
 
@@ -31,6 +30,10 @@ constexpr float kLongestPaging = 2.0f;
 // Boards shrink with their distance from the page position, to this least.
 constexpr float kSmallestBoard = 0.8f;
 constexpr uint8_t kPropBoardOpacity = 172;
+// The Menu button's centre, in its own heights above the bottom edge, and
+// the room between it and the free-coins offer above it.
+constexpr float kMenuButtonY = 0.6f;
+constexpr float kOfferGap = 4.0f;
 
 }  // namespace
 
@@ -130,7 +133,7 @@ void PurchaseLayer::showMenu() {
   menu->setName("menu");
   const engine::Size size = back ? back->getContentSize() : engine::Size();
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  addFixed(menu, 0, engine::Vec2(0.01f * win.width + 0.5f * size.width, 0.6f * size.height));
+  addFixed(menu, 0, engine::Vec2(0.01f * win.width + 0.5f * size.width, kMenuButtonY * size.height));
 }
 
 void PurchaseLayer::showCoins() {
@@ -183,7 +186,7 @@ void PurchaseLayer::addAllProducts() {
     }
     board->setPosition(kPageWidth * static_cast<float>(n - 1), 0);
     addChild(board, kBoardZ);
-    board->owner = this;
+    board->onChosen = [this] { updateAllBoards(); };
     board->retain();  // the shop's own hold, released by its destructor
     boards[i] = board;
   }
@@ -237,7 +240,14 @@ void PurchaseLayer::showMoreCoins() {
   const engine::Size size = button->getContentSize();
   engine::Menu* menu = engine::Menu::create({button});
   menu->setName("morecoins");
-  addFixed(menu, 0, engine::Vec2(0.1f * win.width + 0.5f * size.width, 0.65f * size.height));
+  // Just above the Menu button, left-aligned with it, so it covers no
+  // button on any width (the page dots start further right).
+  const engine::Node* back = overlay->getChildByName("menu");
+  const float backHeight =
+      back && !back->getChildren().empty() ? back->getChildren()[0]->getContentSize().height : 0.0f;
+  const float backTop = (kMenuButtonY + 0.5f) * backHeight;
+  addFixed(menu, 0,
+           engine::Vec2(0.01f * win.width + 0.5f * size.width, backTop + kOfferGap + 0.5f * size.height));
 }
 
 // --- refreshing ------------------------------------------------------------------
@@ -415,7 +425,7 @@ void PurchaseLayer::onTouchCancelled(engine::Touch* touch) {
 void PurchaseLayer::backToMenu() {
   if (engine::Director::getInstance()->isInTransition()) return;
   playClickEffect();
-  fadeToScene(mainMenuLayer::scene());
+  fadeToScene(newScreen(ScreenId::Menu));
 }
 
 void PurchaseLayer::actionMenu(engine::Node*) { backToMenu(); }

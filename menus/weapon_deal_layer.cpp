@@ -5,18 +5,15 @@
 #include <memory>
 #include <vector>
 
-#include "battle/main_mode_layer.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
-#include "menus/main_menu_layer.h"
-#include "menus/purchase_layer.h"
-#include "menus/screen_exit.h"
+#include "host/host_bridge.h"
 #include "menus/zoom_button.h"
 #include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/host_bridge.h"
+#include "rules/screen_exit.h"
 
 namespace {
 
@@ -27,6 +24,8 @@ constexpr engine::Color3B kLabelTint{200, 200, 200};
 constexpr int kKeyPriority = 10;
 constexpr float kPriceSize = 40;
 constexpr float kDollarsSize = 28;
+// The double-earnings offer's room below the top edge.
+constexpr float kOfferTopMargin = 2.0f;
 // Deal 0 needs this much of the maximum life when the screen opens, and
 // this much when the deals are checked again after a purchase.
 constexpr double kOpeningLifeRatio = 0.6;
@@ -354,7 +353,9 @@ void weaponDealLayer::showDoubleCoins() {
   engine::Menu* menu = engine::Menu::create({button});
   if (!menu) return;
   const engine::Size s = button->getContentSize();
-  menu->setPosition(0.1f * win.width + s.width / 2, 0.8f * s.height);
+  // In the top-left corner, level with the dollar counter: the deal list
+  // fills the screen above the button row, and the row itself is full.
+  menu->setPosition(0.1f * win.width + s.width / 2, win.height - 0.5f * s.height - kOfferTopMargin);
   menu->setName("doubleCoinsMenu");
   addChild(menu);
   ++doubleCoinMenus;
@@ -376,17 +377,17 @@ void weaponDealLayer::leaveFor(engine::Scene* next) { fadeToScene(next); }
 
 void weaponDealLayer::actionContinue(engine::Node*) {
   playClickEffect();
-  leaveFor(mainModeLayer::scene());
+  leaveFor(newScreen(ScreenId::Battle));
 }
 
 void weaponDealLayer::actionMenu(engine::Node*) {
   playClickEffect();
-  leaveFor(mainMenuLayer::scene());
+  leaveFor(newScreen(ScreenId::Menu));
 }
 
 void weaponDealLayer::actionShop(engine::Node*) {
   playClickEffect();
-  leaveFor(PurchaseLayer::scene());
+  leaveFor(newScreen(ScreenId::Shop));
 }
 
 void weaponDealLayer::actionShare(engine::Node*) {
@@ -403,5 +404,5 @@ void weaponDealLayer::onKeyPressed(engine::KeyCode) {
 }
 
 void weaponDealLayer::onKeyReleased(engine::KeyCode key) {
-  if (isRunning() && key == engine::KeyCode::BACK) leaveFor(mainMenuLayer::scene());
+  if (isRunning() && key == engine::KeyCode::BACK) leaveFor(newScreen(ScreenId::Menu));
 }

@@ -246,6 +246,10 @@ void BattleHud::ChangeScore(engine::Vec2 position, int kind, int amount) {
        engine::RemoveSelf::create()}));
 }
 
+BattleHud* BattleHud::of(const BattleLayer* layer) {
+  return layer ? dynamic_cast<BattleHud*>(layer->hud) : nullptr;
+}
+
 void BattleHud::enableButtons(bool on) {
   if (pauseButton) pauseButton->setEnabled(on);
   for (ZoomButton* b : propButtons)
@@ -255,12 +259,13 @@ void BattleHud::enableButtons(bool on) {
 void BattleHud::actionPause(engine::Node*) {
   GameManager* gm = GameManager::sharedGameManager();
   if (gm->paused) return;
-  if (gameLayer) gameLayer->pause();
+  if (gameLayer) gameLayer->pauseBattle();
   enableButtons(false);
   PauseLayer* overlay = PauseLayer::create();
   if (overlay) {
     overlay->gameLayer = gameLayer;
     overlay->challengeMode = style().challengeMode;
+    overlay->onResume = [this] { enableButtons(true); };
     addChild(overlay, kOverlayZ);
   }
   pauseOverlay.reset(overlay);
@@ -268,7 +273,7 @@ void BattleHud::actionPause(engine::Node*) {
 }
 
 void BattleHud::removePause() {
-  if (gameLayer) gameLayer->resume();
+  if (gameLayer) gameLayer->resumeBattle();
   enableButtons(true);
   // The overlay may already have closed itself (its own resume button).
   if (pauseOverlay && pauseOverlay->getParent() == this) removeChild(pauseOverlay.get(), true);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 
+#include "battle/battle_view.h"
 #include "battle/run_values.h"
 #include "engine/label.h"
 #include "engine/layer.h"
@@ -22,7 +23,7 @@ class BattleLayer;
 class PauseLayer;
 class ZoomButton;
 
-class BattleHud : public engine::Layer {
+class BattleHud : public engine::Layer, public BattleView {
  public:
   static constexpr int kProps = RunValues::kProps;
   static constexpr int kOverlayZ = 100;
@@ -50,6 +51,10 @@ class BattleHud : public engine::Layer {
   ~BattleHud() override;
   bool init() override;
 
+  // The HUD of a battle built by makeScene; null for a battle without one
+  // (or with another kind of view).
+  static BattleHud* of(const BattleLayer* layer);
+
   virtual const RunValues& run() const = 0;
   virtual const Style& style() const = 0;
 
@@ -59,19 +64,21 @@ class BattleHud : public engine::Layer {
   void showPropMenu();
 
   // Refreshes money line, clock, life bar, life text and coins.
-  void numFiredChanged(int score, int life, int clock);
+  void numFiredChanged(int score, int life, int clock) override;
   // A points pop-up at `position` (kind 0 kill, 1 pilot hit).
-  void ChangeScore(engine::Vec2 position, int kind, int amount);
+  void ChangeScore(engine::Vec2 position, int kind, int amount) override;
   // The pause button and the four prop buttons together.
-  void enableButtons(bool on);
+  void enableButtons(bool on) override;
   // Opens the pause overlay (sender: the button, or null for the back key,
   // the return from background and the revive).
-  void actionPause(engine::Node* sender);
+  void actionPause(engine::Node* sender) override;
   // Closes the overlay opened by actionPause.
-  void removePause();
-  void updatePropMenu();
+  void removePause() override;
+  void updatePropMenu() override;
   // Hands the sender's tag (0..3) to the battle layer's actionProps.
   void actionProp(engine::Node* sender);
+  engine::Node* viewNode() override { return this; }
+  void setBattle(BattleLayer* layer) override { gameLayer = layer; }
 
   // --- fields ---------------------------------------------------------------
   engine::Sprite* timeDollarBoard = nullptr;

@@ -2,6 +2,11 @@
 
 #include <memory>
 
+#include "battle/challenge_mode_layer.h"
+
+// The battle names no HUD, so its scene (layer and HUD) is built here.
+engine::Scene* challengeModeLayer::scene() { return makeScene<challengeModeLayer, challengeModeHud>(); }
+
 challengeModeHud* challengeModeHud::create() {
   std::unique_ptr<challengeModeHud> hud(new challengeModeHud());
   if (!hud->init()) return nullptr;

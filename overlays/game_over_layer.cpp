@@ -11,14 +11,12 @@
 #include "engine/log.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
-#include "menus/main_menu_layer.h"
-#include "menus/purchase_layer.h"
-#include "menus/screen_exit.h"
+#include "host/host_bridge.h"
 #include "menus/zoom_button.h"
 #include "overlays/fit_to_plate.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/host_bridge.h"
+#include "rules/screen_exit.h"
 
 namespace {
 
@@ -59,6 +57,8 @@ bool GameOverLayer::init() {
   challengeMode = false;
   keyListener = nullptr;
   if (!initWithColor(kWhite)) return false;
+  // Shown over the paused battle (a child of its layer), it runs on.
+  setRunsWhileTreePaused(true);
 
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   const int f = GameManager::getMenuFontSize();
@@ -203,12 +203,12 @@ void GameOverLayer::actionRestart(engine::Node*) {
 
 void GameOverLayer::actionMenu(engine::Node*) {
   playClickEffect();
-  leaveFor(mainMenuLayer::scene());
+  leaveFor(newScreen(ScreenId::Menu));
 }
 
 void GameOverLayer::actionShop(engine::Node*) {
   playClickEffect();
-  leaveFor(PurchaseLayer::scene());
+  leaveFor(newScreen(ScreenId::Shop));
 }
 
 void GameOverLayer::actionShare(engine::Node*) {
@@ -223,5 +223,5 @@ void GameOverLayer::onKeyPressed(engine::KeyCode) {
 }
 
 void GameOverLayer::onKeyReleased(engine::KeyCode key) {
-  if (isRunning() && key == engine::KeyCode::BACK) leaveFor(mainMenuLayer::scene());
+  if (isRunning() && key == engine::KeyCode::BACK) leaveFor(newScreen(ScreenId::Menu));
 }

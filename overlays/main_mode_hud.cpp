@@ -2,6 +2,11 @@
 
 #include <memory>
 
+#include "battle/main_mode_layer.h"
+
+// The battle names no HUD, so its scene (layer and HUD) is built here.
+engine::Scene* mainModeLayer::scene() { return makeScene<mainModeLayer, mainModeHud>(); }
+
 mainModeHud* mainModeHud::create() {
   std::unique_ptr<mainModeHud> hud(new mainModeHud());
   if (!hud->init()) return nullptr;

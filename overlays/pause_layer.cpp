@@ -11,14 +11,12 @@
 #include "engine/log.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
-#include "menus/main_menu_layer.h"
-#include "menus/purchase_layer.h"
-#include "menus/screen_exit.h"
+#include "host/host_bridge.h"
 #include "menus/zoom_button.h"
 #include "overlays/battle_hud.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/host_bridge.h"
+#include "rules/screen_exit.h"
 
 namespace {
 
@@ -43,6 +41,8 @@ bool PauseLayer::init() {
   // The overlay always comes up: a colour layer that cannot be initialised
   // still leaves a node that can hold the buttons.
   initWithColor(kShade);
+  // Shown over the paused battle (a child of its HUD), it runs on.
+  setRunsWhileTreePaused(true);
   gameLayer = nullptr;
   challengeMode = false;
   setupAll();
@@ -123,11 +123,8 @@ void PauseLayer::showMusicButton() {
 void PauseLayer::actionResume(engine::Node*) {
   // Removing the overlay may drop the last hold on it.
   engine::RefPtr<engine::Node> hold(this);
-  if (gameLayer) {
-    gameLayer->resume();
-    // The shared HUD base answers for both modes' HUDs.
-    if (gameLayer->hud) gameLayer->hud->enableButtons(true);
-  }
+  if (gameLayer) gameLayer->resumeBattle();
+  if (onResume) onResume();
   removeFromParentAndCleanup(true);
   GameManager::sharedGameManager()->paused = false;
 }
@@ -140,7 +137,7 @@ void PauseLayer::leaveFor(engine::Scene* next) {
 
 void PauseLayer::actionMenu(engine::Node*) {
   playClickEffect();
-  leaveFor(mainMenuLayer::scene());
+  leaveFor(newScreen(ScreenId::Menu));
 }
 
 void PauseLayer::actionRestart(engine::Node*) {
@@ -152,7 +149,7 @@ void PauseLayer::actionRestart(engine::Node*) {
 
 void PauseLayer::actionShop(engine::Node*) {
   playClickEffect();
-  leaveFor(PurchaseLayer::scene());
+  leaveFor(newScreen(ScreenId::Shop));
 }
 
 void PauseLayer::actionShare(engine::Node*) {

@@ -5,8 +5,10 @@
 // share ends the pause, by resuming the battle or by leaving it, and clears
 // GameManager::paused.
 //
-// The HUD creates it, sets gameLayer and challengeMode and adds it as its
-// child; the HUD owns it through the node tree.
+// The HUD creates it, sets gameLayer, challengeMode and onResume and adds
+// it as its child; the HUD owns it through the node tree.
+#include <functional>
+
 #include "engine/layer.h"
 #include "engine/menu.h"
 
@@ -35,8 +37,11 @@ class PauseLayer : public engine::LayerColor {
   // --- fields ------------------------------------------------------------------
   // The paused battle (not owned); set by the HUD right after creation.
   BattleLayer* gameLayer = nullptr;
-  // Restart starts a challenge battle, resume re-enables the challenge HUD.
+  // Restart starts a challenge battle.
   bool challengeMode = false;
+  // Called when resume has woken the battle, just before the overlay goes;
+  // the HUD sets it to turn its buttons back on. Empty: nobody is told.
+  std::function<void()> onResume;
 
   // --- parts (read by tests; children of the overlay) ---------------------------
   engine::Label* waveLabel = nullptr;

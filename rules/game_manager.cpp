@@ -9,10 +9,9 @@
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "host/host_bridge.h"
 #include "rules/game_state.h"
 #include "rules/links.h"
-#include "shell/ad_time_layer.h"
-#include "shell/host_bridge.h"
 
 namespace {
 
@@ -63,6 +62,8 @@ int maxLifeRow(int32_t stored) {
 // valid for the next two calls whatever happens to the manager.
 char gLocaleBuffers[GameManager::kLocaleBuffers][GameManager::kLocaleBufferSize];
 int gLocaleIndex = 0;
+// The shell's ad notice card (installScreens); null until installed.
+GameManager::AdCardFactory gAdCardFactory = nullptr;
 
 }  // namespace
 
@@ -166,10 +167,7 @@ bool GameManager::buyProduct(int index) {
   if (index < 1 || index > kProducts) return false;
   GameState* gs = GameState::sharedGameState();
   const int price = getProductsPrice(index);
-  if (gs->coins < price) return false;
-  gs->decCoins(price);
-  gs->buyProduct(index);
-  return true;
+  return gs->purchaseProduct(index, price);
 }
 
 int32_t GameManager::getTickCount() const {
@@ -226,9 +224,15 @@ void GameManager::showITWrapper(int /*kind*/, engine::Node* node) {
     return;
   }
   if (geneADJNI(3) == 0) return;
+  if (!gAdCardFactory) {
+    engine::log("showITWrapper: no ad notice card installed");
+    return;
+  }
   // The notice card runs itself from here on (and goes away by itself).
-  if (adTimeLayer* notice = adTimeLayer::create()) node->addChild(notice, 100);
+  if (engine::Node* notice = gAdCardFactory()) node->addChild(notice, 100);
 }
+
+void GameManager::setAdCardFactory(AdCardFactory factory) { gAdCardFactory = factory; }
 
 void GameManager::MoreGames() { openURLJNI(isCN() ? links::kMoreGamesCN : links::kMoreGames); }
 

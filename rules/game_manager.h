@@ -49,8 +49,9 @@ class GameManager {
   int getProductsPrice(int index) const;
   // False outside 1..64, otherwise GameState::havingProduct (always false).
   bool havingProduct(int index) const;
-  // Buys product index when the coins suffice (decCoins, then
-  // GameState::buyProduct, both save). Returns true when bought.
+  // Buys product index when the coins suffice: the price and the props go
+  // to the profile in one save (GameState::purchaseProduct). Returns true
+  // when bought.
   bool buyProduct(int index);
 
   // Whole seconds of the engine clock, for second-based game timing.
@@ -66,8 +67,14 @@ class GameManager {
   // four-character extension, the name itself is returned.
   static const char* localeImage(const char* name);
   // Interstitial request 3 through the host; if the host says yes, adds
-  // the timed ad overlay to node at z-order 100. kind is not used.
+  // the timed ad overlay (from the installed card factory) to node at
+  // z-order 100. kind is not used.
   void showITWrapper(int kind, engine::Node* node);
+  // The ad notice card is a screen of the shell; the shell hands its
+  // factory in here (installScreens) so the rule book never names it.
+  // The factory returns an autoreleased node, or null when it fails.
+  using AdCardFactory = engine::Node* (*)();
+  static void setAdCardFactory(AdCardFactory factory);
   // Opens the maker's more-games page (Chinese variant on Chinese devices).
   void MoreGames();
 

@@ -195,6 +195,19 @@ int GameState::decCoins(int n) {
 bool GameState::havingProduct(int /*index*/) const { return false; }
 
 void GameState::buyProduct(int index) {
+  grantProduct(index);
+  saveData();
+}
+
+bool GameState::purchaseProduct(int index, int price) {
+  if (coins < price) return false;
+  coins = addClamped(coins, -int64_t(price));
+  grantProduct(index);
+  saveData();
+  return true;
+}
+
+void GameState::grantProduct(int index) {
   // Bought props per product: stones, storms, shields, restores.
   static constexpr int32_t kAdds[9][4] = {
       {0, 0, 0, 0}, {10, 0, 0, 0}, {0, 10, 0, 0}, {0, 0, 10, 0},    {0, 0, 0, 10},
@@ -206,5 +219,4 @@ void GameState::buyProduct(int index) {
     boughtShields = addClamped(boughtShields, kAdds[index][2]);
     boughtRestores = addClamped(boughtRestores, kAdds[index][3]);
   }
-  saveData();
 }

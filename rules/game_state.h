@@ -54,6 +54,12 @@ class GameState {
   // INT32_MAX), then saves.
   // Any other index adds nothing but still saves. Does not take payment.
   void buyProduct(int index);
+  // A whole purchase in one save: when coins >= price, takes the price and
+  // adds product `index`'s props (as buyProduct), then writes the profile
+  // once, so a crash leaves either the old profile or the paid-and-granted
+  // one, never coins gone without the props. False (and nothing changed or
+  // saved) when the coins do not suffice.
+  bool purchaseProduct(int index, int price);
 
   // --- saved fields, in file order -------------------------------------
   int32_t level = 1;         // current main-mode wave 1..8; 9 = run cleared
@@ -89,6 +95,8 @@ class GameState {
   GameState& operator=(const GameState&) = delete;
 
  private:
+  // The props of product `index` onto the bought counts, without a save.
+  void grantProduct(int index);
   // Brings savePath_ / tempPath_ up to date with the writable directory.
   void refreshPaths();
   std::string saveDir_;

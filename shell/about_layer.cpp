@@ -9,12 +9,11 @@
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
-#include "menus/main_menu_layer.h"
-#include "menus/screen_exit.h"
+#include "host/host_bridge.h"
 #include "menus/zoom_button.h"
 #include "rules/game_manager.h"
 #include "rules/links.h"
-#include "shell/host_bridge.h"
+#include "rules/screen_exit.h"
 
 namespace {
 
@@ -193,7 +192,7 @@ void AboutLayer::showContent(const Layout& layout) {
 
 void AboutLayer::backToMenu() {
   if (engine::Director::getInstance()->isInTransition()) return;
-  if (!fadeToScene(mainMenuLayer::scene())) engine::log("AboutLayer: the main menu could not be built");
+  if (!fadeToScene(newScreen(ScreenId::Menu))) engine::log("AboutLayer: the main menu could not be built");
 }
 
 void AboutLayer::actionShare(engine::Node*) { shareMEJNI(); }

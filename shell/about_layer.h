@@ -7,10 +7,11 @@
 
 #include "engine/event.h"
 #include "engine/layer.h"
+#include "rules/version.h"
 
 class AboutLayer : public engine::Layer {
  public:
-  static constexpr const char* kVersion = "3.63";
+  static constexpr const char* kVersion = kGameVersion;
 
   // A scene holding one About layer (the main menu's About button).
   static engine::Scene* scene();

@@ -4,8 +4,8 @@
 
 #include "engine/director.h"
 #include "engine/sprite.h"
+#include "host/host_bridge.h"
 #include "rules/game_manager.h"
-#include "shell/host_bridge.h"
 
 namespace {
 constexpr const char* kShowMeKey = "adTimeLayer.showMe";

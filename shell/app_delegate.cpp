@@ -6,9 +6,10 @@
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/view.h"
+#include "host/host_bridge.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/host_bridge.h"
+#include "shell/screens.h"
 #include "shell/splash_layer.h"
 
 const ResourceDirectory smallResource{{480, 320}, "iphone"};
@@ -17,6 +18,9 @@ const ResourceDirectory largeResource{{2048, 1536}, "ipadhd"};
 const engine::Size designResolutionSize{960, 640};
 
 namespace {
+// What the desktop window's title bar shows: the game's name.
+constexpr const char* kWindowTitle = "FLAK FRONTIER";
+
 std::unique_ptr<AppDelegate> theApp;
 
 engine::Node* splashFirst() { return splashLayer::scene(); }
@@ -33,7 +37,7 @@ void flakNativeAppInit(JNIEnv_* env) {
 
 AppDelegate* currentApp() { return theApp.get(); }
 
-AppDelegate::AppDelegate() = default;
+AppDelegate::AppDelegate() { installScreens(); }
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::initGLContextAttrs() {
@@ -59,7 +63,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   auto* director = engine::Director::getInstance();
   engine::View* view = director->getOpenGLView();
   if (!view) {
-    view = engine::View::create("MainView");
+    view = engine::View::create(kWindowTitle);
     director->setOpenGLView(view);
   }
   view->setIcon("icons/Icon-60@3x.png");

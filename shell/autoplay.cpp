@@ -7,10 +7,11 @@
 #include <cstdio>
 
 #include "battle/battle_layer.h"
-#include "battle/physics.h"
+#include "battle/layout.h"
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "menus/main_menu_layer.h"
@@ -21,26 +22,25 @@
 #include "overlays/battle_hud.h"
 #include "overlays/game_over_layer.h"
 #include "overlays/pause_layer.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "shell/splash_layer.h"
 
 namespace {
 
-constexpr float kDegPerRad = 57.29578f;
-// Shell and rocket speeds as fractions of the window width (m/s), and the
-// launch distance from the barrel's pivot: as the cannon fires them.
-constexpr float kShellSpeed = 0.0146f;
-constexpr float kRocketSpeed = 0.01f;
-constexpr float kLaunchDistance = 0.0635f;
+using engine::kDegPerRad;
 
 constexpr long kSettleFrames = 70;   // a new screen's buttons slide in first
 constexpr long kTapGapFrames = 24;   // between two taps on a screen
 constexpr long kTapHoldFrames = 2;   // finger down this long per tap
 constexpr long kPropGapFrames = 90;  // between two uses of one prop
-// Shop prices of the packs the player buys (products 6 and 5).
-constexpr int kShieldPackPrice = 3000;
-constexpr int kStormPackPrice = 1000;
+// The shop's products the player buys: shields and refills, or stones and storms.
+constexpr int kShieldPack = 6;
+constexpr int kStormPack = 5;
+
+// What a pack costs, as the shop charges it.
+int priceOf(int product) { return GameManager::sharedGameManager()->getProductsPrice(product); }
 
 engine::Director* director() { return engine::Director::getInstance(); }
 
@@ -244,7 +244,7 @@ void Autoplay::playBattle(BattleLayer* battle) {
     return;
   }
   gameOver_ = nullptr;  // gone (revived): a later one is a new screen
-  BattleHud* hud = battle->hud;
+  BattleHud* hud = BattleHud::of(battle);
   if (hud && hud->pauseOverlay.get() && hud->pauseOverlay->isRunning()) {
     releaseFire();
     if (uiReady()) tapNode(findButton(hud->pauseOverlay.get(), "resumeNormal"));
@@ -263,8 +263,9 @@ void Autoplay::aimAndFire(BattleLayer* battle) {
   const engine::Vec2 pivot = battle->cannonBarrel->convertToWorldSpaceAR(engine::Vec2(0, 0));
   const engine::Size win = battle->winSize();
   const bool rockets = battle->run().rocketLauncher();
-  const float speed = (rockets ? kRocketSpeed : kShellSpeed) * win.width * PTM_RATIO;  // points/s
-  const float launch = kLaunchDistance * win.width;
+  const float speed =
+      (rockets ? layout::kRocketSpeed : layout::kShellSpeed) * win.width * PTM_RATIO;  // points/s
+  const float launch = layout::kMuzzle * win.width;
 
   // A rocket downs whatever it touches, so a helicopter with a rocket on
   // its way is as good as gone: the next rockets go to others. (Shells only
@@ -334,7 +335,7 @@ void Autoplay::aimAndFire(BattleLayer* battle) {
 }
 
 void Autoplay::useProps(BattleLayer* battle) {
-  BattleHud* hud = battle->hud;
+  BattleHud* hud = BattleHud::of(battle);
   if (!hud || !hud->isVisible() || tapReleaseFrame_ >= 0) return;
   const engine::Size win = battle->winSize();
   const engine::Vec2 cannon = battle->cannonBase->getPosition();
@@ -408,7 +409,7 @@ void Autoplay::finishGameOver(GameOverLayer* over) {
   }
   // Coins enough for shields and refills: buy them before trying again
   // (the shop leads back through the menu, whose continue resumes the run).
-  if (GameState::sharedGameState()->coins >= kShieldPackPrice && tapNode(findButton(over, "shopNormal")))
+  if (GameState::sharedGameState()->coins >= priceOf(kShieldPack) && tapNode(findButton(over, "shopNormal")))
     return;
   if (tapNode(findButton(over, "againNormal")) || tapNode(findButton(over, "mainNormal"))) ++stats_.restarts;
 }
@@ -458,7 +459,9 @@ void Autoplay::shopFor(PurchaseLayer* shop) {
   // Five shields and five refills when the coins run to it, else five
   // stones and five storms; a few packs a visit at most.
   const int coins = GameState::sharedGameState()->coins;
-  const int product = coins >= kShieldPackPrice ? 6 : coins >= kStormPackPrice ? 5 : 0;
+  const int product = coins >= priceOf(kShieldPack)  ? kShieldPack
+                      : coins >= priceOf(kStormPack) ? kStormPack
+                                                     : 0;
   if (product && boughtHere_ < 3) {
     const int page = product - 1;
     if (shop->currentPage() != page) {

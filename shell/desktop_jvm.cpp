@@ -3,7 +3,7 @@
 #include <jni.h>
 
 #include "engine/log.h"
-#include "shell/host_bridge.h"
+#include "host/host_bridge.h"
 
 namespace {
 JavaVM* gVm = nullptr;
@@ -20,7 +20,7 @@ bool startDesktopJvm(const DesktopJvmOptions& options) {
     classPath += options.classPath[i];
   }
   std::string ads = options.adsMode;
-  if (ads != "off" && ads != "demo") {
+  if (ads != "off" && ads != "demo" && ads != "rewards") {
     engine::log("desktop host: unknown ads mode '%s', using off", ads.c_str());
     ads = "off";
   }

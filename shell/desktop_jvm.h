@@ -13,9 +13,10 @@
 struct DesktopJvmOptions {
   // Jars or directories, joined with ':' into -Djava.class.path.
   std::vector<std::string> classPath;
-  // What the desktop ad manager answers: "off" (no interstitials, no reward
-  // offers) or "demo" (every request answers 1). Anything else is "off".
-  std::string adsMode = "off";
+  // What the desktop ad manager answers: "rewards" (no interstitials, reward
+  // offers), "off" (neither) or "demo" (every request answers 1). Anything
+  // else is "off".
+  std::string adsMode = "rewards";
   // More JVM options, e.g. "-Xcheck:jni" in tests.
   std::vector<std::string> extraOptions;
   // Where the JVM's own messages go (the JVM's "vfprintf" hook); nullptr

@@ -16,12 +16,13 @@
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "host/host_bridge.h"
 #include "shell/app_delegate.h"
 #include "shell/autoplay.h"
 #include "shell/desktop_jvm.h"
 #include "shell/frame_step.h"
-#include "shell/host_bridge.h"
 #include "shell/input_script.h"
+#include "shell/reward_stand_in.h"
 #include "shell/screens.h"
 
 namespace {
@@ -30,7 +31,7 @@ struct Options {
   bool headless = false;
   long frames = 0;
   std::string screenshot, script, dataDir, lang, start;
-  std::string ads = "off";
+  std::string ads = "rewards";
   bool noJvm = false;
   bool autoplay = false;
   bool seedSet = false;
@@ -42,7 +43,7 @@ void usage(FILE* to) {
   std::fprintf(to,
                "usage: flak [--headless] [--frames N] [--screenshot FILE] [--script FILE]\n"
                "            [--seed N] [--start NAME] [--data-dir DIR] [--lang en|zh] [--size WxH]\n"
-               "            [--ads off|demo] [--no-jvm] [--autoplay]\n");
+               "            [--ads rewards|off|demo] [--no-jvm] [--autoplay]\n");
 }
 
 bool parseLong(const char* s, long& out, long min) {
@@ -97,8 +98,9 @@ int parseOptions(int argc, char** argv, Options& o) {
         return std::fprintf(stderr, "flak: --lang takes en or zh\n"), 2;
       o.lang = v;
     } else if (a == "--ads") {
-      if (!value(v) || (std::strcmp(v, "off") != 0 && std::strcmp(v, "demo") != 0))
-        return std::fprintf(stderr, "flak: --ads takes off or demo\n"), 2;
+      if (!value(v) ||
+          (std::strcmp(v, "rewards") != 0 && std::strcmp(v, "off") != 0 && std::strcmp(v, "demo") != 0))
+        return std::fprintf(stderr, "flak: --ads takes rewards, off or demo\n"), 2;
       o.ads = v;
     } else if (a == "--no-jvm") {
       o.noJvm = true;
@@ -191,13 +193,17 @@ int main(int argc, char** argv) {
     engine::log("can not create data directory %s; progress will not be saved", dataDir.c_str());
 
   std::srand(o.seedSet ? o.seed : unsigned(std::time(nullptr)));
-  if (!o.lang.empty()) setenv("FLAK_LANG", o.lang.c_str(), 1);
-  std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
-  setenv("FLAK_WINDOW", size.c_str(), 1);
+  // The engine's configuration: what the environment says (FLAK_LANG,
+  // FLAK_SCREENSHOT, ...), overridden by the options.
+  engine::Settings settings = engine::settingsFromEnvironment();
+  if (!o.lang.empty()) settings.language = o.lang;
+  settings.windowWidth = o.width;
+  settings.windowHeight = o.height;
   if (!std::getenv("FLAK_RESOURCES"))
     engine::FileUtils::getInstance()->setResourceRoot(FLAK_SOURCE_DIR "/resources");
 
   auto* director = engine::Director::getInstance();
+  director->setSettings(settings);
   engine::HeadlessBackend* headless = nullptr;
   if (o.headless) {
     auto lang = o.lang == "zh" ? engine::LanguageType::CHINESE : engine::LanguageType::ENGLISH;
@@ -206,7 +212,7 @@ int main(int argc, char** argv) {
     headless = b.get();
     director->setBackend(std::move(b));
   } else {
-    director->setBackend(engine::createSdlBackend(dataDir));
+    director->setBackend(engine::createSdlBackend(dataDir, settings));
   }
 
   if (!o.noJvm) {
@@ -218,6 +224,9 @@ int main(int argc, char** argv) {
     startDesktopJvm(jvm);  // on failure the bridge runs with no host
   }
   flakNativeAppInit(reinterpret_cast<JNIEnv_*>(getJNIEnv()));
+  // The rewards mode's native half: the key press that brings an offer up,
+  // and the card in place of the video.
+  std::unique_ptr<RewardStandIn> rewards = o.ads == "rewards" ? std::make_unique<RewardStandIn>() : nullptr;
   AppDelegate* app = currentApp();
   if (!app->launch()) return 1;
 
@@ -246,6 +255,7 @@ int main(int argc, char** argv) {
     }
   }
   app->applicationWillTerminate();
+  rewards.reset();
   director->reset();
   return rc;
 }

@@ -1,9 +1,15 @@
 #pragma once
-// Named screens the desktop program can open directly (--start NAME), for
-// screenshots, scripted runs and development.
+// The screen table: every screen by name (the desktop program's --start
+// NAME, for screenshots, scripted runs and development) and by id (how the
+// screens leave for each other, rules/screen_exit.h).
 #include <string>
 #include <vector>
 
+// Hands every screen's factory to the screen switch (setScreenFactory) and
+// the ad card to GameManager. The application object does it on creation;
+// a test or benchmark that builds screens without one calls it itself.
+// Calling it again changes nothing.
+void installScreens();
 // Makes the named screen the first scene of the launch; false if unknown.
 bool selectFirstScreen(const std::string& name);
 std::vector<std::string> screenNames();

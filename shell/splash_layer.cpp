@@ -8,13 +8,12 @@
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
-#include "menus/main_menu_layer.h"
-#include "menus/screen_exit.h"
+#include "host/host_bridge.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "rules/links.h"
-#include "shell/about_layer.h"
-#include "shell/host_bridge.h"
+#include "rules/screen_exit.h"
+#include "rules/version.h"
 
 namespace {
 
@@ -81,7 +80,7 @@ bool splashLayer::init() {
   addChild(linkMenu);
 
   char text[32];
-  std::snprintf(text, sizeof text, "Ver %s", AboutLayer::kVersion);
+  std::snprintf(text, sizeof text, "Ver %s", kGameVersion);
   engine::Label* version = engine::Label::createWithTTF(text, kFont, small);
   version->setColor(kTextColour);
   const engine::Size versionSize = version->getContentSize();
@@ -114,7 +113,7 @@ void splashLayer::onTapEnded() {
 
 void splashLayer::clockIt(float) {
   if (hasGSJNI(51) == 0) return;  // the host holds us; ask again next tick
-  engine::Scene* menu = mainMenuLayer::scene();
+  engine::Scene* menu = newScreen(ScreenId::Menu);
   if (!menu) {
     engine::log("splashLayer: the main menu could not be built; trying again at the next tick");
     return;

@@ -1,7 +1,8 @@
 // The web program: the game in a browser page, on SDL's Emscripten driver.
 // The page (host/web) has mounted the saved data folder and read it from
-// IndexedDB before main runs, put the language into FLAK_LANG when the
-// address asks for one, and installed the JavaScript host the bridge asks.
+// IndexedDB before main runs, put what the address asks for (language,
+// seed, ads mode) and the window's size into Module.flakConfig, and
+// installed the JavaScript host the bridge asks.
 // Frames come from the browser's animation-frame callback, one call of the
 // shared frame step each: the browser must get its thread back between
 // frames, so there is no loop of our own (and no ASYNCIFY to fake one).
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "battle/battle_layer.h"
@@ -17,12 +19,14 @@
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "engine/settings.h"
 #include "menus/main_menu_layer.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "shell/app_delegate.h"
 #include "shell/autoplay.h"
 #include "shell/frame_step.h"
+#include "shell/reward_stand_in.h"
 
 namespace {
 
@@ -31,10 +35,28 @@ namespace {
 constexpr const char* kDataDir = "/flak";
 constexpr const char* kResourceRoot = "/resources";
 
+// JavaScript inside EM_JS is left as written: clang-format would split
+// its === into "== =".
+// clang-format off
+
 // The seed the page read from ?seed= (0..2^32-1), or -1 for none.
 EM_JS(double, flak_js_seed, (), {
   var c = Module['flakConfig'];
-  return c && typeof c.seed == = 'number' ? c.seed : -1;
+  return c && typeof c.seed === 'number' ? c.seed : -1;
+});
+
+// A number of Module.flakConfig (a true flag is 1; missing is 0).
+EM_JS(int, flak_js_config_int, (const char* key), {
+  var c = Module['flakConfig'];
+  var v = c ? c[UTF8ToString(key)] : 0;
+  return typeof v === 'number' ? v | 0 : (v ? 1 : 0);
+});
+
+// A text of Module.flakConfig into out (size bytes; "" when missing).
+EM_JS(void, flak_js_config_text, (const char* key, char* out, int size), {
+  var c = Module['flakConfig'];
+  var v = c ? c[UTF8ToString(key)] : "";
+  stringToUTF8(typeof v === 'string' ? v : "", out, size);
 });
 
 // Tells the page the game could not start, so it shows why instead of a
@@ -42,6 +64,14 @@ EM_JS(double, flak_js_seed, (), {
 EM_JS(void, flak_js_fatal, (const char* why), {
   if (Module['flakFatal']) Module['flakFatal'](UTF8ToString(why));
 });
+
+// clang-format on
+
+std::string configText(const char* key) {
+  char text[64];
+  flak_js_config_text(key, text, int(sizeof text));
+  return text;
+}
 
 FrameStep* gStep = nullptr;
 int gBackPresses = 0;
@@ -125,9 +155,20 @@ int main() {
   std::srand(seed >= 0 ? unsigned(seed) : unsigned(std::time(nullptr)));
   engine::FileUtils::getInstance()->setResourceRoot(kResourceRoot);
 
+  // The window is the page's size in CSS pixels; SDL draws it at the
+  // device's pixel ratio. An empty language is the browser's own.
+  engine::Settings settings;
+  settings.language = configText("lang");
+  settings.windowWidth = flak_js_config_int("width");
+  settings.windowHeight = flak_js_config_int("height");
   auto* director = engine::Director::getInstance();
-  director->setBackend(engine::createSdlBackend(kDataDir));
+  director->setSettings(settings);
+  director->setBackend(engine::createSdlBackend(kDataDir, settings));
   flakNativeAppInit(nullptr);  // the page is the host: no JNI environment
+  // An ads mode without rewarded videos of the host's own (rewards) has the
+  // native stand-in bring the offers up, as on the desktop.
+  static std::unique_ptr<RewardStandIn> rewards =
+      flak_js_config_int("rewardStandIn") ? std::make_unique<RewardStandIn>() : nullptr;
   AppDelegate* app = currentApp();
   if (!app->launch()) {
     flak_js_fatal("The game could not open its canvas.");

@@ -15,12 +15,12 @@
 #include "battle/helicopter.h"
 #include "battle/little_explosion.h"
 #include "battle/little_smoke.h"
-#include "battle/physics.h"
 #include "battle/pilot.h"
 #include "battle/tail_smoke.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/layer.h"
+#include "physics/physics.h"
 #include "tests/support/game_fixture.h"
 
 namespace {

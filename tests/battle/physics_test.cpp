@@ -1,7 +1,7 @@
 // The physics binding in a real Box2D world: which kinds of body touch,
 // who falls and who flies level, how sprites and bodies follow each other,
 // and the contact record's limits.
-#include "battle/physics.h"
+#include "physics/physics.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "battle/battle_world.h"
-#include "battle/contact_listener.h"
 #include "battle/helicopter.h"
 #include "engine/layer.h"
 #include "engine/node.h"
 #include "engine/ref.h"
+#include "physics/contact_listener.h"
 #include "tests/support/game_fixture.h"
 
 namespace {

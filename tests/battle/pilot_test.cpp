@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "battle/battle_world.h"
-#include "battle/physics.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/file_utils.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 #include "tests/support/game_fixture.h"
 

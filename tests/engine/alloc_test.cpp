@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/director.h"
 #include "engine/label.h"
@@ -82,10 +84,34 @@ TEST_F(EngineFixture, SteadyFramesAllocateNothing) {
     p->setPosition(200.0f * float(i + 1), 300);
     scene->addChild(p, 4);
   }
+  // Some sprites lie wholly outside the window (left out of the draw list).
+  for (int i = 0; i < 20; ++i) {
+    engine::Sprite* s = engine::Sprite::create("white.png");
+    s->setPosition(-100.0f - 30 * float(i), 1000);
+    scene->addChild(s);
+  }
+  // The labels go round a few texts, a new one every frame, as a counter
+  // or a score pop-up does: each text is shaped once and kept.
+  static const std::string kTexts[] = {"100", "250", "+50", "x2", "GO!"};
+  std::vector<engine::Label*> counters;
+  for (int i = 0; i < 4; ++i) {
+    engine::Label* l = engine::Label::createWithTTF(kTexts[0], "fonts/space.ttf", 30);
+    l->setPosition(600, 100.0f + 80 * float(i));
+    scene->addChild(l, 5);
+    counters.push_back(l);
+  }
+  int frame = 0;
+  scene->schedule(
+      [&counters, &frame](float) {
+        ++frame;
+        for (size_t i = 0; i < counters.size(); ++i) counters[i]->setString(kTexts[(size_t(frame) + i) % 5]);
+      },
+      0, "counters");
   engine::Director::getInstance()->runWithScene(scene);
   runFrames(120);  // warm: pools full, draw list grown, label textures made
 
   EXPECT_EQ(newCallsDuring([this] { runFrames(60); }), 0);
+  EXPECT_GT(frame, 170);  // the counters did change every frame
 }
 
 }  // namespace

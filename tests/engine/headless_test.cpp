@@ -8,6 +8,7 @@
 
 #include "engine/audio.h"
 #include "engine/file_utils.h"
+#include "engine/math.h"
 #include "engine/render.h"
 #include "tests/engine/engine_test_util.h"
 #include "tests/support/engine_fixture.h"
@@ -155,11 +156,10 @@ TEST_F(HeadlessTest, TurnedMirroredAndSkewedQuadsKeepTheirPicture) {
     return y < 20 ? kRed : kBlue;
   });
   engine::TextureRef t = backend().loadTexture(file);
-  const float kPi = 3.14159265f;
   // Clockwise turns about the quad's centre (200, 300): "up" in the picture
   // points along (sin a, cos a) on screen, "left" along (-cos a, sin a).
   for (float deg : {0.0f, 30.0f, 45.0f, 90.0f, 180.0f, 270.0f, -60.0f}) {
-    const float a = deg * kPi / 180.0f;
+    const float a = engine::degToRad(deg);
     engine::Affine m;
     m.a = std::cos(a);
     m.b = -std::sin(a);

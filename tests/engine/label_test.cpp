@@ -65,7 +65,16 @@ TEST_F(LabelTest, TextureIsMadeAtThePixelScaleAndOnlyRemadeOnChange) {
   l->setString("Score 200");
   const engine::DrawCommand changed = drawOnce(l);
   EXPECT_NE(changed.textureId, first.textureId);
-  EXPECT_EQ(backend().textureCount(), held);  // the old one was released
+  EXPECT_EQ(backend().textureCount(), held + 1);  // the old text is kept for a while
+  // Back to a text shown before: its texture again, nothing made.
+  l->setString("Score 100");
+  EXPECT_EQ(drawOnce(l).textureId, first.textureId);
+  EXPECT_EQ(backend().textureCount(), held + 1);
+  // A second label with the same text shares it.
+  Label* twin = Label::createWithTTF("Score 100", kFont, 24);
+  EXPECT_EQ(drawOnce(twin).textureId, first.textureId);
+  EXPECT_EQ(twin->getContentSize(), l->getContentSize());
+  l->setString("Score 200");
 
   // A frame twice as many pixels per point: text is re-rasterised at twice
   // the pixels, and still takes the same points.
@@ -77,17 +86,35 @@ TEST_F(LabelTest, TextureIsMadeAtThePixelScaleAndOnlyRemadeOnChange) {
   EXPECT_FLOAT_EQ(sharp.verts[2].x - sharp.verts[0].x, pts.width);
 }
 
+// A text no label shows any more keeps its texture for the next label that
+// shows it (a pop-up that comes back), but only the most recent
+// TextCache::kKeptUnused of them wait: text churn cannot fill the memory.
 TEST_F(LabelTest, ColourOpacityAndTheTextureLifetime) {
   const size_t before = backend().textureCount();
+  int goTexture = 0;
   {
     engine::RefPtr<Label> l(Label::createWithTTF("GO", kFont, 40));
     l->setTextColor(engine::Color4B(255, 200, 0, 100));
     const engine::DrawCommand c = drawOnce(l.get());
     EXPECT_EQ(c.color, engine::Color4B(255, 200, 0, 100));
     EXPECT_EQ(backend().textureCount(), before + 1);
+    goTexture = c.textureId;
     engine::AutoreleasePool::instance().clear();
   }
-  EXPECT_EQ(backend().textureCount(), before);  // released with the label
+  EXPECT_EQ(backend().textureCount(), before + 1);  // kept for a while
+  {
+    engine::RefPtr<Label> again(Label::createWithTTF("GO", kFont, 40));
+    EXPECT_EQ(drawOnce(again.get()).textureId, goTexture);
+    engine::AutoreleasePool::instance().clear();
+  }
+  const size_t kept = engine::TextCache::kKeptUnused;
+  for (size_t i = 0; i < kept + 20; ++i) {
+    engine::RefPtr<Label> l(Label::createWithTTF("+" + std::to_string(i), kFont, 40));
+    drawOnce(l.get());
+    engine::AutoreleasePool::instance().clear();
+  }
+  EXPECT_LE(backend().textureCount(), before + kept);
+  EXPECT_GE(backend().textureCount(), before + kept - 1);
 }
 
 TEST_F(LabelTest, MissingFontOrEmptyTextGivesAnEmptyLabel) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "engine/director.h"
 #include "engine/layer.h"
@@ -240,6 +243,34 @@ TEST_F(ParticleTest, ColoursAndSizesRunFromStartToEnd) {
   EXPECT_NEAR(q.color.r, 0.5, 0.01);
   EXPECT_NEAR(q.color.b, 0.5, 0.01);
   EXPECT_NEAR(q.color.a, 0.5, 0.01);
+}
+
+// Particles draw from their system's own generator, seeded by one rand()
+// when the system is made: the same seed gives the same particles, and
+// emitting (many or few) leaves the game's own rand() sequence alone.
+TEST_F(ParticleTest, ASeededRunRepeatsItsParticlesAndEmissionLeavesRandAlone) {
+  auto run = [this](unsigned seed, int total) {
+    std::srand(seed);
+    ParticleSystemQuad* p = burst(total);
+    p->setPosVar(Vec2(50, 50));
+    p->setSpeed(40);
+    p->setSpeedVar(30);
+    p->setAngleVar(180);
+    p->update(kFrame);
+    p->update(kFrame);
+    std::vector<float> xs;
+    for (int i = 0; i < p->getParticleCount(); ++i) xs.push_back(p->particles()[size_t(i)].pos.x);
+    return std::make_pair(xs, std::rand());
+  };
+  const auto a = run(11, 40), b = run(11, 40), c = run(12, 40);
+  ASSERT_FALSE(a.first.empty());
+  EXPECT_EQ(a.first, b.first);
+  EXPECT_NE(a.first, c.first);
+  // The next rand() after making a system is the same whatever it emitted.
+  EXPECT_EQ(run(11, 5).second, a.second);
+  // Spread over the whole range, not stuck at one value.
+  const auto [lo, hi] = std::minmax_element(a.first.begin(), a.first.end());
+  EXPECT_GT(*hi - *lo, 40.0f);
 }
 
 TEST_F(ParticleTest, BadCountGivesNoSystem) {

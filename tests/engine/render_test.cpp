@@ -125,5 +125,57 @@ TEST_F(RenderTest, OddFrameShapesSaveAtTheFrameSizeWithTheVisibleEdgesInPlace) {
   }
 }
 
+// A quad that lies wholly outside the window would draw nothing: the frame
+// leaves it out of its draw list, and keeps every quad with a corner in
+// view, however little of it shows.
+TEST_F(RenderTest, WhatLiesWhollyOutsideTheWindowStaysOutOfTheDrawList) {
+  const std::string res = tempDir() + "/res";
+  writePicture(res, "ipad/box.png", 20, 20, kWhite);
+  ScopedResourceRoot root(res);
+  engine::Scene* scene = engine::Scene::create();
+  engine::Director* d = engine::Director::getInstance();
+  d->runWithScene(scene);
+  runFrames(1);
+  const engine::Size win = d->getWinSize();
+  struct Case {
+    float x, y, degrees;
+    bool drawn;
+  } cases[] = {
+      {100, 100, 0, true},
+      {-9, 100, 0, true},
+      {-11, 100, 0, false},
+      {win.width + 9, 100, 0, true},
+      {win.width + 11, 100, 0, false},
+      {100, -11, 0, false},
+      {100, win.height + 9, 0, true},
+      {100, win.height + 11, 0, false},
+      {-5, -5, 45, true},  // turned: an edge crosses the window's corner
+      {-16, -16, 45, false},
+  };
+  std::vector<Sprite*> sprites;
+  for (const Case& c : cases) {
+    Sprite* s = Sprite::create("box.png");
+    ASSERT_NE(s, nullptr);
+    s->setPosition(engine::Vec2(c.x, c.y));
+    s->setRotation(c.degrees);
+    scene->addChild(s);
+    sprites.push_back(s);
+  }
+  runFrames(1);
+  for (size_t i = 0; i < sprites.size(); ++i) {
+    int commands = 0;
+    for (const engine::DrawCommand& cmd : d->lastDrawList().commands) commands += cmd.node == sprites[i];
+    EXPECT_EQ(commands, cases[i].drawn ? 1 : 0)
+        << "sprite at (" << cases[i].x << ", " << cases[i].y << ") turned " << cases[i].degrees;
+  }
+
+  // A renderer with no visible area keeps everything.
+  engine::DrawList list;
+  engine::Renderer all(list);
+  for (Sprite* s : sprites) s->visit(all, engine::Affine{});
+  EXPECT_EQ(list.commands.size(), sprites.size());
+  EXPECT_EQ(all.culled(), 0);
+}
+
 }  // namespace
 }  // namespace flaktest

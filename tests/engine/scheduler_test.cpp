@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/action.h"
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/node.h"
@@ -216,6 +217,63 @@ TEST_F(SchedulerTest, PauseStopsOnlyThatNodeAndTimersRunOnlyInTheRunningScene) {
   loose->removeFromParent();  // with cleanup: the timer is gone for good
   EXPECT_FALSE(loose->isScheduled("off"));
   loose->release();
+}
+
+TEST_F(SchedulerTest, APausedSubtreeHoldsEveryNodeBelowItButTheOnesThatRunWhilePaused) {
+  // root > a > b, root > overlay (runs while paused) > c, and d added to b
+  // while the tree is paused. Each node counts its frames and moves.
+  Node* root = live();
+  Node* a = Node::create();
+  Node* b = Node::create();
+  Node* overlay = Node::create();
+  Node* c = Node::create();
+  root->addChild(a);
+  a->addChild(b);
+  root->addChild(overlay);
+  overlay->addChild(c);
+  overlay->setRunsWhileTreePaused(true);
+  std::vector<Node*> all = {root, a, b, overlay, c};
+  std::vector<int> ticks(6, 0);
+  auto count = [&](Node* n, size_t i) { n->schedule([&ticks, i](float) { ++ticks[i]; }, 0, "count"); };
+  for (size_t i = 0; i < all.size(); ++i) {
+    count(all[i], i);
+    all[i]->runAction(engine::MoveBy::create(1.0f, engine::Vec2(100, 0)));
+  }
+  frames({0.25f});
+  root->pauseSubtree();
+  Node* d = Node::create();
+  b->addChild(d);
+  count(d, 5);
+  d->runAction(engine::MoveBy::create(1.0f, engine::Vec2(100, 0)));
+  frames({0.25f, 0.25f});
+  EXPECT_EQ(ticks, (std::vector<int>{1, 1, 1, 3, 3, 0}));
+  for (Node* n : {root, a, b}) EXPECT_FLOAT_EQ(n->getPositionX(), 25.0f);
+  for (Node* n : {overlay, c}) EXPECT_FLOAT_EQ(n->getPositionX(), 75.0f);
+  EXPECT_FLOAT_EQ(d->getPositionX(), 0.0f);
+
+  // A node's own pause is its own business: resuming the subtree leaves it.
+  a->pause();
+  root->resumeSubtree();
+  frames({0.25f});
+  EXPECT_EQ(ticks, (std::vector<int>{2, 1, 2, 4, 4, 1}));
+  EXPECT_FLOAT_EQ(root->getPositionX(), 50.0f);  // carried on from 25
+  EXPECT_FLOAT_EQ(a->getPositionX(), 25.0f);
+  EXPECT_FLOAT_EQ(d->getPositionX(), 25.0f);
+  a->resume();
+
+  // Moving a node out of a paused subtree frees it; a destroyed paused
+  // subtree leaves nothing held.
+  root->pauseSubtree();
+  b->retain();
+  b->removeFromParentAndCleanup(false);
+  scene->addChild(b);
+  b->release();
+  frames({0.25f});
+  EXPECT_EQ(ticks[2], 3);
+  EXPECT_EQ(ticks[0], 2);
+  root->removeFromParent();
+  frames({0.25f});
+  EXPECT_EQ(ticks[2], 4);
 }
 
 TEST_F(SchedulerTest, TimersFireInTheOrderTheyWereScheduled) {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "host/host_bridge.h"
 #include "shell/desktop_jvm.h"
-#include "shell/host_bridge.h"
 
 namespace {
 
@@ -330,9 +330,24 @@ TEST_F(HostBridgeJni, DesktopHostAnswersQueriesAndAdsPerSetting) {
   EXPECT_EQ(hasGSJNI(51), 1);
   EXPECT_EQ(hasGSJNI(52), 0);
   EXPECT_EQ(hasGSJNI(91), 1);
-  for (int code = 1; code <= 8; ++code) EXPECT_EQ(geneADJNI(code), 0) << "ads off, code " << code;
-  setProperty("flak.ads", "demo");
-  for (int code = 1; code <= 8; ++code) EXPECT_EQ(geneADJNI(code), 1) << "ads demo, code " << code;
+  // Per mode, the answers to codes 1..8; an unknown mode is the default.
+  struct Mode {
+    const char* setting;  // nullptr: property unset
+    int answers[8];
+  } modes[] = {
+      {"off", {0, 0, 0, 0, 0, 0, 0, 0}},     {"demo", {1, 1, 1, 1, 1, 1, 1, 1}},
+      {"rewards", {0, 0, 0, 0, 0, 0, 0, 1}},  // offers, no interstitials
+      {nullptr, {0, 0, 0, 0, 0, 0, 0, 1}},   {"bogus", {0, 0, 0, 0, 0, 0, 0, 1}},
+  };
+  for (const Mode& m : modes) {
+    if (m.setting)
+      setProperty("flak.ads", m.setting);
+    else
+      clearProperty("flak.ads");
+    for (int code = 1; code <= 8; ++code)
+      EXPECT_EQ(geneADJNI(code), m.answers[code - 1])
+          << "ads " << (m.setting ? m.setting : "unset") << ", code " << code;
+  }
   shareMEJNI();
   EXPECT_EQ(recorded(), "");  // the doubles were not involved
 }

@@ -10,9 +10,9 @@
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/node.h"
+#include "host/host_bridge.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/host_bridge.h"
 #include "tests/support/game_fixture.h"
 
 namespace flaktest {

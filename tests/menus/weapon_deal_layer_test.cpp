@@ -210,7 +210,8 @@ TEST_F(DealScreen, EachKeyPressMayOfferDoubleEarningsAndEachButtonPaysOnce) {
   EXPECT_EQ(host.count("geneAD", 8), 3);
   engine::Node* first = doubleCoinButtons()[0];
   EXPECT_NEAR(first->getParent()->getPositionX(), 96 + first->getContentSize().width / 2, 1e-3);
-  EXPECT_NEAR(first->getParent()->getPositionY(), 0.8f * first->getContentSize().height, 1e-3);
+  // In the top-left corner, clear of the button row (see offer_placement_test).
+  EXPECT_NEAR(first->getParent()->getPositionY(), 640 - 2 - first->getContentSize().height / 2, 1e-3);
   runFrames(1);
 
   const std::vector<uint8_t> before = readProfile();

@@ -14,10 +14,10 @@
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/node.h"
+#include "host/host_bridge.h"
 #include "overlays/battle_hud.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/host_bridge.h"
 #include "tests/support/game_fixture.h"
 
 namespace flaktest {
@@ -41,7 +41,7 @@ class AroundBattleTest : public HostedGameFixture {
     engine::Director::getInstance()->runWithScene(scene);
     runFrames(1);
     battle = layerOf<mainModeLayer>();
-    hud = battle ? battle->hud : nullptr;
+    hud = BattleHud::of(battle);
     return battle;
   }
 

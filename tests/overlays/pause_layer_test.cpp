@@ -147,7 +147,7 @@ TEST_F(PauseOverlay, AChallengeBattlesOverlayResumesItsHudAndRestartsAChallenge)
   runScene(challengeModeLayer::scene());
   auto* challenge = layerOf<challengeModeLayer>();
   ASSERT_NE(challenge, nullptr);
-  BattleHud* challengeHud = challenge->hud;
+  BattleHud* challengeHud = BattleHud::of(challenge);
   ASSERT_NE(challengeHud, nullptr);
   challengeHud->actionPause(nullptr);
   std::vector<PauseLayer*> open = childrenOf<PauseLayer>(challengeHud);

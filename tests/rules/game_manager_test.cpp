@@ -14,10 +14,10 @@
 #include "engine/audio.h"
 #include "engine/file_utils.h"
 #include "engine/node.h"
+#include "host/host_bridge.h"
 #include "rules/game_state.h"
 #include "rules/links.h"
 #include "shell/ad_time_layer.h"
-#include "shell/host_bridge.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -311,8 +311,12 @@ TEST_F(GameManagerTest, BuyingTheBigPackNeedsTheFullPrice) {
   EXPECT_EQ(gs()->boughtStones, 0);
   EXPECT_EQ(readProfile(), before);
 
+  // The price and the props reach the disk in one save: a crash between two
+  // saves would keep the payment and lose the props.
   gs()->coins = 8000;
+  const int savesBefore = logCount("write data done");
   EXPECT_TRUE(gm->buyProduct(8));
+  EXPECT_EQ(logCount("write data done") - savesBefore, 1);
   EXPECT_EQ(gs()->coins, 0);
   EXPECT_EQ(gs()->boughtStones, 10);
   EXPECT_EQ(gs()->boughtStorms, 10);

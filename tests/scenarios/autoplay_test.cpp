@@ -10,12 +10,12 @@
 
 #include "battle/main_mode_layer.h"
 #include "engine/director.h"
+#include "host/host_bridge.h"
 #include "menus/weapon_deal_layer.h"
 #include "overlays/game_over_layer.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "shell/app_delegate.h"
-#include "shell/host_bridge.h"
 #include "tests/support/game_fixture.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // Cannon fire: aiming by touch, the reload gates of each weapon, the shells'
 // spread, and the helicopters' bullets.
 #include <cmath>
-#include <numbers>
 
 #include "battle/tail_smoke.h"
+#include "engine/math.h"
 #include "engine/sprite.h"
 #include "tests/scenarios/battle_scenario.h"
 
 namespace flaktest {
 namespace {
 
-constexpr float kRadToDeg = 180.0f / std::numbers::pi_v<float>;
+using engine::kDegPerRad;
 
 class BattleFire : public BattleScenario {
  protected:
@@ -27,7 +27,7 @@ class BattleFire : public BattleScenario {
   // Direction of a body's velocity, degrees clockwise from straight up.
   static float heading(b2Body* b) {
     const b2Vec2 v = b->GetLinearVelocity();
-    return std::atan2(v.x, v.y) * kRadToDeg;
+    return engine::radToDeg(std::atan2(v.x, v.y));
   }
   // Bodies of cannon fire created since the last call (newest sprites).
   std::vector<b2Body*> shells() { return bodies(tagCannonShell); }
@@ -138,7 +138,7 @@ TEST_F(BattleFire, DoubleCannonSpreadsFiveDegreesWithOneFingerAndFollowsTwoFinge
   EXPECT_FLOAT_EQ(physics::spriteOf(s[1])->getRotation(), -5.0f);
   // Launch points at +-5 degrees off the barrel's axis.
   const float r = 0.0635f * 960;
-  const float a = 5.0f / kRadToDeg;
+  const float a = 5.0f / kDegPerRad;
   // Launch points at +-5 degrees off the barrel's axis (the shells have
   // flown one step since).
   for (int i = 0; i < 2; ++i) {
@@ -247,7 +247,7 @@ TEST_F(BattleFire, HelicoptersAimAtTheCannonAndFireAtTheWaveRate) {
   EXPECT_LT(gun, 90.0f);
   const float toCannon = std::atan2(heli->getPositionY() - layer->cannonBase->getPositionY(),
                                     layer->cannonBase->getPositionX() - heli->getPositionX()) *
-                         kRadToDeg;
+                         kDegPerRad;
   EXPECT_NEAR(gun + heli->getRotation(), toCannon, 1.0f);
 }
 

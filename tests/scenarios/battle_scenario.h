@@ -15,14 +15,14 @@
 #include "battle/battle_layer.h"
 #include "battle/helicopter.h"
 #include "battle/main_mode_layer.h"
-#include "battle/physics.h"
 #include "engine/director.h"
 #include "engine/layer.h"
+#include "host/host_bridge.h"
 #include "menus/zoom_button.h"
 #include "overlays/battle_hud.h"
+#include "physics/physics.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/host_bridge.h"
 #include "tests/support/game_fixture.h"
 
 namespace flaktest {
@@ -42,7 +42,7 @@ class BattleScenarioOf : public HostedGameFixture {
     if (!scene) return nullptr;
     engine::Director::getInstance()->runWithScene(scene);
     layer = layerOf<ModeLayer>(scene);
-    hud = layer ? layer->hud : nullptr;
+    hud = BattleHud::of(layer);
     runFrames(1);
     return layer;
   }

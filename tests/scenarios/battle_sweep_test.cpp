@@ -2,7 +2,7 @@
 // come to rest on the ground go, however they landed.
 #include <gtest/gtest.h>
 
-#include "battle/physics.h"
+#include "physics/physics.h"
 #include "tests/scenarios/battle_scenario.h"
 
 namespace flaktest {

@@ -96,11 +96,13 @@ TEST_F(Challenge, EveryBattleStartsFromTheFixedSetWhateverCameBefore) {
   // A battle left with little life, then a new one: full life again.
   layer->cannonLife = 12;
   fake().life = 1;
-  ASSERT_TRUE(layer->hud->pauseButton);
-  layer->hud->actionPause(nullptr);
-  ASSERT_TRUE(layer->hud->pauseOverlay);
-  EXPECT_TRUE(layer->hud->pauseOverlay->challengeMode);
-  layer->hud->pauseOverlay->actionRestart(nullptr);
+  BattleHud* hud = BattleHud::of(layer);
+  ASSERT_TRUE(hud);
+  ASSERT_TRUE(hud->pauseButton);
+  hud->actionPause(nullptr);
+  ASSERT_TRUE(hud->pauseOverlay);
+  EXPECT_TRUE(hud->pauseOverlay->challengeMode);
+  hud->pauseOverlay->actionRestart(nullptr);
   runSeconds(1.0f);
   challengeModeLayer* again = runningLayer<challengeModeLayer>();
   ASSERT_NE(again, nullptr);

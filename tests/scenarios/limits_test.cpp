@@ -17,7 +17,7 @@
 
 #include "battle/challenge_mode_layer.h"
 #include "battle/helicopter.h"
-#include "battle/physics.h"
+#include "physics/physics.h"
 #include "shell/autoplay.h"
 #include "tests/scenarios/battle_scenario.h"
 

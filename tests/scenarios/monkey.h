@@ -48,7 +48,8 @@ inline std::string screenName() {
   if (auto* b = layerOf<BattleLayer>(s)) {
     for (engine::Node* n : b->getChildren())
       if (dynamic_cast<GameOverLayer*>(n) && shown(n)) return "game over";
-    if (b->hud && b->hud->pauseOverlay.get() && b->hud->pauseOverlay->isRunning()) return "pause";
+    BattleHud* hud = BattleHud::of(b);
+    if (hud && hud->pauseOverlay.get() && hud->pauseOverlay->isRunning()) return "pause";
     return dynamic_cast<mainModeLayer*>(b) ? "battle" : "challenge";
   }
   if (auto* m = layerOf<mainMenuLayer>(s))

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "host/host_bridge.h"
 #include "shell/autoplay.h"
-#include "shell/host_bridge.h"
 #include "tests/scenarios/monkey.h"
 #include "tests/support/game_fixture.h"
 

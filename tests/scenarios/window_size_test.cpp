@@ -14,8 +14,8 @@
 
 #include "battle/challenge_mode_layer.h"
 #include "engine/view.h"
+#include "host/host_bridge.h"
 #include "shell/autoplay.h"
-#include "shell/host_bridge.h"
 #include "tests/scenarios/monkey.h"
 #include "tests/support/game_fixture.h"
 

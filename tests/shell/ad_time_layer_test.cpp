@@ -11,8 +11,8 @@
 #include "engine/layer.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
+#include "host/host_bridge.h"
 #include "rules/game_manager.h"
-#include "shell/host_bridge.h"
 #include "tests/support/game_fixture.h"
 
 namespace {

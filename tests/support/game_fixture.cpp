@@ -9,6 +9,7 @@
 #include "engine/file_utils.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
+#include "shell/screens.h"
 
 namespace flaktest {
 
@@ -20,7 +21,12 @@ void purgeGameSingletons() {
   FakeState::purge();
 }
 
-void GameFixture::resetGameState() { purgeGameSingletons(); }
+void GameFixture::resetGameState() {
+  purgeGameSingletons();
+  // Screens leave for each other through the screen table, which the
+  // application object fills in; these tests build screens without one.
+  installScreens();
+}
 
 void HostedGameFixture::SetUp() {
   GameFixture::SetUp();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/backend/headless/headless_backend.h"
-#include "shell/host_bridge.h"
+#include "host/host_bridge.h"
 #include "tests/support/engine_fixture.h"
 
 class GameManager;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "engine/log.h"
+#include "engine/math.h"
 
 namespace engine {
 
@@ -80,7 +81,7 @@ bool copyRect(SDL_Renderer* r, SDL_Texture* tex, const DrawCommand& c, const SDL
   const float su = c.u1 >= c.u0 ? 1.0f : -1.0f, sv = c.v1 >= c.v0 ? 1.0f : -1.0f;
   const float dux = su * e1x / w, duy = su * e1y / w;
   const float dvx = -sv * e2x / h, dvy = -sv * e2y / h;
-  const double angle = std::atan2(double(duy), double(dux)) * 180.0 / 3.14159265358979323846;
+  const double angle = radToDeg(std::atan2(double(duy), double(dux)));
   // After turning x onto du, y points along (-duy, dux); the other way is a mirror.
   const bool mirrored = (-duy * dvx + dux * dvy) < 0;
 
@@ -109,9 +110,20 @@ struct HeadlessBackend::Impl {
   };
 
   std::unordered_map<int, Texture> textures;
-  std::unordered_map<std::string, TTF_Font*> fonts;  // "path#px"; nullptr = cannot open
+  // Open fonts by path and pixel size; nullptr = cannot open. A handful at
+  // most, so a scan finds one without building a key (no allocation when
+  // a label is measured).
+  struct OpenFont {
+    std::string path;
+    int px = 0;
+    TTF_Font* font = nullptr;
+  };
+  std::vector<OpenFont> fonts;
   bool ttfOk = false;
-  std::vector<DrawCommand> last;
+  // The last rendered list, not a copy: the caller keeps it alive and
+  // unchanged until the next render (the director's list is rebuilt only
+  // by its next frame).
+  const DrawList* last = nullptr;
   float lastScale = 1;
   Size lastViewPts{960, 640};
   int nextEffectId = 1;
@@ -144,22 +156,19 @@ struct HeadlessBackend::Impl {
     dropTarget();
     for (auto& [id, t] : textures)
       if (t.surface) SDL_FreeSurface(t.surface);
-    for (auto& [key, f] : fonts)
-      if (f) TTF_CloseFont(f);
+    for (OpenFont& f : fonts)
+      if (f.font) TTF_CloseFont(f.font);
     if (ttfOk) TTF_Quit();
   }
 
   TTF_Font* font(const std::string& path, int px) {
     if (!ttfOk) return nullptr;
     if (px < 1) px = 1;
-    std::string key = path;
-    key += '#';
-    key += std::to_string(px);
-    auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second;
+    for (const OpenFont& f : fonts)
+      if (f.px == px && f.path == path) return f.font;
     TTF_Font* f = TTF_OpenFontIndex(path.c_str(), px, 0);
     if (!f) log("cannot open font %s: %s", path.c_str(), TTF_GetError());
-    fonts.emplace(std::move(key), f);
+    fonts.push_back(OpenFont{path, px, f});
     return f;
   }
 
@@ -290,8 +299,7 @@ void HeadlessBackend::releaseTexture(int id) {
 }
 
 void HeadlessBackend::render(const DrawList& list, float pointsToPixels, Size viewSizePts) {
-  // assign() into a warm vector: no allocation once the frames are alike.
-  impl_->last.assign(list.commands.begin(), list.commands.end());
+  impl_->last = &list;
   impl_->lastScale = pointsToPixels > 0 ? pointsToPixels : 1.0f;
   impl_->lastViewPts = viewSizePts;
   for (const auto& fn : list.customs)
@@ -345,7 +353,8 @@ SDL_Surface* HeadlessBackend::Impl::rasterise(int W, int H) {
   const float k = lastScale;
   const float viewH = lastViewPts.height;
   static const int indices[6] = {0, 1, 2, 0, 2, 3};
-  for (const DrawCommand& c : last) {
+  static const DrawList kNothing;
+  for (const DrawCommand& c : (last ? *last : kNothing).commands) {
     if (c.kind == DrawCommand::Kind::Custom) continue;
     SDL_Vertex v[4];
     // bl, br, tr, tl; texture v runs down from the top of the picture.

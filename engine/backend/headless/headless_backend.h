@@ -29,6 +29,8 @@ class HeadlessBackend : public Backend {
                              float pixelScale) override;
   Size measureText(const std::string& text, const std::string& fontPath, float pointSize) override;
   void releaseTexture(int id) override;
+  // Keeps a reference to `list`, no copy: savePNG and renderToPixels draw it,
+  // so it must stay alive and unchanged until the next render.
   void render(const DrawList& list, float pointsToPixels, Size viewSizePts) override;
   void preloadEffect(const std::string& path) override;
   int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;

@@ -8,4 +8,8 @@ std::unique_ptr<Backend> createSdlBackend(const std::string& writableDir) {
   return std::make_unique<SdlWindowBackend>(writableDir);
 }
 
+std::unique_ptr<Backend> createSdlBackend(const std::string& writableDir, const Settings& settings) {
+  return std::make_unique<SdlWindowBackend>(writableDir, settings);
+}
+
 }  // namespace engine

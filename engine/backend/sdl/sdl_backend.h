@@ -7,9 +7,13 @@
 #include <string>
 
 #include "engine/backend.h"
+#include "engine/settings.h"
 
 namespace engine {
 
+// With the settings from the environment (settingsFromEnvironment), or the
+// ones given.
 std::unique_ptr<Backend> createSdlBackend(const std::string& writableDir);
+std::unique_ptr<Backend> createSdlBackend(const std::string& writableDir, const Settings& settings);
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/math.h"
 
 namespace engine {
 
@@ -25,8 +26,6 @@ SDL_BlendFactor sdlFactor(BlendFactor f) {
   }
   return SDL_BLENDFACTOR_ONE;
 }
-
-constexpr double kDegrees = 57.29577951308232;
 
 float cross(SDL_FPoint a, SDL_FPoint b) { return a.x * b.y - a.y * b.x; }
 float dot(SDL_FPoint a, SDL_FPoint b) { return a.x * b.x + a.y * b.y; }
@@ -165,9 +164,9 @@ void SdlFrameRenderer::quad(const DrawCommand& c) {
       double angle;
       if (mirrored) {
         flip ^= SDL_FLIP_HORIZONTAL;
-        angle = std::atan2(-e1.y, -e1.x) * kDegrees;
+        angle = radToDeg(std::atan2(-e1.y, -e1.x));
       } else {
-        angle = std::atan2(e1.y, e1.x) * kDegrees;
+        angle = radToDeg(std::atan2(e1.y, e1.x));
       }
       const float cx = (p[0].x + p[2].x) * 0.5f, cy = (p[0].y + p[2].y) * 0.5f;
       const SDL_FRect d{cx - len1 * 0.5f, cy - len2 * 0.5f, len1, len2};

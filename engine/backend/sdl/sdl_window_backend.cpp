@@ -54,12 +54,10 @@ LanguageType languageFromCode(const char* code) {
   return LanguageType::OTHER;
 }
 
-LanguageType preferredLanguage() {
-  if (const char* forced = std::getenv("FLAK_LANG"); forced && *forced) {
-    if (std::strcmp(forced, "zh") == 0) return LanguageType::CHINESE;
-    if (std::strcmp(forced, "en") == 0) return LanguageType::ENGLISH;
-    log("FLAK_LANG=%s is neither zh nor en; using the system's language", forced);
-  }
+LanguageType preferredLanguage(const std::string& forced) {
+  if (forced == "zh") return LanguageType::CHINESE;
+  if (forced == "en") return LanguageType::ENGLISH;
+  if (!forced.empty()) log("language %s is neither zh nor en; using the system's language", forced.c_str());
   LanguageType lang = LanguageType::ENGLISH;  // when the system says nothing
   if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
     if (locales[0].language) lang = languageFromCode(locales[0].language);
@@ -85,7 +83,11 @@ InputEvent plainEvent(InputEvent::Type type) {
 
 }  // namespace
 
-SdlWindowBackend::SdlWindowBackend(const std::string& writableDir) : writableDir_(writableDir) {
+SdlWindowBackend::SdlWindowBackend(const std::string& writableDir)
+    : SdlWindowBackend(writableDir, settingsFromEnvironment()) {}
+
+SdlWindowBackend::SdlWindowBackend(const std::string& writableDir, const Settings& settings)
+    : writableDir_(writableDir) {
   while (writableDir_.size() > 1 && writableDir_.back() == '/') writableDir_.pop_back();
   if (!writableDir_.empty()) {
     std::error_code ec;
@@ -107,18 +109,9 @@ SdlWindowBackend::SdlWindowBackend(const std::string& writableDir) : writableDir
   start_ = SDL_GetPerformanceCounter();
   frequency_ = double(SDL_GetPerformanceFrequency());
 
-  language_ = preferredLanguage();
-  if (const char* shot = std::getenv("FLAK_SCREENSHOT"); shot && *shot) {
-    screenshotPath_ = shot;
-    if (const char* n = std::getenv("FLAK_SCREENSHOT_FRAME"); n && *n) {
-      char* end = nullptr;
-      long v = std::strtol(n, &end, 10);
-      if (end && *end == '\0' && v > 0)
-        screenshotFrame_ = (unsigned long)v;
-      else
-        log("FLAK_SCREENSHOT_FRAME=%s is not a frame number; using %lu", n, screenshotFrame_);
-    }
-  }
+  language_ = preferredLanguage(settings.language);
+  screenshotPath_ = settings.screenshotPath;
+  screenshotFrame_ = settings.screenshotFrame;
 
   fonts_ = std::make_unique<SdlFonts>();
   textures_ = std::make_unique<SdlTextures>(*fonts_);

@@ -14,6 +14,7 @@
 #include "engine/backend/sdl/sdl_fonts.h"
 #include "engine/backend/sdl/sdl_frame_renderer.h"
 #include "engine/backend/sdl/sdl_textures.h"
+#include "engine/settings.h"
 
 namespace engine {
 
@@ -21,7 +22,9 @@ class SdlWindowBackend : public Backend {
  public:
   // Creates writableDir when it is missing. Reads FLAK_LANG (zh|en),
   // FLAK_SCREENSHOT (a PNG path) and FLAK_SCREENSHOT_FRAME (default 120).
+  // The settings from the environment (settingsFromEnvironment).
   explicit SdlWindowBackend(const std::string& writableDir);
+  SdlWindowBackend(const std::string& writableDir, const Settings& settings);
   ~SdlWindowBackend() override;
 
   bool createWindow(const std::string& title, int widthPx, int heightPx) override;

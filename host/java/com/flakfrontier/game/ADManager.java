@@ -1,17 +1,34 @@
 package com.flakfrontier.game;
 
 /**
- * The desktop has no advertisements. With flak.ads=demo every request answers
- * 1, so the notice card and the reward offers can be tried; otherwise (off,
- * the default) every request answers 0: no card, no offers.
+ * The desktop has no advertisements of its own. What it answers depends on
+ * flak.ads:
+ * - rewards (the default): no interstitials (3 and 7 answer 0), reward
+ *   offers available (8 answers 1). The native side (RewardStandIn) makes
+ *   the offers appear and shows a short card in place of the video.
+ * - demo: every request answers 1, so the notice card and the offers can
+ *   be tried.
+ * - off: every request answers 0: no card, no offers.
  */
 public final class ADManager {
     private ADManager() {}
 
+    /** What a request with this code answers in this mode. */
+    static int answerFor(String mode, int code) {
+        if ("demo".equals(mode)) return 1;
+        if ("rewards".equals(mode)) return code == 8 ? 1 : 0;
+        return 0;
+    }
+
+    static String mode() {
+        String mode = System.getProperty("flak.ads", "rewards");
+        return "demo".equals(mode) || "off".equals(mode) ? mode : "rewards";
+    }
+
     public static int geneAD(int code) {
-        String mode = System.getProperty("flak.ads", "off");
-        int answer = "demo".equals(mode) ? 1 : 0;
-        HostLog.line("geneAD(" + code + ") -> " + answer + " (ads " + ("demo".equals(mode) ? "demo" : "off") + ")");
+        String mode = mode();
+        int answer = answerFor(mode, code);
+        HostLog.line("geneAD(" + code + ") -> " + answer + " (ads " + mode + ")");
         return answer;
     }
 }

@@ -9,19 +9,23 @@
 #include <string>
 
 #include "engine/log.h"
-#include "shell/host_platform.h"
+#include "host/host_platform.h"
 
 namespace {
 
 // How a call to the page went; the answer itself comes back separately.
 enum HostStatus { kAnswered = 0, kNoHost = 1, kThrew = 2 };
 
+// JavaScript inside EM_JS is left as written: clang-format would split
+// its !== into "!= =".
+// clang-format off
+
 // Calls Module.flakHost[method](code); the status goes to *status, the
 // answer (an int, 0 for the actions) is returned.
 EM_JS(int, flak_js_host_call, (const char* method, int code, const char* text, int* status), {
   var host = Module['flakHost'];
   var name = UTF8ToString(method);
-  if (!host || typeof host[name] != = 'function') {
+  if (!host || typeof host[name] !== 'function') {
     HEAP32[status >> 2] = 1;
     return 0;
   }
@@ -39,7 +43,7 @@ EM_JS(int, flak_js_host_call, (const char* method, int code, const char* text, i
 // Module.flakHost.packageName() as a malloc'ed UTF-8 string, or null.
 EM_JS(char*, flak_js_host_package, (), {
   var host = Module['flakHost'];
-  if (!host || typeof host['packageName'] != = 'function') return 0;
+  if (!host || typeof host['packageName'] !== 'function') return 0;
   try {
     var name = String(host['packageName']());
     var size = lengthBytesUTF8(name) + 1;
@@ -51,6 +55,8 @@ EM_JS(char*, flak_js_host_package, (), {
     return 0;
   }
 });
+
+// clang-format on
 
 const char* statusText(int status) { return status == kNoHost ? "no web host" : "the web host threw"; }
 

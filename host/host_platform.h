@@ -1,5 +1,5 @@
 #pragma once
-// The host application's side of shell/host_bridge, one implementation per
+// The host application's side of host/host_bridge, one implementation per
 // platform: host_bridge_jni.cpp asks the Java layer over JNI, and
 // host_bridge_web.cpp asks the page's JavaScript host. The bridge has given
 // a test override its turn before these run. Each logs its outcome and gives

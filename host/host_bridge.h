@@ -48,6 +48,22 @@ int hasGSJNI(int code);
 // Advertisement requests, codes 1..8. 1 when the host cannot be asked.
 int geneADJNI(int code);
 
+// --- what the host sees ----------------------------------------------------
+
+// Told of every advertisement request once it has its answer, whoever
+// answered (Java, the web host, an override); a host that needs to act on
+// the game's requests in native code (shell/reward_stand_in) listens here.
+// Called on the engine's thread from inside geneADJNI, so it must not
+// change the screens at once. A host bridge of another platform calls
+// notifyAdRequest from its own geneADJNI.
+struct AdRequestObserver {
+  virtual ~AdRequestObserver() = default;
+  virtual void adRequested(int code, int answer) = 0;
+};
+// Not owned; nullptr clears. Returns the observer that was set before.
+AdRequestObserver* setAdRequestObserver(AdRequestObserver* observer);
+void notifyAdRequest(int code, int answer);
+
 // --- the test seam ---------------------------------------------------------
 
 // Tests and the soak runner script the host's answers through this: while an

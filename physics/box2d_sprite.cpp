@@ -1,4 +1,4 @@
-#include "battle/box2d_sprite.h"
+#include "physics/box2d_sprite.h"
 
 #include <memory>
 

@@ -1,12 +1,31 @@
-#include "menus/screen_exit.h"
+#include "rules/screen_exit.h"
 
-#include "battle/challenge_mode_layer.h"
-#include "battle/main_mode_layer.h"
+#include <array>
+
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "rules/game_state.h"
+
+namespace {
+
+std::array<ScreenFactory, kScreenIds> gScreenFactories{};
+
+}  // namespace
+
+void setScreenFactory(ScreenId id, ScreenFactory factory) {
+  gScreenFactories[static_cast<int>(id)] = factory;
+}
+
+engine::Scene* newScreen(ScreenId id) {
+  ScreenFactory factory = gScreenFactories[static_cast<int>(id)];
+  if (!factory) {
+    engine::log("screen %d: no factory installed", static_cast<int>(id));
+    return nullptr;
+  }
+  return factory();
+}
 
 void playClickEffect() {
   engine::Audio::getInstance()->playEffect("audio/click.mp3", false, 1.0f, 0.0f, 1.0f);
@@ -18,9 +37,10 @@ bool fadeToScene(engine::Scene* next) {
   return true;
 }
 
+bool openScreen(ScreenId id) { return fadeToScene(newScreen(id)); }
+
 engine::Scene* newBattleScene(bool challengeMode) {
-  if (challengeMode) return challengeModeLayer::scene();
-  return mainModeLayer::scene();
+  return newScreen(challengeMode ? ScreenId::Challenge : ScreenId::Battle);
 }
 
 void applySoundSwitch(bool on) {

@@ -1,9 +1,9 @@
-#include "shell/host_bridge.h"
+#include "host/host_bridge.h"
 
 #include <cstring>
 
 #include "engine/log.h"
-#include "shell/host_platform.h"
+#include "host/host_platform.h"
 
 namespace {
 
@@ -73,12 +73,29 @@ int hasGSJNI(int code) {
 }
 
 int geneADJNI(int code) {
+  int answer = 0;
   if (gOverride != nullptr) {
-    const int answer = gOverride->geneAD(code);
+    answer = gOverride->geneAD(code);
     engine::log("host: geneAD(%d) -> %d (scripted)", code, answer);
-    return answer;
+  } else {
+    answer = host_platform::geneAD(code);
   }
-  return host_platform::geneAD(code);
+  notifyAdRequest(code, answer);
+  return answer;
+}
+
+namespace {
+AdRequestObserver* gAdObserver = nullptr;
+}  // namespace
+
+AdRequestObserver* setAdRequestObserver(AdRequestObserver* observer) {
+  AdRequestObserver* previous = gAdObserver;
+  gAdObserver = observer;
+  return previous;
+}
+
+void notifyAdRequest(int code, int answer) {
+  if (gAdObserver != nullptr) gAdObserver->adRequested(code, answer);
 }
 
 // --- the test seam -----------------------------------------------------------

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/log.h"
-#include "shell/host_bridge.h"
-#include "shell/host_platform.h"
+#include "host/host_bridge.h"
+#include "host/host_platform.h"
 
 namespace host_platform {
 namespace {

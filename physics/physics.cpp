@@ -1,10 +1,10 @@
-#include "battle/physics.h"
+#include "physics/physics.h"
 
 #include <cmath>
 #include <iterator>
-#include <numbers>
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/node.h"
 #include "rules/game_manager.h"
 
@@ -47,7 +47,6 @@ const b2Vec2 kShieldOutline[] = {{-0.015625f, 0.55f},
                                  {1.10625f, -0.54375f},
                                  {0.840625f, 0.146875f}};
 
-constexpr float kRadToNodeDegrees = -57.29578f;
 constexpr float kMinShapePt = 1.0f;  // smallest box side we hand to Box2D
 constexpr float kRocketTrailFactor = 0.029f;
 
@@ -175,12 +174,12 @@ void syncBodyAndSprite(b2Body* body, engine::Node* sprite, float winWidth) {
   }
 
   // Shells and rockets keep the rotation they were launched with.
-  if (tag != tagCannonShell && tag != tagRocket) sprite->setRotation(body->GetAngle() * kRadToNodeDegrees);
+  if (tag != tagCannonShell && tag != tagRocket) sprite->setRotation(engine::radToDeg(-body->GetAngle()));
 }
 
 void placeRocketTrail(const engine::Node* rocket, engine::Node* trail, float winWidth) {
   if (!rocket || !trail) return;
-  const float a = (rocket->getRotation() + 90.0f) * std::numbers::pi_v<float> / 180.0f;
+  const float a = engine::degToRad(rocket->getRotation() + 90.0f);
   const float d = kRocketTrailFactor * winWidth;
   trail->setPosition(rocket->getPositionX() - d * std::sin(a), rocket->getPositionY() - d * std::cos(a));
 }

@@ -1,4 +1,4 @@
-#include "battle/contact_listener.h"
+#include "physics/contact_listener.h"
 
 void ContactListener::BeginContact(b2Contact*) {}
 void ContactListener::EndContact(b2Contact*) {}

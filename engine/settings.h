@@ -1,0 +1,29 @@
+#pragma once
+// How the program that hosts the engine configures it: handed in as a
+// value (Director::setSettings, createSdlBackend), never through the
+// process environment behind the engine's back.
+//
+// settingsFromEnvironment() is for programs and tests started by scripts:
+// the one place that reads the FLAK_* variables (FLAK_WINDOW=WxH,
+// FLAK_LANG=zh|en, FLAK_SCREENSHOT=path, FLAK_SCREENSHOT_FRAME=n), logging
+// and leaving at its default any value it cannot use.
+#include <string>
+
+namespace engine {
+
+struct Settings {
+  // The window size in pixels View::create asks for; 0 x 0: the backend's
+  // own frame size.
+  int windowWidth = 0;
+  int windowHeight = 0;
+  // "zh" or "en"; empty: the system's language (window backend).
+  std::string language;
+  // Window backend: when not empty, frame screenshotFrame is saved there as
+  // a PNG.
+  std::string screenshotPath;
+  unsigned long screenshotFrame = 120;
+};
+
+Settings settingsFromEnvironment();
+
+}  // namespace engine

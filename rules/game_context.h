@@ -1,0 +1,35 @@
+#pragma once
+// What game code reaches outside itself on its hot paths: the rule book,
+// the saved progress, the sound player, the engine's director and the host
+// application. The battle holds one (BattleLayer::context) and reaches all
+// of them through it, never through their shared accessors, so the frame
+// step names no singleton and a test or tool can hand a battle other ones.
+//
+// Each is looked up on use, never cached: tests and the soak runner purge
+// and re-create the shared objects between battles. Every lookup answers
+// non-null.
+namespace engine {
+class Audio;
+class Director;
+}  // namespace engine
+class GameManager;
+class GameState;
+
+struct GameContext {
+  GameManager* (*getManager)() = nullptr;
+  GameState* (*getState)() = nullptr;
+  engine::Audio* (*getAudio)() = nullptr;
+  engine::Director* (*getDirector)() = nullptr;
+  // Advertisement request `code` to the host (1 when it cannot be asked).
+  int (*geneAD)(int code) = nullptr;
+
+  GameManager& manager() const { return *getManager(); }
+  GameState& state() const { return *getState(); }
+  engine::Audio& audio() const { return *getAudio(); }
+  engine::Director& director() const { return *getDirector(); }
+  // A one-shot sound effect: pitch 1, pan 0, gain 1.
+  void playEffect(const char* file) const;
+};
+
+// The process's own: the shared accessors and the host bridge.
+GameContext sharedGameContext();

@@ -1,0 +1,48 @@
+#include "shell/reward_card.h"
+
+#include <memory>
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/event.h"
+#include "engine/sprite.h"
+#include "rules/game_manager.h"
+
+RewardCard* RewardCard::create() {
+  std::unique_ptr<RewardCard> card(new RewardCard());
+  if (!card->init()) return nullptr;
+  card->autorelease();
+  return card.release();
+}
+
+bool RewardCard::init() {
+  if (!LayerColor::initWithColor(engine::Color4B(0, 0, 0, 255))) return false;
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  if (engine::Sprite* notice = engine::Sprite::create(GameManager::localeImage("adtime.png"))) {
+    notice->setPosition(win.width / 2, win.height / 2);
+    addChild(notice);
+  }
+  // The bar fills from the left as a video's progress would.
+  if (engine::LayerColor* bar =
+          engine::LayerColor::create(engine::Color4B(255, 196, 0, 255), win.width, 6.0f)) {
+    bar->setPosition(0.0f, 0.3f * win.height);
+    bar->setIgnoreAnchorPointForPosition(false);
+    bar->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+    bar->setScaleX(0.0f);
+    bar->runAction(engine::ScaleTo::create(kSeconds, 1.0f, 1.0f));
+    addChild(bar);
+  }
+  // Registered as a menu's listener, so that, drawn on top, it comes before
+  // every button of the screen below and swallows the touch.
+  touchListener_ = engine::EventListenerTouchOneByOne::create();
+  touchListener_->retain();
+  touchListener_->setSwallowTouches(true);
+  touchListener_->onTouchBegan = [](engine::Touch*) { return true; };
+  engine::Director::getInstance()->getEventDispatcher()->addEventListenerForMenu(touchListener_, this);
+  scheduleOnce([this](float) { removeFromParentAndCleanup(true); }, kSeconds, "RewardCard.done");
+  return true;
+}
+
+RewardCard::~RewardCard() {
+  engine::Director::getInstance()->getEventDispatcher()->removeHeldListener(touchListener_);
+}

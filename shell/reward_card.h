@@ -1,0 +1,27 @@
+#pragma once
+// The short black card that stands in for a rewarded video on a host that
+// has none (the desktop and the web in the "rewards" ads mode): the
+// advertisement notice and a bar that fills over kSeconds, over the whole
+// screen; it takes every touch while it shows and then removes itself.
+// Made by RewardStandIn, added to the running scene at kZOrder.
+#include "engine/layer.h"
+
+namespace engine {
+class EventListenerTouchOneByOne;
+}
+
+class RewardCard : public engine::LayerColor {
+ public:
+  static constexpr float kSeconds = 1.5f;
+  static constexpr int kZOrder = 1000;  // above every screen's own overlays
+
+  static RewardCard* create();
+  bool init() override;
+  ~RewardCard() override;
+
+ protected:
+  RewardCard() = default;
+
+ private:
+  engine::EventListenerTouchOneByOne* touchListener_ = nullptr;  // retained
+};

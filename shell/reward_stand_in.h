@@ -1,0 +1,51 @@
+#pragma once
+// The "rewards" ads mode of the desktop and web hosts, which have no
+// rewarded videos: on a phone the host produces the key press that makes a
+// screen offer its reward once a video is ready; here the host does it
+// itself, and a short card stands in for the video.
+//
+// - A screen with a reward offer opens (ad request 5: the game-over
+//   overlay, the shop, the deal screen): once that screen is on (any fade
+//   over) and kOfferDelay has passed, one key press (MENU) is delivered,
+//   at most one per visit. A visit that ends first (the screen is left)
+//   gets none.
+// - The player takes an offer (ad request 6): a RewardCard covers the
+//   running scene for its short while.
+// Both hosts share this native part; what they answer to the requests
+// (8: yes, 3 and 7: no) is each host's own. Lives as long as the main
+// keeps it; it hears the requests through the host bridge's observer.
+#include "engine/ref.h"
+#include "host/host_bridge.h"
+
+namespace engine {
+class Node;
+class Scene;
+}  // namespace engine
+
+class RewardStandIn : public AdRequestObserver {
+ public:
+  static constexpr float kOfferDelay = 0.6f;  // seconds of the screen on show
+  static constexpr int kScreenOpens = 5;      // ad request: a screen with an offer opens
+  static constexpr int kRewardTaken = 6;      // ad request: the player takes an offer
+
+  // Registers with the host bridge; the director must exist.
+  RewardStandIn();
+  ~RewardStandIn() override;
+  RewardStandIn(const RewardStandIn&) = delete;
+  RewardStandIn& operator=(const RewardStandIn&) = delete;
+
+  void adRequested(int code, int answer) override;
+  bool offerPending() const { return pending_; }
+
+ private:
+  void step(float dt);
+
+  AdRequestObserver* previous_ = nullptr;
+  // A node of no scene that is kept running for its frame timer.
+  engine::RefPtr<engine::Node> ticker_;
+  bool pending_ = false;
+  engine::Scene* lastScene_ = nullptr;  // compared only, never used
+  int sceneChanges_ = 0;
+  int changesToArrive_ = -1;  // 0: an overlay of this scene, 1: a new scene; -1: not seen yet
+  float shownFor_ = 0;
+};

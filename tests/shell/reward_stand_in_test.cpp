@@ -1,0 +1,130 @@
+// The rewards mode's native half: once a screen with a reward offer is on,
+// one key press brings its offer up (once per visit, none for a visit that
+// ends first), and taking a reward shows the stand-in card for its while.
+#include "shell/reward_stand_in.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "battle/main_mode_layer.h"
+#include "engine/director.h"
+#include "menus/main_menu_layer.h"
+#include "menus/purchase_layer.h"
+#include "menus/weapon_deal_layer.h"
+#include "overlays/game_over_layer.h"
+#include "shell/reward_card.h"
+#include "tests/menus/screen_probe.h"
+
+namespace {
+
+class RewardStandInTest : public flaktest::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    host.answerGeneAD(3, 0);  // what the desktop and web hosts answer in this mode
+    host.answerGeneAD(7, 0);
+    standIn = std::make_unique<RewardStandIn>();
+  }
+  void TearDown() override {
+    standIn.reset();
+    ScreenTest::TearDown();
+  }
+  // From the main menu to `next` through the usual half-second fade.
+  void fadeTo(engine::Scene* (*make)()) {
+    run(mainMenuLayer::scene());
+    engine::Scene* next = make();  // after the frame that drained the pool
+    ASSERT_NE(next, nullptr);
+    engine::Director::getInstance()->replaceScene(next, 0.5f);
+    runFrames(1);
+  }
+  int offersAsked() const { return host.count("geneAD", 8); }
+  int keyPresses() const { return logCount("a reward is ready"); }
+  int cards() const {
+    return flaktest::countOf<RewardCard>(engine::Director::getInstance()->getRunningScene());
+  }
+
+  std::unique_ptr<RewardStandIn> standIn;
+};
+
+TEST_F(RewardStandInTest, EachScreenWithAnOfferGetsOneKeyPressShortlyAfterItIsOn) {
+  struct Case {
+    const char* name;
+    float fade;  // seconds of fade before the screen takes keys
+    std::function<void()> open;
+  } cases[] = {
+      {"shop", 0.5f, [this] { fadeTo(&PurchaseLayer::scene); }},
+      {"deal screen", 0.5f,
+       [this] {
+         gm();
+         gs().level = 2;
+         fadeTo(&weaponDealLayer::scene);
+       }},
+      {"game-over overlay", 0.0f,
+       [this] {
+         run(mainModeLayer::scene());
+         auto* battle = flaktest::runningLayer<mainModeLayer>();
+         ASSERT_NE(battle, nullptr);
+         battle->openGameOver(10, 20, battle);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.calls.clear();
+    c.open();
+    EXPECT_TRUE(standIn->offerPending());
+    runSeconds(c.fade + RewardStandIn::kOfferDelay - 0.1f);
+    EXPECT_EQ(offersAsked(), 0) << "too early";
+    runSeconds(0.2f);
+    EXPECT_EQ(offersAsked(), 1);
+    runSeconds(3.0f);
+    EXPECT_EQ(offersAsked(), 1) << "once per visit";
+    EXPECT_FALSE(standIn->offerPending());
+  }
+}
+
+TEST_F(RewardStandInTest, AVisitThatEndsBeforeTheOfferGetsNoKeyPress) {
+  fadeTo(&PurchaseLayer::scene);
+  runSeconds(0.5f + 0.3f);
+  pressBack();  // back to the menu before the offer
+  runSeconds(3.0f);
+  EXPECT_EQ(keyPresses(), 0);
+  EXPECT_FALSE(standIn->offerPending());
+
+  // The game-over overlay left through Restart: no key press on the new battle.
+  host.calls.clear();
+  run(mainModeLayer::scene());
+  auto* battle = flaktest::runningLayer<mainModeLayer>();
+  ASSERT_NE(battle, nullptr);
+  battle->openGameOver(10, 20, battle);
+  runFrames(2);
+  engine::Director::getInstance()->replaceScene(mainModeLayer::scene(), 0.5f);
+  runSeconds(3.0f);
+  EXPECT_EQ(keyPresses(), 0);
+  EXPECT_EQ(offersAsked(), 0);
+}
+
+TEST_F(RewardStandInTest, TakingARewardShowsTheCardWhichHoldsTheScreenForItsWhile) {
+  fadeTo(&PurchaseLayer::scene);
+  runSeconds(0.5f + RewardStandIn::kOfferDelay + 0.1f);
+  auto* shop = flaktest::runningLayer<PurchaseLayer>();
+  ASSERT_NE(shop, nullptr);
+  engine::Node* offer = flaktest::findNamed(shop->overlay, "morecoins");
+  ASSERT_NE(offer, nullptr);
+  const int coins = gs().getCoins();
+  tapNode(offer->getChildren()[0]);
+  EXPECT_EQ(gs().getCoins(), coins + 500);
+  EXPECT_EQ(cards(), 1);
+  // The Menu button under the card takes no tap while it shows.
+  tapNode(flaktest::findNamed(shop->overlay, "menu")->getChildren()[0]);
+  runSeconds(0.6f);
+  EXPECT_FALSE(inTransition());
+  EXPECT_EQ(flaktest::runningLayer<PurchaseLayer>(), shop);
+  runSeconds(RewardCard::kSeconds - 0.6f);
+  EXPECT_EQ(cards(), 0);
+  tapNode(flaktest::findNamed(shop->overlay, "menu")->getChildren()[0]);
+  EXPECT_TRUE(inTransition());
+}
+
+}  // namespace
