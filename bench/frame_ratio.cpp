@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
 #else
   const char* where = "native";
 #endif
-  std::printf("frame_ratio: %s, %d frames at 1x peak load: battle step median %.3f ms, whole frame median %.3f ms\n",
-              where, measured, median(steps), median(frames));
+  std::printf(
+      "frame_ratio: %s, %d frames at 1x peak load: battle step median %.3f ms, whole frame median %.3f ms\n",
+      where, measured, median(steps), median(frames));
   return 0;
 }

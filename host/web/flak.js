@@ -5,11 +5,15 @@
 (function () {
   const PACKAGE = 'com.flakfrontier.game';
   const GAME_NAME = 'Flak';
-  // What each ?ads= mode answers to the game's advertisement requests; a
-  // new mode is one more line here.
+  // What each ?ads= mode answers to the game's advertisement requests (as
+  // the desktop host does), and whether the game's native stand-in brings
+  // the reward offers up; a new mode is one more line here.
   const ADS_MODES = {
-    off: {geneAD: () => 0},   // no notice card, no reward offers (the default)
-    demo: {geneAD: () => 1},  // every request answers yes, to try the offers
+    // The default: no interstitials (3, 7), reward offers (8) with a card
+    // in place of the video.
+    rewards: {geneAD: (code) => (code === 8 ? 1 : 0), standIn: true},
+    off: {geneAD: () => 0, standIn: false},   // no notice card, no reward offers
+    demo: {geneAD: () => 1, standIn: false},  // every request answers yes, to try the offers
   };
   const LANGS = ['en', 'zh'];
 
@@ -37,7 +41,7 @@
 
   // --- the address's options ------------------------------------------------
   const query = new URLSearchParams(location.search);
-  const config = {ads: 'off', lang: '', seed: undefined};
+  const config = {ads: 'rewards', lang: '', seed: undefined};
   function refuse(name, value, meaning) {
     console.warn(`flak: ?${name}=${value} is not understood (${meaning})`);
     notice(`Unknown ${name}=${value}; ${meaning}.`);
@@ -45,7 +49,7 @@
   if (query.has('ads')) {
     const v = query.get('ads');
     if (Object.prototype.hasOwnProperty.call(ADS_MODES, v)) config.ads = v;
-    else refuse('ads', v, `using off; known: ${Object.keys(ADS_MODES).join(', ')}`);
+    else refuse('ads', v, `using ${config.ads}; known: ${Object.keys(ADS_MODES).join(', ')}`);
   }
   if (query.has('lang')) {
     const v = query.get('lang');
@@ -232,8 +236,8 @@
     window.Module = {
       canvas,
       flakHost: host,
-      flakConfig: {lang: config.lang, seed: config.seed,
-        window: `${Math.round(innerWidth)}x${Math.round(innerHeight)}`},
+      flakConfig: {lang: config.lang, seed: config.seed, rewardStandIn: ADS_MODES[config.ads].standIn,
+        width: Math.round(innerWidth), height: Math.round(innerHeight)},
       flakStorage: storage ? 'indexeddb' : 'none',
       flakNotice: notice,
       flakFatal: fatal,

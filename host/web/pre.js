@@ -1,6 +1,6 @@
-// Runs inside the game's module, before main: the saved data folder and the
-// environment the game reads. The page (flak.js) has already decided, in
-// Module.flakStorage, whether IndexedDB can be used.
+// Runs inside the game's module, before main: the saved data folder. The
+// page (flak.js) has already decided, in Module.flakStorage, whether
+// IndexedDB can be used.
 (function () {
   var DATA_DIR = '/flak';  // shell/web_main.cpp uses the same folder
   var SAVE_DELAY_MS = 500; // a save reaches IndexedDB within a second
@@ -39,10 +39,6 @@
   // Pushed, never assigned: the file packager's own preRun entry is in the
   // array already, and dropping it would lose every resource.
   Module['preRun'].push(function () {
-    var config = Module['flakConfig'] || {};
-    if (config.lang) ENV['FLAK_LANG'] = config.lang;
-    if (config.window) ENV['FLAK_WINDOW'] = config.window;
-
     FS.mkdir(DATA_DIR);
     if (Module['flakStorage'] !== 'indexeddb') {
       console.log('flak: IndexedDB is not available (a private window?); the game plays, but progress is not kept after the page closes');

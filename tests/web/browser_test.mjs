@@ -13,6 +13,7 @@ import {spawn, execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
@@ -200,6 +201,16 @@ try {
   await waitFor(odd, 'the menu with odd options', (s) => s.screen === 'menu', 90);
   check(['ads', 'lang', 'seed'].every((k) => oddLines.some((l) => l.includes(`?${k}=`))),
     'unknown ?ads=, ?lang= and ?seed= values are named in the console');
+  // The host's answers: the default ads mode (rewards) offers rewards (8)
+  // and no interstitials (3, 7); only http(s) pages open; 52 (did the host
+  // take the back key) is no.
+  const answers = await odd.evaluate(() => {
+    const h = Module.flakHost;
+    return [h.geneAD(8), h.geneAD(3), h.geneAD(7), h.hasGS(52), h.hasGS(51), h.openURL('javascript:alert(1)'),
+      h.openURL('file:///etc/passwd'), h.openURL('http://127.0.0.1:9/'), h.packageName()];
+  });
+  check(JSON.stringify(answers) === JSON.stringify([1, 0, 0, 0, 1, 0, 0, 1, 'com.flakfrontier.game']),
+    `the web host answers as the desktop host does (${JSON.stringify(answers)})`);
   await odd.close();
   await context.close();
 
@@ -252,7 +263,10 @@ try {
   await ctx3.close();
 
   if (figures) {
-    console.log(`figure: first download ${timings.bytes} bytes`);
+    const wasm = fs.readFileSync(path.join(site, 'game.wasm'));
+    const all = fs.readdirSync(site).reduce((n, f) => n + fs.statSync(path.join(site, f)).size, 0);
+    console.log(`figure: game.wasm ${wasm.length} bytes, gzipped (level 9) ${zlib.gzipSync(wasm, {level: 9}).length} bytes`);
+    console.log(`figure: first download ${all} bytes, every file of the site (the game's three files: ${timings.bytes})`);
     console.log(`figure: page load to menu ${loadSeconds.toFixed(2)} s (files downloaded and checked after ${((timings.downloaded - timings.start) / 1000).toFixed(2)} s)`);
   }
 } catch (e) {
