@@ -67,7 +67,8 @@ engine::Vec2 launchPoint(engine::Vec2 pivot, float degrees, float winWidth) {
 }
 
 // The body of a shell or rocket: `speed` m/s along `degrees`, weightless.
-void launchBody(b2World& world, BodyKind kind, engine::Sprite* sprite, float degrees, float speed) {
+void launchBody(physics::GameWorld& world, BodyKind kind, engine::Sprite* sprite, float degrees,
+                float speed) {
   const float b = engine::degToRad(degrees);
   b2Body* body = physics::createBody(world, kind, sprite, sprite->getPosition(),
                                      physics::boxShape(sprite->getContentSize()),
@@ -275,7 +276,7 @@ void BattleLayer::sweepBodies() {
 
 void BattleLayer::destroyCollected(b2Body* body) {
   engine::Node* sprite = physics::spriteOf(body);
-  const int tag = sprite ? sprite->getTag() : -1;
+  const int tag = physics::tagOf(body);
   if (tag == tagRocket) dropTrail(this, sprite);
   // The shield's sprite stays for the next use; only its body goes.
   if (sprite && tag != tagShield) removeChild(sprite, true);
@@ -474,26 +475,26 @@ bool BattleLayer::handleCollision() {
     } else if (hit.kind == Kind::Rocket) {
       dropTrail(this, s);
     } else if (hit.kind == Kind::Helicopter) {
-      shotDownReward(static_cast<Helicopter*>(s), s->getPosition(), s->getRotation(), true);
+      shotDownReward(dynamic_cast<Helicopter*>(s), s->getPosition(), s->getRotation(), true);
     } else if (hit.kind == Kind::CannonShell) {
       smokeAt(s->getPosition());
     }
 
     if (hit.kind == Kind::PilotPart) {
-      auto* part = static_cast<Box2DSprite*>(s);
-      if (part->owner && part->owner->destroyJoint()) {
+      auto* part = dynamic_cast<Box2DSprite*>(s);
+      if (part && part->owner && part->owner->destroyJoint()) {
         context.playEffect(rand() % 2 == 1 ? "audio/hitpilot.mp3" : "audio/hitpilot2.mp3");
         if (bloodBurst) {
-          bloodBurst->setPosition(part->getPosition());
+          bloodBurst->setPosition(s->getPosition());
           bloodBurst->resetSystem();
         } else if ((bloodBurst = bloodExplosion::create(75))) {
-          bloodBurst->setPosition(part->getPosition());
+          bloodBurst->setPosition(s->getPosition());
           addChild(bloodBurst, kEffectsZ);
         }
       }
       const int32_t bonus = static_cast<int32_t>((int64_t(killReward) + 1) / 2);
       waveScore = addClamped(waveScore, bonus);
-      if (hud) hud->ChangeScore(part->getPosition(), 1, bonus);
+      if (hud) hud->ChangeScore(s->getPosition(), 1, bonus);
       context.state().incCoins(bonus);
     } else {
       removeChild(s, true);

@@ -214,7 +214,7 @@ class BattleLayer : public engine::Layer {
   // Wreck launch vectors V_1..V_5 of the last calcWreckSpeed (index 0 unused).
   std::array<b2Vec2, 6> wreckSpeed{};
 
-  b2World* world() const { return physicsWorld ? physicsWorld->world() : nullptr; }
+  physics::GameWorld* world() const { return physicsWorld ? physicsWorld->world() : nullptr; }
   ContactListener* contactRecord() const { return physicsWorld ? &physicsWorld->contacts() : nullptr; }
   engine::Size winSize() const { return win_; }
 

@@ -65,8 +65,8 @@ void BattleLayer::doWindStorm() {
   run().payProp(kStorm);
   const float g = GameManager::getGravity();
   for (b2Body* b = world()->GetBodyList(); b; b = b->GetNext()) {
-    engine::Node* sprite = physics::spriteOf(b);
-    if (!sprite || sprite->getTag() != tagHelicopter) continue;
+    if (physics::tagOf(b) != tagHelicopter) continue;
+    const engine::Node* sprite = physics::spriteOf(b);
     // Both draws happen for every helicopter, asleep or not, so the random
     // sequence does not depend on which bodies sleep.
     const int r1 = rand();

@@ -10,6 +10,7 @@
 
 #include "engine/types.h"
 #include "physics/contact_listener.h"
+#include "physics/game_world.h"
 
 namespace engine {
 class Node;
@@ -28,7 +29,7 @@ class BattleWorld {
   // Calling it again replaces the old world (every body in it is freed).
   bool init(const engine::Size& winSize);
 
-  b2World* world() const { return world_.get(); }
+  physics::GameWorld* world() const { return world_.get(); }
   ContactListener& contacts() { return contacts_; }
   b2Body* ground() const { return ground_; }
   const engine::Size& winSize() const { return winSize_; }
@@ -57,7 +58,7 @@ class BattleWorld {
 
  private:
   ContactListener contacts_;
-  std::unique_ptr<b2World> world_;
+  std::unique_ptr<physics::GameWorld> world_;
   b2Body* ground_ = nullptr;
   engine::Size winSize_;
   static inline Stepper stepper_ = nullptr;

@@ -24,6 +24,9 @@
 
 class BattleWorld;
 class Helicopter;
+namespace engine {
+class Node;
+}
 
 class BodySweep {
  public:
@@ -59,6 +62,18 @@ class BodySweep {
   const std::vector<Downed>& downed() const { return downed_; }
 
  private:
+  // True when the body goes for where it is or because it has come to rest
+  // (a helicopter only for leaving the screen at the sides).
+  bool goes(const BattleWorld& world, b2Body* b, int tag, const engine::Node& sprite,
+            const Frame& frame) const;
+  // Turns the rotor, aims the gun and maybe fires; true when the helicopter
+  // is shot down (recorded, reported, its body in destroyed()). shotIndex:
+  // the shot it fired, or -1.
+  bool flyHelicopter(b2Body* b, Helicopter& heli, const Frame& frame, const ShotDown& onShotDown,
+                     int& shotIndex);
+
+  float margin_ = 0;   // off-screen margin at the sides, points
+  float ceiling_ = 0;  // off-screen height, points
   std::vector<b2Body*> destroy_;
   std::vector<HeliShot> shots_;
   std::vector<Downed> downed_;

@@ -42,10 +42,10 @@ CollisionResolver::Events CollisionResolver::resolve(const ContactListener& reco
     if (!c.fixtureA || !c.fixtureB) continue;
     b2Body* A = c.fixtureA->GetBody();
     b2Body* B = c.fixtureB->GetBody();
-    engine::Node* sa = physics::spriteOf(A);
-    engine::Node* sb = physics::spriteOf(B);
-    if (!sa || !sb) continue;
-    const int ta = sa->getTag(), tb = sb->getTag();
+    const Entity* ea = physics::entityOf(A);
+    const Entity* eb = physics::entityOf(B);
+    if (!ea || !eb) continue;
+    const int ta = ea->kind, tb = eb->kind;
     if (isProjectileTag(ta)) add(A);
     if (isProjectileTag(tb)) add(B);
     if (ta == tagRocket && tb == tagHelicopter) add(B);
@@ -60,8 +60,8 @@ CollisionResolver::Events CollisionResolver::resolve(const ContactListener& reco
     bool seen = false;
     for (int j = 0; j < out.count; ++j) seen = seen || out.hits[size_t(j)].body == hits[i];
     if (seen) continue;
-    engine::Node* node = physics::spriteOf(hits[i]);
-    out.hits[size_t(out.count++)] = Hit{hits[i], node, kindOfTag(node->getTag())};
+    const Entity* e = physics::entityOf(hits[i]);
+    out.hits[size_t(out.count++)] = Hit{hits[i], e->node, kindOfTag(e->kind)};
   }
   return out;
 }

@@ -26,7 +26,7 @@ void addPartFixture(b2Body* body, const engine::Size& size, uint16_t mask, bool 
   body->CreateFixture(&fd);
 }
 
-b2Body* createPartBody(b2World& world, engine::Node* sprite, b2Vec2 positionMetres) {
+b2Body* createPartBody(physics::GameWorld& world, engine::Node* sprite, b2Vec2 positionMetres) {
   b2BodyDef bd;
   bd.type = b2_dynamicBody;
   bd.position = positionMetres;
@@ -36,7 +36,7 @@ b2Body* createPartBody(b2World& world, engine::Node* sprite, b2Vec2 positionMetr
   bd.bullet = false;
   bd.enabled = true;
   bd.gravityScale = 1.0f;
-  bd.userData.pointer = reinterpret_cast<uintptr_t>(sprite);
+  bd.userData.pointer = sprite ? reinterpret_cast<uintptr_t>(world.newEntity(sprite->getTag(), sprite)) : 0;
   return world.CreateBody(&bd);
 }
 
@@ -44,14 +44,14 @@ b2Body* createPartBody(b2World& world, engine::Node* sprite, b2Vec2 positionMetr
 
 Pilot::~Pilot() = default;
 
-Pilot* Pilot::create(b2World* world, engine::Vec2 positionPt) {
+Pilot* Pilot::create(physics::GameWorld* world, engine::Vec2 positionPt) {
   std::unique_ptr<Pilot> pilot(new Pilot());
   if (!pilot->initWithWorld(world, positionPt)) return nullptr;
   pilot->autorelease();
   return pilot.release();
 }
 
-bool Pilot::initWithWorld(b2World* w, engine::Vec2 positionPt) {
+bool Pilot::initWithWorld(physics::GameWorld* w, engine::Vec2 positionPt) {
   if (!w || w->IsLocked()) {
     engine::log("Pilot: no usable world");
     return false;

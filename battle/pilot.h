@@ -13,13 +13,14 @@
 #include <cstdint>
 
 #include "physics/box2d_sprite.h"
+#include "physics/game_world.h"
 
 class Pilot : public Box2DSprite {
  public:
   // positionPt in points (the pilot's feet; the sensor body sits half a
   // picture higher). Null when "pilot.png" cannot be loaded.
-  static Pilot* create(b2World* world, engine::Vec2 positionPt);
-  bool initWithWorld(b2World* world, engine::Vec2 positionPt);
+  static Pilot* create(physics::GameWorld* world, engine::Vec2 positionPt);
+  bool initWithWorld(physics::GameWorld* world, engine::Vec2 positionPt);
   ~Pilot() override;
 
   void createBodyAtLocation(engine::Vec2 positionPt);
@@ -64,7 +65,7 @@ class Pilot : public Box2DSprite {
   Box2DSprite* makePart(const char* pictureFormat, int tag, b2Vec2 offsetMetres);
   b2RevoluteJoint* makeJoint(Box2DSprite* limb, b2Vec2 limbAnchorFrac, b2Vec2 torsoAnchorFrac, float limit);
 
-  b2World* world = nullptr;
+  physics::GameWorld* world = nullptr;
   Box2DSprite* head = nullptr;
   Box2DSprite* torso = nullptr;
   Box2DSprite* armLeft = nullptr;

@@ -79,7 +79,10 @@ Affine Node::getNodeToParentTransform() const {
   const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
   // Clockwise in a y-up space: x' = x cos + y sin, y' = -x sin + y cos.
   float cs = 1, sn = 0;  // most nodes never turn: no sine for them
-  if (rotation_ != 0) {
+  if (rotationTrig_) {
+    cs = rotationCos_;
+    sn = rotationSin_;
+  } else if (rotation_ != 0) {
     const float rad = degToRad(rotation_);
     cs = std::cos(rad);
     sn = std::sin(rad);

@@ -78,6 +78,18 @@ class Node : public Ref {
   void setRotation(float degreesClockwise) {
     if (degreesClockwise == rotation_) return;  // unchanged: the transform stands
     rotation_ = degreesClockwise;
+    rotationTrig_ = false;
+    dirty_ = true;
+  }
+  // The same with the cosine and sine of the angle in radians already at
+  // hand (a physics body's rotation), so the transform needs no sine of
+  // its own. cosine and sine must be those of degToRad(degreesClockwise).
+  void setRotation(float degreesClockwise, float cosine, float sine) {
+    if (degreesClockwise == rotation_) return;
+    rotation_ = degreesClockwise;
+    rotationCos_ = cosine;
+    rotationSin_ = sine;
+    rotationTrig_ = true;
     dirty_ = true;
   }
   float getRotation() const { return rotation_; }
@@ -234,6 +246,8 @@ class Node : public Ref {
   bool subtreePaused_ = false;
   bool runsWhileTreePaused_ = false;
   mutable bool dirty_ = true;
+  bool rotationTrig_ = false;  // rotationCos_/Sin_ hold the angle's cosine and sine
+  float rotationCos_ = 1, rotationSin_ = 0;
   mutable Affine transform_;
   Internals* internals_ = nullptr;  // timers and actions, owned
 };

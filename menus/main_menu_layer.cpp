@@ -163,7 +163,7 @@ bool mainMenuLayer::init() {
 
 void mainMenuLayer::initBox2dWorld() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  world = std::make_unique<b2World>(b2Vec2(0.0f, -GameManager::getGravity()));
+  world = std::make_unique<physics::GameWorld>(b2Vec2(0.0f, -GameManager::getGravity()));
   world->SetAllowSleeping(true);
   world->SetContinuousPhysics(true);
 
@@ -560,7 +560,7 @@ void mainMenuLayer::update(float dt) {
   for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
     engine::Node* sprite = physics::spriteOf(body);
     if (!sprite) continue;
-    const bool rocket = sprite->getTag() == tagCannonShell;
+    const bool rocket = physics::tagOf(body) == tagCannonShell;
     if (rocket) {
       const engine::Vec2 p = sprite->getPosition();
       // Rockets pass through the walls; the window's edge is their end.

@@ -17,6 +17,7 @@
 #include "engine/menu.h"
 #include "engine/particle.h"
 #include "engine/sprite.h"
+#include "physics/game_world.h"
 
 class ContactListener;
 class ZoomButton;
@@ -86,7 +87,7 @@ class mainMenuLayer : public engine::Layer {
   engine::Sprite* tipsSprite = nullptr;
   engine::Sprite* cannonDown = nullptr;
   engine::Sprite* cannonUp = nullptr;
-  std::unique_ptr<b2World> world;
+  std::unique_ptr<physics::GameWorld> world;
   b2Body* groundBody = nullptr;
   std::unique_ptr<ContactListener> contactListener;
   engine::ParticleSystem* explosion = nullptr;

@@ -50,8 +50,8 @@ const b2Vec2 kShieldOutline[] = {{-0.015625f, 0.55f},
 constexpr float kMinShapePt = 1.0f;  // smallest box side we hand to Box2D
 constexpr float kRocketTrailFactor = 0.029f;
 
-b2Body* createStaticOutlineBody(b2World& world, BodyKind kind, engine::Node* sprite, const b2Vec2* outline,
-                                int count) {
+b2Body* createStaticOutlineBody(physics::GameWorld& world, BodyKind kind, engine::Node* sprite,
+                                const b2Vec2* outline, int count) {
   if (!sprite) {
     engine::log("physics: no sprite for a static body");
     return nullptr;
@@ -85,7 +85,7 @@ b2FixtureDef fixtureDef(BodyKind kind, const b2Shape* shape, float density) {
   return fd;
 }
 
-b2Body* createBody(b2World& world, BodyKind kind, engine::Node* sprite, engine::Vec2 positionPt,
+b2Body* createBody(GameWorld& world, BodyKind kind, engine::Node* sprite, engine::Vec2 positionPt,
                    const b2Shape& shape, b2Vec2 velocity, float density) {
   if (world.IsLocked()) {
     engine::log("physics: body creation refused while the world steps");
@@ -106,7 +106,7 @@ b2Body* createBody(b2World& world, BodyKind kind, engine::Node* sprite, engine::
   bd.bullet = r.bullet;
   bd.enabled = true;
   bd.gravityScale = 1.0f;
-  bd.userData.pointer = reinterpret_cast<uintptr_t>(sprite);
+  bd.userData.pointer = sprite ? reinterpret_cast<uintptr_t>(world.newEntity(sprite->getTag(), sprite)) : 0;
   b2Body* body = world.CreateBody(&bd);
   b2FixtureDef fd = fixtureDef(kind, &shape, density);
   body->CreateFixture(&fd);
@@ -138,8 +138,8 @@ b2CircleShape circleShape(float radiusPt) {
 }
 
 int tagOf(b2Body* body) {
-  engine::Node* sprite = body ? spriteOf(body) : nullptr;
-  return sprite ? sprite->getTag() : -1;
+  const Entity* e = entityOf(body);
+  return e ? e->kind : -1;
 }
 
 float gravity() { return GameManager::getGravity(); }
@@ -174,7 +174,12 @@ void syncBodyAndSprite(b2Body* body, engine::Node* sprite, float winWidth) {
   }
 
   // Shells and rockets keep the rotation they were launched with.
-  if (tag != tagCannonShell && tag != tagRocket) sprite->setRotation(engine::radToDeg(-body->GetAngle()));
+  // The body's own cosine and sine go with the angle: the sprite's
+  // transform needs no sine of its own (the sprite turns by -angle).
+  if (tag != tagCannonShell && tag != tagRocket) {
+    const b2Rot& q = body->GetTransform().q;
+    sprite->setRotation(engine::radToDeg(-body->GetAngle()), q.c, -q.s);
+  }
 }
 
 void placeRocketTrail(const engine::Node* rocket, engine::Node* trail, float winWidth) {
@@ -189,10 +194,8 @@ bool isBodyCollidingWithObjectType(b2Body* body, int tag) {
   for (b2ContactEdge* edge = body->GetContactList(); edge; edge = edge->next) {
     b2Contact* c = edge->contact;
     if (!c->IsTouching()) continue;
-    engine::Node* a = spriteOf(c->GetFixtureA()->GetBody());
-    if (a && a->getTag() == tag) return true;
-    engine::Node* b = spriteOf(c->GetFixtureB()->GetBody());
-    if (b && b->getTag() == tag) return true;
+    if (tagOf(c->GetFixtureA()->GetBody()) == tag) return true;
+    if (tagOf(c->GetFixtureB()->GetBody()) == tag) return true;
   }
   return false;
 }
@@ -204,9 +207,9 @@ bool isBodyTouching(b2Body* body, const b2Body* other) {
   return false;
 }
 
-std::unique_ptr<b2World> createBattleWorld(b2ContactListener* listener, float winWidth,
-                                           float groundHeightPt) {
-  auto world = std::make_unique<b2World>(b2Vec2(0.0f, -gravity()));
+std::unique_ptr<GameWorld> createBattleWorld(b2ContactListener* listener, float winWidth,
+                                             float groundHeightPt) {
+  auto world = std::make_unique<GameWorld>(b2Vec2(0.0f, -gravity()));
   world->SetAllowSleeping(true);
   world->SetContinuousPhysics(true);
   createGroundBody(*world, winWidth, groundHeightPt);
@@ -230,17 +233,17 @@ b2Body* createGroundBody(b2World& world, float winWidth, float groundHeightPt) {
   return ground;
 }
 
-b2Body* createCannonBody(b2World& world, engine::Node* cannonSprite) {
+b2Body* createCannonBody(GameWorld& world, engine::Node* cannonSprite) {
   return createStaticOutlineBody(world, BodyKind::Cannon, cannonSprite, kCannonOutline,
                                  static_cast<int>(std::size(kCannonOutline)));
 }
 
-b2Body* createShieldBody(b2World& world, engine::Node* shieldSprite) {
+b2Body* createShieldBody(GameWorld& world, engine::Node* shieldSprite) {
   return createStaticOutlineBody(world, BodyKind::Shield, shieldSprite, kShieldOutline,
                                  static_cast<int>(std::size(kShieldOutline)));
 }
 
-b2Body* createHelicopterBody(b2World& world, engine::Node* helicopter, float speed, float density,
+b2Body* createHelicopterBody(GameWorld& world, engine::Node* helicopter, float speed, float density,
                              const engine::Size& winSize) {
   if (!helicopter) {
     engine::log("physics: no helicopter node for a helicopter body");

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "engine/types.h"
+#include "physics/game_world.h"
 
 namespace engine {
 class Node;
@@ -111,11 +112,13 @@ const BodyRecipe& recipe(BodyKind kind);
 b2FixtureDef fixtureDef(BodyKind kind, const b2Shape* shape, float density = -1.0f);
 
 // Creates a body of the given kind with one fixture. positionPt in points,
-// velocity in m/s. The sprite (may be null) becomes the body's user data.
+// velocity in m/s. The body's user data is a new entity record of the
+// world (kind: the sprite's tag, node: the sprite); none when the sprite is
+// null.
 // Angle 0, awake, sleeping allowed, no damping, gravity scale 1. The bullet
 // flag comes from the table. Does NOT apply the weightless force: call
 // applyWeightlessForce after creating a weightless kind.
-b2Body* createBody(b2World& world, BodyKind kind, engine::Node* sprite, engine::Vec2 positionPt,
+b2Body* createBody(GameWorld& world, BodyKind kind, engine::Node* sprite, engine::Vec2 positionPt,
                    const b2Shape& shape, b2Vec2 velocity = b2Vec2(0, 0), float density = -1.0f);
 
 // A box of a picture's content size (half extents size/2/PTM_RATIO). A size
@@ -125,11 +128,13 @@ b2PolygonShape boxShape(const engine::Size& contentSizePt);
 // A circle at the body origin; radius in points, at least half a point.
 b2CircleShape circleShape(float radiusPt);
 
-// The sprite a body shows (its user data), or null (the ground).
+// The sprite a body shows (its entity's node), or null (the ground).
 inline engine::Node* spriteOf(b2Body* body) {
-  return reinterpret_cast<engine::Node*>(body->GetUserData().pointer);
+  const Entity* e = entityOf(body);
+  return e ? e->node : nullptr;
 }
-// The body's kind as the tag of its sprite; -1 when it has no sprite.
+// The body's kind (its entity's, the tag its sprite was made with); -1 when
+// it has no sprite.
 int tagOf(b2Body* body);
 
 // Gravity magnitude of the battle physics (GameManager's getGravity, 10).
@@ -166,19 +171,20 @@ bool isBodyTouching(b2Body* body, const b2Body* other);
 // allowed, continuous collision on, the ground edge (groundHeightPt above the
 // bottom, winWidth wide) and the contact listener registered (the caller
 // keeps the listener alive longer than the world).
-std::unique_ptr<b2World> createBattleWorld(b2ContactListener* listener, float winWidth, float groundHeightPt);
+std::unique_ptr<GameWorld> createBattleWorld(b2ContactListener* listener, float winWidth,
+                                             float groundHeightPt);
 // The static ground: at (0, groundHeightPt/64), an edge to (winWidth/64, 0),
 // no user data.
 b2Body* createGroundBody(b2World& world, float winWidth, float groundHeightPt);
 // addCannonInBox2d / addCannonShieldInBox2d: static polygon bodies at the
 // sprite's position, the sprite as user data.
-b2Body* createCannonBody(b2World& world, engine::Node* cannonSprite);
-b2Body* createShieldBody(b2World& world, engine::Node* shieldSprite);
+b2Body* createCannonBody(GameWorld& world, engine::Node* cannonSprite);
+b2Body* createShieldBody(GameWorld& world, engine::Node* shieldSprite);
 // addTargetInBox2d's physics: a dynamic box body at the helicopter node's
 // position, velocity (speed, 0) m/s, the given density, half extents
 // (0.061 * winSize.width, 0.0286 * winSize.height)/64, weightless force
 // applied once.
-b2Body* createHelicopterBody(b2World& world, engine::Node* helicopter, float speed, float density,
+b2Body* createHelicopterBody(GameWorld& world, engine::Node* helicopter, float speed, float density,
                              const engine::Size& winSize);
 
 }  // namespace physics

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -110,6 +111,29 @@ class BattlePartsTest : public flaktest::GameFixture {
   engine::RefPtr<engine::Layer> layer;
   std::vector<engine::RefPtr<engine::Node>> holders;
 };
+
+// --- entity records ------------------------------------------------------------
+
+TEST_F(BattlePartsTest, EveryBodyWithASpriteHasAnEntityThatComesBackWhenTheBodyGoes) {
+  physics::GameWorld& w = *bw.world();
+  EXPECT_EQ(physics::entityOf(bw.ground()), nullptr);
+  const std::size_t before = w.liveEntities();
+
+  b2Body* wreck = body(BodyKind::Wreck, tagWreck, {300, 300});
+  Entity* e = physics::entityOf(wreck);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->kind, int(tagWreck));
+  EXPECT_EQ(e->node, holders.back().get());
+  EXPECT_EQ(physics::tagOf(wreck), int(tagWreck));
+  EXPECT_EQ(w.liveEntities(), before + 1);
+
+  w.DestroyBody(wreck);
+  EXPECT_EQ(w.liveEntities(), before);
+  // The next body takes the record back rather than a new one.
+  b2Body* stone = body(BodyKind::Stone, tagStone, {300, 300});
+  EXPECT_EQ(physics::entityOf(stone), e);
+  EXPECT_EQ(e->kind, int(tagStone));
+}
 
 // --- collision rules ---------------------------------------------------------------
 

@@ -118,7 +118,7 @@ TEST_F(PhysicsTest, EveryPairOfKindsTouchesExactlyAsTheRulesSay) {
       const float y = (a == K::Ground || b == K::Ground) ? 20.0f : 300.0f;
       auto make = [&](K k, float x) -> b2Body* {
         const engine::Vec2 at(x, y);
-        b2World& w = *bw.world();
+        physics::GameWorld& w = *bw.world();
         switch (k) {
           case K::Ground:
             return bw.ground();

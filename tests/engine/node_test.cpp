@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/log.h"
+#include "engine/math.h"
 #include "tests/support/engine_fixture.h"
 
 using engine::Affine;
@@ -80,6 +82,40 @@ TEST_F(NodeTest, TransformPlacesTheAnchorOnThePositionAndTurnsClockwise) {
     EXPECT_VEC_NEAR(n->convertToWorldSpace(c.local), c.world);
     EXPECT_VEC_NEAR(n->convertToNodeSpace(c.world), c.local);
   }
+}
+
+// A physics body hands its cosine and sine along with the angle: the same
+// transform as from the angle alone, and a plain turn afterwards works it
+// out again. Setting what is already set keeps the transform as it is.
+TEST_F(NodeTest, RotationWithItsCosineAndSineGivesTheSameTransform) {
+  for (float deg : {0.0f, 30.0f, -135.5f, 271.0f}) {
+    Node* a = Node::create();
+    Node* b = Node::create();
+    for (Node* n : {a, b}) {
+      n->setContentSize(Size(40, 20));
+      n->setAnchorPoint(Vec2(0.5f, 0.5f));
+      n->setPosition(Vec2(100, 50));
+    }
+    const float rad = engine::degToRad(deg);
+    a->setRotation(deg);
+    b->setRotation(deg, std::cos(rad), std::sin(rad));
+    const Affine ta = a->getNodeToParentTransform(), tb = b->getNodeToParentTransform();
+    for (float got : {ta.a - tb.a, ta.b - tb.b, ta.c - tb.c, ta.d - tb.d})
+      EXPECT_NEAR(got, 0.0f, 1e-6f) << deg;
+    EXPECT_NEAR(ta.tx, tb.tx, 1e-4f) << deg;
+    EXPECT_NEAR(ta.ty, tb.ty, 1e-4f) << deg;
+    EXPECT_FLOAT_EQ(b->getRotation(), deg);
+
+    // A plain turn later: the cosine and sine given before no longer count.
+    b->setRotation(deg + 90);
+    a->setRotation(deg + 90);
+    EXPECT_NEAR(b->getNodeToParentTransform().a, a->getNodeToParentTransform().a, 1e-6f) << deg;
+    EXPECT_NEAR(b->getNodeToParentTransform().b, a->getNodeToParentTransform().b, 1e-6f) << deg;
+  }
+  // A wrong cosine shows that the one given is the one used.
+  Node* n = Node::create();
+  n->setRotation(90, 0.5f, 1.0f);
+  EXPECT_FLOAT_EQ(n->getNodeToParentTransform().a, 0.5f);
 }
 
 TEST_F(NodeTest, NestedNodesComposeAndConvertBothWays) {
