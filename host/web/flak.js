@@ -230,6 +230,9 @@
     if (!hasWebGL()) {
       console.warn('flak: WebGL is not available; the game draws in software, which is slower');
       notice('WebGL is off in this browser: the game draws in software and may be slow.');
+      // SDL's software picture is one pixel per CSS pixel; at the device's
+      // ratio it would fill only a corner of the canvas.
+      Object.defineProperty(window, 'devicePixelRatio', {configurable: true, get: () => 1});
     }
     const canvas = $('canvas');
     canvas.addEventListener('webglcontextlost', (e) => e.preventDefault());
@@ -247,6 +250,7 @@
       printErr: (text) => console.warn(text),
       onAbort: (what) => fatal('The game stopped: ' + what),
       onRuntimeInitialized: () => {
+        window.flakTimings.started = performance.now();
         started = true;
         $('loading').style.display = 'none';
         canvas.focus();

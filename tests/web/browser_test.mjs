@@ -261,13 +261,35 @@ try {
   await p3.waitForSelector('#error', {state: 'visible', timeout: 30000});
   check(/game\.data is missing/.test(await p3.textContent('#error-text')), 'a missing download is named on the page');
   await ctx3.close();
+  fs.copyFileSync(path.join(site, 'game.data'), data);
+
+  // A browser without WebGL: a message, and the game draws in software
+  // over the whole page.
+  const plain = await chromium.launch({executablePath: findChromium(), headless: true,
+    args: ['--disable-3d-apis', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--no-first-run', '--disable-quic']});
+  try {
+    const p4 = await (await plain.newContext(phone)).newPage();
+    const p4Lines = [];
+    p4.on('console', (m) => p4Lines.push(m.text()));
+    await p4.goto(server.url);
+    await waitFor(p4, 'the menu without WebGL', (s) => s.screen === 'menu', 90);
+    const width = await p4.evaluate(() => document.getElementById('canvas').width);
+    check(p4Lines.some((l) => l.includes('WebGL is not available')) && width === phone.viewport.width,
+      `without WebGL the game says so and draws in software over the page (canvas ${width} px wide)`);
+  } finally {
+    await plain.close();
+  }
 
   if (figures) {
     const wasm = fs.readFileSync(path.join(site, 'game.wasm'));
     const all = fs.readdirSync(site).reduce((n, f) => n + fs.statSync(path.join(site, f)).size, 0);
     console.log(`figure: game.wasm ${wasm.length} bytes, gzipped (level 9) ${zlib.gzipSync(wasm, {level: 9}).length} bytes`);
     console.log(`figure: first download ${all} bytes, every file of the site (the game's three files: ${timings.bytes})`);
-    console.log(`figure: page load to menu ${loadSeconds.toFixed(2)} s (files downloaded and checked after ${((timings.downloaded - timings.start) / 1000).toFixed(2)} s)`);
+    const after = (t) => ((t - timings.start) / 1000).toFixed(2);
+    console.log(`figure: page load to menu ${loadSeconds.toFixed(2)} s (the page's own clock: files downloaded and ` +
+      `checked after ${after(timings.downloaded)} s, the game running after ${after(timings.started)} s, ` +
+      `the menu after ${after(timings.menu)} s, the splash screen in between)`);
   }
 } catch (e) {
   console.log('FAIL ' + (e.stack || e));

@@ -106,20 +106,23 @@ build() {
   echo "flak:   $name built" >&2
 }
 
+# Waits for every build started in the background; false if any failed.
+wait_all() {
+  local ok=0 pid
+  for pid in "$@"; do wait "$pid" || ok=1; done
+  return $ok
+}
+
 # Stage one: what depends on nothing of ours, side by side (SDL's configure
 # step is most of the time).
 build sdl2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF &
-p1=$!
+pids=($!)
 build freetype freetype -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
   -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE &
-p2=$!
+pids+=($!)
 build box2d box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF &
-p3=$!
-ok=1
-wait $p1 || ok=0
-wait $p2 || ok=0
-wait $p3 || ok=0
-[ $ok -eq 1 ] || exit 1
+pids+=($!)
+wait_all "${pids[@]}" || exit 1
 
 # Stage two: the SDL companions. The dfsg tarballs carry no bundled
 # libraries, but the built-in decoders (stb_image for PNG, dr_mp3 for MP3)
@@ -128,19 +131,15 @@ sdl=("-DSDL2_DIR=$prefix/lib/cmake/SDL2")
 build sdl2_image libsdl2-image "${sdl[@]}" -DSDL2IMAGE_VENDORED=ON -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF \
   -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF \
   -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF &
-p1=$!
+pids=($!)
 build sdl2_ttf libsdl2-ttf "${sdl[@]}" "-Dfreetype_DIR=$prefix/lib/cmake/freetype" -DSDL2TTF_VENDORED=OFF \
   -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF &
-p2=$!
+pids+=($!)
 build sdl2_mixer libsdl2-mixer "${sdl[@]}" -DSDL2MIXER_VENDORED=ON -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
   -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF -DSDL2MIXER_OPUS=OFF \
   -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON &
-p3=$!
-ok=1
-wait $p1 || ok=0
-wait $p2 || ok=0
-wait $p3 || ok=0
-[ $ok -eq 1 ] || exit 1
+pids+=($!)
+wait_all "${pids[@]}" || exit 1
 
 printf '%s\n' "${versions[@]}" "emscripten=$em_version" >"$prefix/versions.txt"
 rm -rf "$src"
