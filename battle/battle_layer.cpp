@@ -6,15 +6,12 @@
 #include <cstdlib>
 
 #include "battle/background_layer.h"
-#include "battle/blood_explosion.h"
 #include "battle/collision_resolver.h"
 #include "battle/helicopter.h"
 #include "battle/layout.h"
-#include "battle/little_explosion.h"
-#include "battle/little_smoke.h"
+#include "battle/particle_effect.h"
 #include "battle/pilot.h"
 #include "battle/spawner.h"
-#include "battle/tail_smoke.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/label.h"
@@ -107,9 +104,6 @@ engine::Scene* BattleLayer::makeScene(BattleLayer* layer, BattleView* hud) {
 BattleLayer::BattleLayer() = default;
 
 BattleLayer::~BattleLayer() {
-  engine::EventDispatcher* dispatcher = context.director().getEventDispatcher();
-  if (touchListener) dispatcher->removeEventListener(touchListener);
-  if (keyListener) dispatcher->removeEventListener(keyListener);
   // The world frees every body and joint still in it, then the record goes
   // with it. Sprites die later with the node's children; none of them
   // touches its body on the way out.
@@ -141,10 +135,10 @@ bool BattleLayer::init() {
   startTimers();
 
   registerTouchInput();
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyPressed = [this](engine::KeyCode k) { onKeyPressed(k); };
-  keyListener->onKeyReleased = [this](engine::KeyCode k) { onKeyReleased(k); };
-  context.director().getEventDispatcher()->addEventListenerWithFixedPriority(keyListener, kListenerPriority);
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](engine::KeyCode k) { onKeyPressed(k); };
+  keys->onKeyReleased = [this](engine::KeyCode k) { onKeyReleased(k); };
+  keyListener = context.director().getEventDispatcher()->listen(keys, kListenerPriority);
 
   gm.playBgAudio(false);
   context.geneAD(1);
@@ -209,15 +203,15 @@ void BattleLayer::registerTouchInput() {
   l->onTouchesMoved = [this](const std::vector<engine::Touch*>& t) { fingersMoved(t); };
   l->onTouchesEnded = [this](const std::vector<engine::Touch*>& t) { fingersEnded(t); };
   l->onTouchesCancelled = [this](const std::vector<engine::Touch*>& t) { fingersEnded(t); };
-  touchListener = l;
-  context.director().getEventDispatcher()->addEventListenerWithFixedPriority(l, kListenerPriority);
+  touchListener =
+      context.director().getEventDispatcher()->listen<engine::EventListener>(l, kListenerPriority);
 }
 
 // --- physics set-up ---------------------------------------------------------------
 
 void BattleLayer::initBox2dWorld() {
   physicsWorld = std::make_unique<BattleWorld>();
-  physicsWorld->init(win_);
+  if (!physicsWorld->init(win_)) physicsWorld.reset();  // every physics step checks for the world
 }
 
 void BattleLayer::addCannonInBox2d() {

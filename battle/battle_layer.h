@@ -72,7 +72,7 @@ class BattleLayer : public engine::Layer {
   ~BattleLayer() override;
 
   // The shared set-up, in the order of a battle's start (both modes).
-  bool init() override;
+  [[nodiscard]] bool init() override;
   // The frame step.
   void update(float dt) override;
   // The return-from-background check runs when the layer is drawn.
@@ -185,8 +185,8 @@ class BattleLayer : public engine::Layer {
   // Everything outside the battle its code reaches: rule book, saved
   // progress, sounds, director and host (the shared ones unless replaced).
   GameContext context = sharedGameContext();
-  engine::EventListener* touchListener = nullptr;
-  engine::EventListenerKeyboard* keyListener = nullptr;
+  engine::ListenerHandle<engine::EventListener> touchListener;
+  engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
   int32_t waveScore = 0;
   int32_t kills = 0;  // helicopters shot down in this battle (the built-in player's record)
   int32_t cannonLife = 0;

@@ -52,7 +52,7 @@ class ActionInterval : public FiniteTimeAction {
   float getElapsed() const { return elapsed_; }
 
  protected:
-  bool initWithDuration(float d);
+  bool initWithDuration(float d);  // always true: a bad duration is clamped to 0
   float elapsed_ = 0;
   bool firstTick_ = true;
 };

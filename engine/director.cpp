@@ -8,7 +8,7 @@
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/log.h"
-#include "engine/scheduler_impl.h"
+#include "engine/scheduler.h"
 #include "engine/sprite.h"
 #include "engine/text_cache.h"
 
@@ -39,7 +39,7 @@ Director* Director::getInstance() {
   return &instance;
 }
 
-Director::Director() : scheduler_(std::make_unique<SchedulerImpl>()) {
+Director::Director() : scheduler_(std::make_unique<Scheduler>()) {
   // Built before us, so destroyed after us: our teardown may still drain it.
   AutoreleasePool::instance();
   touches_.resize(kMaxTouches);
@@ -53,7 +53,7 @@ Director::~Director() {
   g_schedulerAlive = false;
 }
 
-Director::SchedulerImpl& Director::scheduler() { return *scheduler_; }
+Scheduler& Director::scheduler() { return *scheduler_; }
 
 void Director::setBackend(std::unique_ptr<Backend> backend) {
   // Textures belong to the backend that made them.

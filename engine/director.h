@@ -19,10 +19,11 @@ namespace engine {
 
 class Label;
 class Scene;
+class Scheduler;
 
 class Director {
  public:
-  static Director* getInstance();
+  static Director* getInstance();  // never null
   ~Director();
 
   // The backend the engine draws and plays through; the director owns it.
@@ -77,7 +78,7 @@ class Director {
   using InputTap = std::function<void(const InputEvent& inPoints)>;
   void setInputTap(InputTap tap) { inputTap_ = std::move(tap); }
 
-  EventDispatcher* getEventDispatcher() { return &dispatcher_; }
+  EventDispatcher* getEventDispatcher() { return &dispatcher_; }  // never null
   const DrawList& lastDrawList() const { return drawList_; }
   unsigned long getFrameCount() const { return frames_; }
   double getTotalTime() const { return totalTime_; }  // seconds of frames run
@@ -86,11 +87,10 @@ class Director {
   // Drops the scene, listeners and caches; used between tests.
   void reset();
 
-  // Engine internals: nodes with timers/actions register here.
-  struct SchedulerImpl;
-  SchedulerImpl& scheduler();
-
  private:
+  // Nodes reach the scheduler (engine/scheduler.h) for their timers and actions.
+  friend class Node;
+  Scheduler& scheduler();
   Director();
   void drawStats(Renderer& r);
   void stepTransition(float dt);
@@ -128,7 +128,7 @@ class Director {
   Label* statsLabel_ = nullptr;
   double statsTime_ = 0;
   unsigned statsFrames_ = 0;
-  std::unique_ptr<SchedulerImpl> scheduler_;
+  std::unique_ptr<Scheduler> scheduler_;
   InputTap inputTap_;
 };
 

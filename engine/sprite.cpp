@@ -1,7 +1,5 @@
 #include "engine/sprite.h"
 
-#include <memory>
-
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
@@ -97,25 +95,22 @@ void SpriteFrameCache::removeAll() { frames_.clear(); }
 Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
 
 Sprite* Sprite::create(const std::string& fileName) {
-  std::unique_ptr<Sprite> s(new Sprite());
   // A missing picture still gives a node: the screen goes on without it.
-  s->initWithFile(fileName);
-  s->autorelease();
-  return s.release();
+  return make(new Sprite(), [&](Sprite& s) {
+    (void)s.initWithFile(fileName);  // false only logs: the sprite stays, empty
+    return true;
+  });
 }
 
 Sprite* Sprite::create() {
-  std::unique_ptr<Sprite> s(new Sprite());
-  s->init();
-  s->autorelease();
-  return s.release();
+  return make(new Sprite(), [](Sprite& s) {
+    (void)s.init();  // an empty sprite cannot fail
+    return true;
+  });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
-  std::unique_ptr<Sprite> s(new Sprite());
-  if (!s->initWithSpriteFrameName(frameName)) return nullptr;
-  s->autorelease();
-  return s.release();
+  return make(new Sprite(), [&](Sprite& s) { return s.initWithSpriteFrameName(frameName); });
 }
 
 bool Sprite::init() {

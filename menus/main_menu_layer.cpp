@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "battle/layout.h"
-#include "battle/little_explosion.h"
-#include "battle/tail_smoke.h"
+#include "battle/particle_effect.h"
 #include "engine/action.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -62,29 +61,14 @@ engine::Scene* mainMenuLayer::scene() {
   // clock so that a headless run stays repeatable, mixed with the sequence
   // so far so that the program's --seed still decides the run.
   std::srand(static_cast<unsigned>(std::rand()) ^ static_cast<unsigned>(engine::getTickMilliseconds()));
-  engine::Scene* scene = engine::Scene::create();
-  mainMenuLayer* layer = create();
-  if (!scene || !layer) {
-    engine::log("mainMenuLayer: the main menu could not be built");
-    return nullptr;
-  }
-  scene->addChild(layer, kSceneZ);
-  return scene;
+  return engine::sceneWith<mainMenuLayer>("mainMenuLayer: the main menu", kSceneZ);
 }
 
-mainMenuLayer* mainMenuLayer::create() {
-  std::unique_ptr<mainMenuLayer> layer(new mainMenuLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+mainMenuLayer* mainMenuLayer::create() { return engine::make(new mainMenuLayer()); }
 
 mainMenuLayer::mainMenuLayer() = default;
 
 mainMenuLayer::~mainMenuLayer() {
-  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  dispatcher->removeHeldListener(touchListener);
-  dispatcher->removeHeldListener(keyListener);
   // The world first (it frees every body and joint), then the listener it
   // reports to.
   world.reset();
@@ -148,20 +132,18 @@ bool mainMenuLayer::init() {
   engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
   // Behind the menus, so touches on buttons stay theirs; every other touch
   // is the cannon's.
-  touchListener = engine::EventListenerTouchOneByOne::create();
-  touchListener->setSwallowTouches(true);
-  touchListener->onTouchBegan = [this](engine::Touch* t) { return fireAt(t->getLocation()); };
-  touchListener->onTouchMoved = [](engine::Touch*) {};
-  touchListener->onTouchEnded = [](engine::Touch*) {};
-  touchListener->retain();
-  dispatcher->addEventListenerWithFixedPriority(touchListener, kTouchPriority);
+  auto* touch = engine::EventListenerTouchOneByOne::create();
+  touch->setSwallowTouches(true);
+  touch->onTouchBegan = [this](engine::Touch* t) { return fireAt(t->getLocation()); };
+  touch->onTouchMoved = [](engine::Touch*) {};
+  touch->onTouchEnded = [](engine::Touch*) {};
+  touchListener = dispatcher->listen(touch, kTouchPriority);
 
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyReleased = [this](engine::KeyCode key) {
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyReleased = [this](engine::KeyCode key) {
     if (key == engine::KeyCode::BACK) onBackKey();
   };
-  keyListener->retain();
-  dispatcher->addEventListenerWithFixedPriority(keyListener, kKeyPriority);
+  keyListener = dispatcher->listen(keys, kKeyPriority);
 
   scheduleUpdate();
   geneADJNI(2);
@@ -465,7 +447,7 @@ void mainMenuLayer::actionTwitter(engine::Node*) { openURLJNI(links::kTwitter); 
 void mainMenuLayer::actionYes(engine::Node*) {
   // Everything that matters is saved as it happens; one more write costs
   // nothing and covers the sound switch, which is not saved on its own.
-  GameState::sharedGameState()->saveData();
+  GameState::sharedGameState()->saveAndGoOn();
   engine::Director::getInstance()->end();
 }
 

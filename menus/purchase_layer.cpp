@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
 #include "engine/action.h"
 #include "engine/audio.h"
@@ -47,23 +46,9 @@ float propPanelWidth() {
 
 }  // namespace
 
-engine::Scene* PurchaseLayer::scene() {
-  engine::Scene* scene = engine::Scene::create();
-  PurchaseLayer* shop = create();
-  if (!scene || !shop) {
-    engine::log("PurchaseLayer: the shop could not be built");
-    return nullptr;
-  }
-  scene->addChild(shop);
-  return scene;
-}
+engine::Scene* PurchaseLayer::scene() { return engine::sceneWith<PurchaseLayer>("PurchaseLayer: the shop"); }
 
-PurchaseLayer* PurchaseLayer::create() {
-  std::unique_ptr<PurchaseLayer> shop(new PurchaseLayer());
-  if (!shop->init()) return nullptr;
-  shop->autorelease();
-  return shop.release();
-}
+PurchaseLayer* PurchaseLayer::create() { return engine::make(new PurchaseLayer()); }
 
 bool PurchaseLayer::init() {
   if (!Layer::init()) return false;
@@ -100,22 +85,20 @@ bool PurchaseLayer::init() {
   geneADJNI(2);
 
   engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  touchListener = engine::EventListenerTouchOneByOne::create();
-  touchListener->setSwallowTouches(true);
-  touchListener->onTouchBegan = [this](engine::Touch* t) { return onTouchBegan(t); };
-  touchListener->onTouchMoved = [this](engine::Touch* t) { onTouchMoved(t); };
-  touchListener->onTouchEnded = [this](engine::Touch* t) { onTouchEnded(t); };
-  touchListener->onTouchCancelled = [this](engine::Touch* t) { onTouchCancelled(t); };
-  touchListener->retain();
-  dispatcher->addEventListenerWithFixedPriority(touchListener, kListenerPriority);
+  auto* touch = engine::EventListenerTouchOneByOne::create();
+  touch->setSwallowTouches(true);
+  touch->onTouchBegan = [this](engine::Touch* t) { return onTouchBegan(t); };
+  touch->onTouchMoved = [this](engine::Touch* t) { onTouchMoved(t); };
+  touch->onTouchEnded = [this](engine::Touch* t) { onTouchEnded(t); };
+  touch->onTouchCancelled = [this](engine::Touch* t) { onTouchCancelled(t); };
+  touchListener = dispatcher->listen(touch, kListenerPriority);
 
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyPressed = [this](engine::KeyCode) { showMoreCoins(); };
-  keyListener->onKeyReleased = [this](engine::KeyCode key) {
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](engine::KeyCode) { showMoreCoins(); };
+  keys->onKeyReleased = [this](engine::KeyCode key) {
     if (key == engine::KeyCode::BACK) backToMenu();
   };
-  keyListener->retain();
-  dispatcher->addEventListenerWithFixedPriority(keyListener, kListenerPriority);
+  keyListener = dispatcher->listen(keys, kListenerPriority);
   return true;
 }
 
@@ -125,9 +108,6 @@ PurchaseLayer::~PurchaseLayer() {
     if (board) board->release();
     board = nullptr;
   }
-  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  dispatcher->removeHeldListener(touchListener);
-  dispatcher->removeHeldListener(keyListener);
 }
 
 void PurchaseLayer::addFixed(engine::Node* node, int z, engine::Vec2 screenPos) {

@@ -54,7 +54,7 @@ class BattleHud : public engine::Layer, public BattleView {
   };
 
   ~BattleHud() override;
-  bool init() override;
+  [[nodiscard]] bool init() override;
 
   // The HUD of a battle built by makeScene; null for a battle without one
   // (or with another kind of view).

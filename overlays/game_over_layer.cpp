@@ -2,7 +2,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "engine/action.h"
@@ -38,23 +37,14 @@ bool runComplete() { return GameState::sharedGameState()->level > GameManager::k
 
 }  // namespace
 
-GameOverLayer* GameOverLayer::create() {
-  std::unique_ptr<GameOverLayer> layer(new GameOverLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+GameOverLayer* GameOverLayer::create() { return engine::make(new GameOverLayer()); }
 
-GameOverLayer::~GameOverLayer() {
-  engine::log("GameOverLayer dealloc");
-  engine::Director::getInstance()->getEventDispatcher()->removeHeldListener(keyListener);
-}
+GameOverLayer::~GameOverLayer() { engine::log("GameOverLayer dealloc"); }
 
 bool GameOverLayer::init() {
   gameLayer = nullptr;
   scoreLabel = nullptr;
   challengeMode = false;
-  keyListener = nullptr;
   if (!initWithColor(kWhite)) return false;
   // Shown over the paused battle (a child of its layer), it runs on.
   setRunsWhileTreePaused(true);
@@ -77,12 +67,10 @@ bool GameOverLayer::init() {
 
   // Keys go on to the battle layer's own listener too: the battle checks
   // whether it is still running before it reacts.
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyPressed = [this](engine::KeyCode key) { onKeyPressed(key); };
-  keyListener->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
-  keyListener->retain();
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keyListener,
-                                                                                           kKeyPriority);
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](engine::KeyCode key) { onKeyPressed(key); };
+  keys->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
+  keyListener = engine::Director::getInstance()->getEventDispatcher()->listen(keys, kKeyPriority);
 
   GameManager::sharedGameManager()->showITWrapper(1, this);
   geneADJNI(2);

@@ -19,7 +19,7 @@ class BattleLayer;
 class GameOverLayer : public engine::LayerColor {
  public:
   static GameOverLayer* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~GameOverLayer() override;  // "GameOverLayer dealloc"
 
   // The score text, the mode (seconds >= 1: a challenge battle) and the
@@ -54,7 +54,7 @@ class GameOverLayer : public engine::LayerColor {
   std::function<void()> onRevive;
   engine::Label* scoreLabel = nullptr;
   bool challengeMode = false;
-  engine::EventListenerKeyboard* keyListener = nullptr;
+  engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
 
   // --- parts (read by tests; children of the overlay) ---------------------------
   engine::Sprite* resultPicture = nullptr;

@@ -17,7 +17,7 @@ class BattleLayer;
 class PauseLayer : public engine::LayerColor {
  public:
   static PauseLayer* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~PauseLayer() override;
 
   // The picture, the wave label and the five buttons.

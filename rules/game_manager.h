@@ -22,6 +22,7 @@ class GameManager {
 
   // Creates the singleton on the first call: preloads the nine sound
   // effects, then sets up the saved wave (toLevel(GameState::level)).
+  // Never null.
   static GameManager* sharedGameManager();
   // For tests and the soak runner only: deletes the singleton so that the
   // next sharedGameManager() creates it again. Does not touch GameState.

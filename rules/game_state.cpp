@@ -154,14 +154,14 @@ bool GameState::saveData() {
 
 int GameState::incCoins(int n) {
   coins = addClamped(coins, n);
-  saveData();
+  saveAndGoOn();
   return coins;
 }
 
 int GameState::decCoins(int n) {
   if (coins < n) return -1;
   coins = addClamped(coins, -int64_t(n));
-  saveData();
+  saveAndGoOn();
   return coins;
 }
 
@@ -169,14 +169,14 @@ bool GameState::havingProduct(int /*index*/) const { return false; }
 
 void GameState::buyProduct(int index) {
   grantProduct(index);
-  saveData();
+  saveAndGoOn();
 }
 
 bool GameState::purchaseProduct(int index, int price) {
   if (coins < price) return false;
   coins = addClamped(coins, -int64_t(price));
   grantProduct(index);
-  saveData();
+  saveAndGoOn();
   return true;
 }
 

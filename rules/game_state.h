@@ -23,6 +23,7 @@ class GameState {
   static constexpr const char* kFileName = "profiledata";
 
   // Creates the singleton on the first call (defaults, then readData()).
+  // Never null.
   static GameState* sharedGameState();
   // For tests and the soak runner only: deletes the singleton so that the
   // next sharedGameState() creates it again and re-reads the file. Pointers
@@ -51,8 +52,12 @@ class GameState {
   // whole. False when it could not: a failure logs "can not create file %s"
   // (once, until a save succeeds again); a folder held by another game logs
   // once and is never written. The fields keep their values either way.
-  bool saveData();
-  bool save() { return saveData(); }
+  [[nodiscard]] bool saveData();
+  [[nodiscard]] bool save() { return saveData(); }
+  // For the many saves after a change of the fields: a failure is logged by
+  // saveData, the fields keep their values and the game goes on; the next
+  // save tries again.
+  void saveAndGoOn() { (void)saveData(); }
 
   int getCoins() const { return coins; }
   // coins += n, save; returns the new balance. No sign check; the sum

@@ -39,7 +39,7 @@ class InputScript {
   bool parse(const std::string& text, std::string& error);
   // The same from a file; a folder, a missing file or one past a limit is
   // refused with the reason in error.
-  bool load(const std::string& path, std::string& error);
+  [[nodiscard]] bool load(const std::string& path, std::string& error);
   // The options a recording was made with ("" when the script says none).
   const std::string& recordedOptions() const { return recordedOptions_; }
 

@@ -8,7 +8,6 @@
 #include "battle/main_mode_layer.h"
 #include "engine/director.h"
 #include "engine/menu.h"
-#include "engine/view.h"
 #include "menus/main_menu_layer.h"
 #include "menus/purchase_layer.h"
 #include "menus/zoom_button.h"
@@ -17,31 +16,9 @@
 
 namespace {
 
-struct Window {
-  int width, height;
-  bool narrow;
-};
-void PrintTo(const Window& w, std::ostream* os) { *os << w.width << "x" << w.height; }
-
-// The node's box in the scene, in points (no rotation in these layouts).
-engine::Rect box(const engine::Node* n) {
-  const engine::Vec2 lo = n->convertToWorldSpace(engine::Vec2(0, 0));
-  const engine::Vec2 hi =
-      n->convertToWorldSpace(engine::Vec2(n->getContentSize().width, n->getContentSize().height));
-  return engine::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
-}
-
-class NarrowWindow : public flaktest::ScreenTest, public ::testing::WithParamInterface<Window> {
- protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    const Window w = GetParam();
-    backend().setFrameSize(w.width, w.height);
-    engine::Director::getInstance()->setOpenGLView(
-        engine::View::createWithFrameSize("flak", float(w.width), float(w.height)));
-  }
-  float width() const { return engine::Director::getInstance()->getWinSize().width; }
-};
+using flaktest::Window;
+class NarrowWindow : public flaktest::WindowShapeTest {};
+using flaktest::screenBox;
 
 TEST_P(NarrowWindow, CrowdedRowsFitAndWideWindowsKeepTheirLayout) {
   const bool narrow = GetParam().narrow;
@@ -50,11 +27,11 @@ TEST_P(NarrowWindow, CrowdedRowsFitAndWideWindowsKeepTheirLayout) {
   run(mainMenuLayer::scene());
   auto* menu = flaktest::runningLayer<mainMenuLayer>();
   ASSERT_NE(menu, nullptr);
-  const engine::Rect first = box(menu->titleTiles[0]);
-  const engine::Rect plate = box(menu->versionPlate);
+  const engine::Rect first = screenBox(menu->titleTiles[0]);
+  const engine::Rect plate = screenBox(menu->versionPlate);
   if (narrow) {
     EXPECT_GE(first.getMinX(), 0.0f);
-    EXPECT_LE(box(menu->titleTiles[mainMenuLayer::kTitleTiles - 1]).getMaxX(), width());
+    EXPECT_LE(screenBox(menu->titleTiles[mainMenuLayer::kTitleTiles - 1]).getMaxX(), width());
     EXPECT_GE(plate.getMinX(), 0.0f);
     EXPECT_LE(plate.getMaxX(), width());
   } else {
@@ -63,21 +40,22 @@ TEST_P(NarrowWindow, CrowdedRowsFitAndWideWindowsKeepTheirLayout) {
     EXPECT_FLOAT_EQ(menu->versionPlate->getScale(), 1.0f);
   }
   float rowRight = 0;
-  for (engine::Node* item : menu->ftMenu->getChildren()) rowRight = std::max(rowRight, box(item).getMaxX());
-  EXPECT_LT(rowRight, box(menu->cannonDown).getMinX());
+  for (engine::Node* item : menu->ftMenu->getChildren())
+    rowRight = std::max(rowRight, screenBox(item).getMaxX());
+  EXPECT_LT(rowRight, screenBox(menu->cannonDown).getMinX());
 
   run(PurchaseLayer::scene());
   auto* shop = flaktest::runningLayer<PurchaseLayer>();
   ASSERT_NE(shop, nullptr);
-  const engine::Rect lastDot = box(shop->dotButtons[PurchaseLayer::kPages - 1]);
+  const engine::Rect lastDot = screenBox(shop->dotButtons[PurchaseLayer::kPages - 1]);
   float panelLeft = width();
   for (engine::Node* n : shop->overlay->getChildren())
     if (auto* s = dynamic_cast<engine::Sprite*>(n); s && s->getFileName() == "prop_board.png")
-      panelLeft = box(s).getMinX();
+      panelLeft = screenBox(s).getMinX();
   if (narrow) {
     EXPECT_LT(lastDot.getMaxX(), panelLeft);
   } else {
-    EXPECT_NEAR(box(shop->dotButtons[0]).getMidX(), width() / 2 - 5.25f * lastDot.size.width, 1.0f);
+    EXPECT_NEAR(screenBox(shop->dotButtons[0]).getMidX(), width() / 2 - 5.25f * lastDot.size.width, 1.0f);
   }
 
   gm();
@@ -85,8 +63,8 @@ TEST_P(NarrowWindow, CrowdedRowsFitAndWideWindowsKeepTheirLayout) {
   auto* hud = flaktest::runningLayer<BattleHud>();
   ASSERT_NE(hud, nullptr);
   float propLeft = width();
-  for (ZoomButton* b : hud->propButtons) propLeft = std::min(propLeft, box(b).getMinX());
-  EXPECT_LT(box(hud->lifeBoard).getMaxX(), propLeft);
+  for (ZoomButton* b : hud->propButtons) propLeft = std::min(propLeft, screenBox(b).getMinX());
+  EXPECT_LT(screenBox(hud->lifeBoard).getMaxX(), propLeft);
   if (!narrow) {
     EXPECT_FLOAT_EQ(hud->lifeBoard->getPositionX(), width() / 2);
   }

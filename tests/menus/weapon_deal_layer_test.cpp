@@ -27,7 +27,10 @@ class DealScreen : public AroundBattleTest {
     gs().dollars = dollars;
     gs().life = life;
     gs().maxLifeLevel = maxLifeLevel;
-    gs().save();
+    if (!gs().save()) {
+      ADD_FAILURE() << "the profile could not be saved";
+      return nullptr;
+    }
     host.calls.clear();
     runScene(weaponDealLayer::scene());
     deals = layerOf<weaponDealLayer>();

@@ -41,7 +41,7 @@ class ProfileFileTest : public flaktest::GameFixture {
       gs->score = i;
       gs->boughtStones = i;
       gs->coins = i;
-      gs->save();
+      gs->saveAndGoOn();
       if (i == 1 && readyFd >= 0) {
         const char c = 1;
         if (::write(readyFd, &c, 1) != 1) ::_exit(3);

@@ -3,9 +3,8 @@
 #include <cmath>
 
 #include "battle/background_layer.h"
-#include "battle/little_explosion.h"
+#include "battle/particle_effect.h"
 #include "battle/pilot.h"
-#include "battle/tail_smoke.h"
 #include "engine/label.h"
 #include "overlays/game_over_layer.h"
 #include "overlays/pause_layer.h"

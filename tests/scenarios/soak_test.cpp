@@ -71,7 +71,7 @@ TEST_F(MonkeySoak, TheWatchTellsALossFromAPurchaseOrAUse) {
   gs->buyProduct(1);  // ... and granted a save later, for nothing
   EXPECT_EQ(watch.counts.failures, 2);
   gs->boughtShields -= 1;  // a use outside any battle
-  gs->save();
+  gs->saveAndGoOn();
   EXPECT_EQ(watch.counts.failures, 3);
   EXPECT_EQ(watch.counts.uses, 0);
 }
