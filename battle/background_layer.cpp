@@ -1,18 +1,12 @@
 #include "battle/background_layer.h"
 
 #include <cstdlib>
-#include <memory>
 
 #include "engine/action.h"
 #include "engine/director.h"
 #include "rules/game_manager.h"
 
-BackgroundLayer* BackgroundLayer::create() {
-  std::unique_ptr<BackgroundLayer> layer(new BackgroundLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+BackgroundLayer* BackgroundLayer::create() { return engine::make(new BackgroundLayer()); }
 
 BackgroundLayer::~BackgroundLayer() = default;
 

@@ -9,7 +9,7 @@ class BackgroundLayer : public engine::Layer {
  public:
   static BackgroundLayer* create();
   ~BackgroundLayer() override;
-  bool init() override;
+  [[nodiscard]] bool init() override;
 
   // A short darkening: tint to grey 64, 96, 128 or 160 over 0.2 s and back
   // to white over 0.2 s. Nothing in the debug mode.

@@ -6,15 +6,12 @@
 #include <cstdlib>
 
 #include "battle/background_layer.h"
-#include "battle/blood_explosion.h"
 #include "battle/collision_resolver.h"
 #include "battle/helicopter.h"
 #include "battle/layout.h"
-#include "battle/little_explosion.h"
-#include "battle/little_smoke.h"
+#include "battle/particle_effect.h"
 #include "battle/pilot.h"
 #include "battle/spawner.h"
-#include "battle/tail_smoke.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/label.h"
@@ -29,6 +26,8 @@
 namespace {
 
 constexpr int kEffectsZ = 10;
+// The cannon's own colour: its pictures untinted, where every hit flash starts.
+constexpr engine::Color3B kCannonColour{255, 255, 255};
 constexpr int kGameOverZ = 100;
 // The screen table's game-over overlay (setGameOverFactory); null until installed.
 BattleLayer::GameOverFactory gGameOverFactory = nullptr;
@@ -105,9 +104,6 @@ engine::Scene* BattleLayer::makeScene(BattleLayer* layer, BattleView* hud) {
 BattleLayer::BattleLayer() = default;
 
 BattleLayer::~BattleLayer() {
-  engine::EventDispatcher* dispatcher = context.director().getEventDispatcher();
-  if (touchListener) dispatcher->removeEventListener(touchListener);
-  if (keyListener) dispatcher->removeEventListener(keyListener);
   // The world frees every body and joint still in it, then the record goes
   // with it. Sprites die later with the node's children; none of them
   // touches its body on the way out.
@@ -117,6 +113,7 @@ BattleLayer::~BattleLayer() {
 bool BattleLayer::init() {
   if (!engine::Layer::init()) return false;
   win_ = context.director().getWinSize();
+  shotPool_.reserve(kShotPool);
   GameManager& gm = context.manager();
   gm.resumedFromBackground = false;
   // A battle never starts under a pause overlay: a flag left over from an
@@ -132,19 +129,34 @@ bool BattleLayer::init() {
   firing = false;
   windPending = false;
 
-  if (showsWaveCaption()) {
-    char text[32];
-    std::snprintf(text, sizeof text, "WAVE %d", static_cast<int>(context.state().level));
-    engine::Label* caption = engine::Label::createWithTTF(text, "fonts/space.ttf", 20);
-    caption->setColor(GameManager::getMenuFontColor());
-    caption->setPosition(win_.width / 2, win_.height / 2);
-    caption->runAction(
-        engine::Spawn::create({engine::ScaleBy::create(3.0f, 4.0f), engine::FadeOut::create(3.0f)}));
-    addChild(caption, 0);
-  }
-
+  if (showsWaveCaption()) addWaveCaption();
   cannonLife = run().startLife();
+  placeGroundAndCannon();
+  startTimers();
 
+  registerTouchInput();
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](engine::KeyCode k) { onKeyPressed(k); };
+  keys->onKeyReleased = [this](engine::KeyCode k) { onKeyReleased(k); };
+  keyListener = context.director().getEventDispatcher()->listen(keys, kListenerPriority);
+
+  gm.playBgAudio(false);
+  context.geneAD(1);
+  return true;
+}
+
+void BattleLayer::addWaveCaption() {
+  char text[32];
+  std::snprintf(text, sizeof text, "WAVE %d", static_cast<int>(context.state().level));
+  engine::Label* caption = engine::Label::createWithTTF(text, "fonts/space.ttf", 20);
+  caption->setColor(GameManager::getMenuFontColor());
+  caption->setPosition(win_.width / 2, win_.height / 2);
+  caption->runAction(
+      engine::Spawn::create({engine::ScaleBy::create(3.0f, 4.0f), engine::FadeOut::create(3.0f)}));
+  addChild(caption, 0);
+}
+
+void BattleLayer::placeGroundAndCannon() {
   const float ground = GameManager::groundHeight();
   engine::Sprite* groundSprite = engine::Sprite::create("ground.png");
   groundSprite->setPosition(win_.width / 2, groundSprite->getContentSize().height / 2);
@@ -170,7 +182,9 @@ bool BattleLayer::init() {
   shieldSprite->setOpacity(0);
   shieldSprite->setVisible(false);
   addChild(shieldSprite.get(), 0);
+}
 
+void BattleLayer::startTimers() {
   float spawnEvery = run().spawnInterval();
   if (!(spawnEvery > 0.0f) || !std::isfinite(spawnEvery)) {
     // Interval 0 would spawn every frame.
@@ -181,16 +195,6 @@ bool BattleLayer::init() {
   scheduleUpdate();
   schedule([this](float dt) { clockIt(dt); }, 1.0f, "clockIt");
   schedule([this](float dt) { tickCount(dt); }, 0.1f, "tickCount");
-
-  registerTouchInput();
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyPressed = [this](engine::KeyCode k) { onKeyPressed(k); };
-  keyListener->onKeyReleased = [this](engine::KeyCode k) { onKeyReleased(k); };
-  context.director().getEventDispatcher()->addEventListenerWithFixedPriority(keyListener, kListenerPriority);
-
-  gm.playBgAudio(false);
-  context.geneAD(1);
-  return true;
 }
 
 void BattleLayer::registerTouchInput() {
@@ -199,15 +203,15 @@ void BattleLayer::registerTouchInput() {
   l->onTouchesMoved = [this](const std::vector<engine::Touch*>& t) { fingersMoved(t); };
   l->onTouchesEnded = [this](const std::vector<engine::Touch*>& t) { fingersEnded(t); };
   l->onTouchesCancelled = [this](const std::vector<engine::Touch*>& t) { fingersEnded(t); };
-  touchListener = l;
-  context.director().getEventDispatcher()->addEventListenerWithFixedPriority(l, kListenerPriority);
+  touchListener =
+      context.director().getEventDispatcher()->listen<engine::EventListener>(l, kListenerPriority);
 }
 
 // --- physics set-up ---------------------------------------------------------------
 
 void BattleLayer::initBox2dWorld() {
   physicsWorld = std::make_unique<BattleWorld>();
-  physicsWorld->init(win_);
+  if (!physicsWorld->init(win_)) physicsWorld.reset();  // every physics step checks for the world
 }
 
 void BattleLayer::addCannonInBox2d() {
@@ -279,8 +283,36 @@ void BattleLayer::destroyCollected(b2Body* body) {
   const int tag = physics::tagOf(body);
   if (tag == tagRocket) dropTrail(this, sprite);
   // The shield's sprite stays for the next use; only its body goes.
-  if (sprite && tag != tagShield) removeChild(sprite, true);
+  if (sprite && tag != tagShield) removeSprite(sprite);
   world()->DestroyBody(body);
+}
+
+engine::Sprite* BattleLayer::newShot(const char* picture, int tag) {
+  engine::Sprite* s = nullptr;
+  if (!shotPool_.empty()) {
+    s = shotPool_.back().get();
+    addChild(s);  // the layer holds it before the pool lets go
+    shotPool_.pop_back();
+    s->setTexture(picture);
+    s->setRotation(0);
+    s->setScale(1);
+    s->setOpacity(255);
+    s->setColor(engine::Color3B(255, 255, 255));
+    s->setVisible(true);
+    s->setUserData(nullptr);
+  } else {
+    s = engine::Sprite::create(picture);
+    addChild(s);
+  }
+  s->setTag(tag);
+  return s;
+}
+
+void BattleLayer::removeSprite(engine::Node* sprite) {
+  const int tag = sprite->getTag();
+  if ((tag == tagCannonShell || tag == tagHeliBullet) && shotPool_.size() < kShotPool)
+    if (auto* shot = dynamic_cast<engine::Sprite*>(sprite)) shotPool_.emplace_back(shot);
+  removeChild(sprite, true);
 }
 
 void BattleLayer::expirePilots() {
@@ -380,11 +412,9 @@ void BattleLayer::cannonAutoFireCannon() {
   const engine::Vec2 c = cannonBarrel->getPosition();
   const float rot = cannonBarrel->getRotation();
   auto shell = [&](const char* picture, float pointAngle, float rotation) {
-    engine::Sprite* s = engine::Sprite::create(picture);
-    s->setTag(tagCannonShell);
+    engine::Sprite* s = newShot(picture, tagCannonShell);
     s->setPosition(launchPoint(c, pointAngle, W));
     s->setRotation(rotation);
-    addChild(s);
     return s;
   };
   if (run().doubleCannon()) {
@@ -438,11 +468,9 @@ void BattleLayer::heliFireAt(engine::Vec2 p, float gr, float hr) {
   const float W = win_.width;
   const float alpha = Helicopter::getGunRelatedAlpha();
   const float t = engine::degToRad(gr) + engine::degToRad(hr);
-  engine::Sprite* bullet = engine::Sprite::create("bulleth1.png");
-  bullet->setTag(tagHeliBullet);
+  engine::Sprite* bullet = newShot("bulleth1.png", tagHeliBullet);
   bullet->setPosition(p.x + kBulletOffset * W * std::cos(t + alpha),
                       p.y - kBulletOffset * W * std::sin(t + alpha));
-  addChild(bullet);
   const float v = kBulletSpeed * W;
   b2Body* body = physics::createBody(*world(), BodyKind::HeliBullet, bullet, bullet->getPosition(),
                                      physics::circleShape(bullet->getContentSize().height / 2),
@@ -494,10 +522,14 @@ bool BattleLayer::handleCollision() {
       }
       const int32_t bonus = static_cast<int32_t>((int64_t(killReward) + 1) / 2);
       waveScore = addClamped(waveScore, bonus);
-      if (hud) hud->ChangeScore(s->getPosition(), 1, bonus);
+      // Coins first, so the counter the HUD refreshes shows them already.
       context.state().incCoins(bonus);
+      if (hud) {
+        hud->numFiredChanged(waveScore, cannonLife, hudClock());
+        hud->ChangeScore(s->getPosition(), 1, bonus);
+      }
     } else {
-      removeChild(s, true);
+      removeSprite(s);
       world()->DestroyBody(hit.body);
     }
   }
@@ -514,11 +546,13 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
   const int64_t points = int64_t(run().killReward()) * (int64_t(heli ? heli->getHeliType() : 0) + 1);
   const int32_t paid = clampToInt32(points);
   waveScore = addClamped(waveScore, paid);
+  ++kills;
+  // Coins first, so the counter the HUD refreshes shows them already.
+  context.state().incCoins(paid);
   if (hud) {
     hud->numFiredChanged(waveScore, cannonLife, hudClock());
     hud->ChangeScore(p, 0, paid);
   }
-  context.state().incCoins(paid);
   shake();
 }
 
@@ -595,17 +629,32 @@ void BattleLayer::shake() {
   if (!backgroundLayer) return;
   const int dx = rand() % 10 - 5;
   const int dy = rand() % 10 - 5;
-  backgroundLayer->runAction(
-      engine::Sequence::create({engine::MoveTo::create(0.2f, engine::Vec2(float(dx), float(dy))),
-                                engine::MoveTo::create(0.2f, engine::Vec2(0, 0))}));
+  if (!shakeMove) {
+    shakeOut = engine::MoveTo::create(0.2f, engine::Vec2(0, 0));
+    shakeMove = engine::Sequence::create({shakeOut, engine::MoveTo::create(0.2f, engine::Vec2(0, 0))});
+  }
+  // A shake during a shake starts over from where the screen is.
+  if (shakeMove->getTarget()) backgroundLayer->stopAction(shakeMove.get());
+  shakeOut->setDestination(engine::Vec2(float(dx), float(dy)));
+  backgroundLayer->runAction(shakeMove.get());
   backgroundLayer->blackIt();
 }
 
 void BattleLayer::flash() {
   if (shieldSprite->isVisible()) return;
-  for (engine::Sprite* s : {cannonBase.get(), cannonBarrel.get()})
-    s->runAction(engine::Sequence::create(
-        {engine::TintBy::create(0.1f, -30, -30, -30), engine::TintTo::create(0.1f, 255, 255, 255)}));
+  engine::Sprite* parts[2] = {cannonBase.get(), cannonBarrel.get()};
+  for (size_t i = 0; i < 2; ++i) {
+    if (!parts[i]) continue;
+    if (!cannonFlash[i])
+      cannonFlash[i] = engine::Sequence::create(
+          {engine::TintBy::create(0.1f, -30, -30, -30), engine::TintTo::create(0.1f, 255, 255, 255)});
+    engine::Action* flash = cannonFlash[i].get();
+    // A hit during a flash starts it again from the cannon's own colour,
+    // so fast hits never darken it further.
+    if (flash->getTarget()) parts[i]->stopAction(flash);
+    parts[i]->setColor(kCannonColour);
+    parts[i]->runAction(flash);
+  }
 }
 
 void BattleLayer::initEmitter(int i) {

@@ -31,6 +31,7 @@
 #include "battle/body_sweep.h"
 #include "battle/collision_resolver.h"
 #include "battle/run_values.h"
+#include "engine/action.h"
 #include "engine/backend.h"
 #include "engine/event.h"
 #include "engine/layer.h"
@@ -40,8 +41,9 @@
 #include "rules/game_context.h"
 
 namespace engine {
+class Action;
 class Scene;
-}
+}  // namespace engine
 class BackgroundLayer;
 class Helicopter;
 class Pilot;
@@ -70,7 +72,7 @@ class BattleLayer : public engine::Layer {
   ~BattleLayer() override;
 
   // The shared set-up, in the order of a battle's start (both modes).
-  bool init() override;
+  [[nodiscard]] bool init() override;
   // The frame step.
   void update(float dt) override;
   // The return-from-background check runs when the layer is drawn.
@@ -183,15 +185,18 @@ class BattleLayer : public engine::Layer {
   // Everything outside the battle its code reaches: rule book, saved
   // progress, sounds, director and host (the shared ones unless replaced).
   GameContext context = sharedGameContext();
-  engine::EventListener* touchListener = nullptr;
-  engine::EventListenerKeyboard* keyListener = nullptr;
+  engine::ListenerHandle<engine::EventListener> touchListener;
+  engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
   int32_t waveScore = 0;
+  int32_t kills = 0;  // helicopters shot down in this battle (the built-in player's record)
   int32_t cannonLife = 0;
   // The cannon and its shield live as long as the layer, whatever happens to
   // them on the layer: the battle reads them every frame, so it holds its own
   // reference rather than trusting that nothing ever takes them off.
   engine::RefPtr<engine::Sprite> cannonBase;
   engine::RefPtr<engine::Sprite> cannonBarrel;
+  // One hit flash for each of the two, made once and run again on every hit.
+  engine::RefPtr<engine::Action> cannonFlash[2];
   engine::RefPtr<engine::Sprite> shieldSprite;
   // The HUD over the battle (not owned; the scene holds it). Null when the
   // layer was built without a scene.
@@ -206,6 +211,10 @@ class BattleLayer : public engine::Layer {
   bool firing = false;
   float spreadAngle = 0;
   BackgroundLayer* backgroundLayer = nullptr;
+  // The screen shake's move out and back, made once and run again for
+  // every shake (shakeOut is held by shakeMove).
+  engine::RefPtr<engine::Sequence> shakeMove;
+  engine::MoveTo* shakeOut = nullptr;
   bool windPending = false;
   std::array<Pilot*, kPilotSlots> pilotSlots{};
   int32_t pilotCount = 0;
@@ -233,12 +242,24 @@ class BattleLayer : public engine::Layer {
     engine::Vec2 location;
   };
 
+  // Parts of init, in its order.
+  void addWaveCaption();
+  void placeGroundAndCannon();  // ground, world, cannon, shield
+  void startTimers();
+
   void sweepBodies();
   void expirePilots();
   // The pilot's bodies out of the world and its sprites off the layer (its
   // slot is the caller's business).
   void dropPilot(Pilot* pilot);
   void destroyCollected(b2Body* body);
+  // Shells and helicopter bullets reuse their sprites: a shot that leaves
+  // goes into the pool (off the layer, held by the pool, up to kShotPool),
+  // and the next shot takes it back with its picture set anew.
+  static constexpr size_t kShotPool = 128;
+  engine::Sprite* newShot(const char* picture, int tag);
+  void removeSprite(engine::Node* sprite);  // off the layer; a shot's into the pool
+  std::vector<engine::RefPtr<engine::Sprite>> shotPool_;
 
   engine::Size win_;
   // Reused every frame: no allocation in the steady state.

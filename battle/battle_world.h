@@ -27,7 +27,7 @@ class BattleWorld {
   // initBox2dWorld: world with gravity, sleeping, continuous collision, the
   // ground along the window (winSize in points) and the contact record.
   // Calling it again replaces the old world (every body in it is freed).
-  bool init(const engine::Size& winSize);
+  [[nodiscard]] bool init(const engine::Size& winSize);
 
   physics::GameWorld* world() const { return world_.get(); }
   ContactListener& contacts() { return contacts_; }

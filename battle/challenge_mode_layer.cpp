@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 
 #include "battle/fake_state.h"
 #include "battle/layout.h"
@@ -12,12 +11,7 @@
 #include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
 
-challengeModeLayer* challengeModeLayer::create() {
-  std::unique_ptr<challengeModeLayer> layer(new challengeModeLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+challengeModeLayer* challengeModeLayer::create() { return engine::make(new challengeModeLayer()); }
 
 challengeModeLayer::~challengeModeLayer() { engine::log("challengeModeLayer dealloc"); }
 
@@ -61,8 +55,8 @@ void challengeModeLayer::registerTouchInput() {
   };
   l->onTouchEnded = [this](engine::Touch*) { firing = false; };
   l->onTouchCancelled = [this](engine::Touch*) { firing = false; };
-  touchListener = l;
-  context.director().getEventDispatcher()->addEventListenerWithFixedPriority(l, kListenerPriority);
+  touchListener =
+      context.director().getEventDispatcher()->listen<engine::EventListener>(l, kListenerPriority);
 }
 
 void challengeModeLayer::aimAtTouch(engine::Vec2 location) {

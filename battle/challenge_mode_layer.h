@@ -15,7 +15,7 @@ class challengeModeLayer : public BattleLayer {
   // both.
   static engine::Scene* scene();
   static challengeModeLayer* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~challengeModeLayer() override;  // "challengeModeLayer dealloc"
 
   RunValues& run() override { return values_; }

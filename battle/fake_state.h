@@ -12,7 +12,7 @@
 
 class FakeState {
  public:
-  // Creates the singleton with the defaults on the first call.
+  // Creates the singleton with the defaults on the first call. Never null.
   static FakeState* sharedGameState();
   // For tests: deletes the singleton, so that the next sharedGameState()
   // creates it again. Pointers to the old object dangle afterwards.

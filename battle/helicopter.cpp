@@ -1,7 +1,6 @@
 #include "battle/helicopter.h"
 
 #include <cmath>
-#include <memory>
 
 #include "battle/layout.h"
 #include "rules/game_manager.h"
@@ -31,25 +30,15 @@ constexpr StarRow kStarRows[9] = {
     {{kRedStar, kStar, kStar}},     // 8
 };
 
-template <class F>
-Helicopter* build(std::unique_ptr<Helicopter> heli, F&& initialise) {
-  if (!initialise(*heli)) return nullptr;
-  heli->autorelease();
-  return heli.release();
-}
-
 }  // namespace
 
 Helicopter::Helicopter() = default;
 Helicopter::~Helicopter() = default;
 
-Helicopter* Helicopter::create() {
-  return build(std::unique_ptr<Helicopter>(new Helicopter()), [](Helicopter& h) { return h.init(); });
-}
+Helicopter* Helicopter::create() { return engine::make(new Helicopter()); }
 
 Helicopter* Helicopter::createForWave(int wave) {
-  return build(std::unique_ptr<Helicopter>(new Helicopter()),
-               [wave](Helicopter& h) { return h.initWithWave(wave); });
+  return engine::make(new Helicopter(), [wave](Helicopter& h) { return h.initWithWave(wave); });
 }
 
 bool Helicopter::init() { return initWithWave(GameState::sharedGameState()->level); }

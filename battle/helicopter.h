@@ -17,8 +17,8 @@ class Helicopter : public engine::Node {
   // Same, with the stars of an explicit wave (scene tools, tests).
   static Helicopter* createForWave(int wave);
 
-  bool init() override;
-  bool initWithWave(int wave);
+  [[nodiscard]] bool init() override;
+  [[nodiscard]] bool initWithWave(int wave);
   ~Helicopter() override;
 
   // Rank stars of `wave`; called once by initialisation.

@@ -1,7 +1,5 @@
 #include "battle/main_mode_layer.h"
 
-#include <memory>
-
 #include "battle/layout.h"
 #include "engine/layer.h"
 #include "engine/log.h"
@@ -10,12 +8,7 @@
 #include "rules/game_state.h"
 #include "rules/screen_exit.h"
 
-mainModeLayer* mainModeLayer::create() {
-  std::unique_ptr<mainModeLayer> layer(new mainModeLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+mainModeLayer* mainModeLayer::create() { return engine::make(new mainModeLayer()); }
 
 mainModeLayer::~mainModeLayer() { engine::log("mainModeLayer dealloc"); }
 

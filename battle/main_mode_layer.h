@@ -16,7 +16,7 @@ class mainModeLayer : public BattleLayer {
   // both.
   static engine::Scene* scene();
   static mainModeLayer* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~mainModeLayer() override;  // "mainModeLayer dealloc"
 
   RunValues& run() override { return values_; }

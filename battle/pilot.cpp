@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "engine/log.h"
 #include "physics/physics.h"
@@ -45,10 +44,7 @@ b2Body* createPartBody(physics::GameWorld& world, engine::Node* sprite, b2Vec2 p
 Pilot::~Pilot() = default;
 
 Pilot* Pilot::create(physics::GameWorld* world, engine::Vec2 positionPt) {
-  std::unique_ptr<Pilot> pilot(new Pilot());
-  if (!pilot->initWithWorld(world, positionPt)) return nullptr;
-  pilot->autorelease();
-  return pilot.release();
+  return engine::make(new Pilot(), [&](Pilot& pilot) { return pilot.initWithWorld(world, positionPt); });
 }
 
 bool Pilot::initWithWorld(physics::GameWorld* w, engine::Vec2 positionPt) {

@@ -20,7 +20,7 @@ class Pilot : public Box2DSprite {
   // positionPt in points (the pilot's feet; the sensor body sits half a
   // picture higher). Null when "pilot.png" cannot be loaded.
   static Pilot* create(physics::GameWorld* world, engine::Vec2 positionPt);
-  bool initWithWorld(physics::GameWorld* world, engine::Vec2 positionPt);
+  [[nodiscard]] bool initWithWorld(physics::GameWorld* world, engine::Vec2 positionPt);
   ~Pilot() override;
 
   void createBodyAtLocation(engine::Vec2 positionPt);

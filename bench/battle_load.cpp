@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
 #include "battle/pilot.h"
@@ -122,12 +121,7 @@ LoadTarget LoadTarget::scaled(double k) const {
   return t;
 }
 
-MeasuredBattleLayer* MeasuredBattleLayer::create() {
-  std::unique_ptr<MeasuredBattleLayer> layer(new MeasuredBattleLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+MeasuredBattleLayer* MeasuredBattleLayer::create() { return engine::make(new MeasuredBattleLayer()); }
 
 void MeasuredBattleLayer::update(float dt) {
   if (!timing) {

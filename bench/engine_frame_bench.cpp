@@ -118,7 +118,10 @@ BENCHMARK(BM_HeadlessRender960x640)->Unit(benchmark::kMillisecond);
 void BM_HeadlessSavePNG960x640(benchmark::State& state) {
   if (!startScene(state)) return;
   const std::string path = g_engine->tempDir() + "/frame.png";
-  g_engine->headless()->savePNG(path);
+  if (!g_engine->headless()->savePNG(path)) {
+    state.SkipWithError("cannot write the frame");
+    return;
+  }
   for (auto _ : state) benchmark::DoNotOptimize(g_engine->headless()->savePNG(path));
 }
 BENCHMARK(BM_HeadlessSavePNG960x640)->Unit(benchmark::kMillisecond);

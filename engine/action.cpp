@@ -13,12 +13,6 @@ namespace {
 // frames of 1/60 s against 0.5 s); this much short still counts as done.
 constexpr float kDoneEps = 1e-5f;
 
-template <class T>
-T* autoreleased(T* a) {
-  a->autorelease();
-  return a;
-}
-
 uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
   const float v = static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t;
   return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
@@ -72,7 +66,7 @@ MoveTo* MoveTo::create(float duration, Vec2 position) {
   auto* a = new MoveTo();
   a->initWithDuration(duration);
   a->end_ = position;
-  return autoreleased(a);
+  return make(a);
 }
 void MoveTo::startWithTarget(Node* t) {
   ActionInterval::startWithTarget(t);
@@ -87,7 +81,7 @@ MoveBy* MoveBy::create(float duration, Vec2 delta) {
   auto* a = new MoveBy();
   a->initWithDuration(duration);
   a->delta_ = delta;
-  return autoreleased(a);
+  return make(a);
 }
 void MoveBy::startWithTarget(Node* t) {
   ActionInterval::startWithTarget(t);
@@ -104,7 +98,7 @@ ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
   a->initWithDuration(duration);
   a->endX_ = sx;
   a->endY_ = sy;
-  return autoreleased(a);
+  return make(a);
 }
 void ScaleTo::startWithTarget(Node* t) {
   ActionInterval::startWithTarget(t);
@@ -122,7 +116,7 @@ ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
   a->initWithDuration(duration);
   a->byX_ = sx;
   a->byY_ = sy;
-  return autoreleased(a);
+  return make(a);
 }
 void ScaleBy::startWithTarget(Node* t) {
   ScaleTo::startWithTarget(t);
@@ -135,7 +129,7 @@ RotateTo* RotateTo::create(float duration, float degrees) {
   auto* a = new RotateTo();
   a->initWithDuration(duration);
   a->end_ = degrees;
-  return autoreleased(a);
+  return make(a);
 }
 void RotateTo::startWithTarget(Node* t) {
   ActionInterval::startWithTarget(t);
@@ -156,7 +150,7 @@ RotateBy* RotateBy::create(float duration, float deltaDegrees) {
   auto* a = new RotateBy();
   a->initWithDuration(duration);
   a->delta_ = deltaDegrees;
-  return autoreleased(a);
+  return make(a);
 }
 void RotateBy::startWithTarget(Node* t) {
   ActionInterval::startWithTarget(t);
@@ -173,7 +167,7 @@ FadeTo* FadeTo::create(float duration, uint8_t opacity) {
   auto* a = new FadeTo();
   a->initWithDuration(duration);
   a->to_ = opacity;
-  return autoreleased(a);
+  return make(a);
 }
 void FadeTo::startWithTarget(Node* t) {
   ActionInterval::startWithTarget(t);
@@ -188,7 +182,7 @@ FadeIn* FadeIn::create(float duration) {
   auto* a = new FadeIn();
   a->initWithDuration(duration);
   a->to_ = 255;
-  return autoreleased(a);
+  return make(a);
 }
 Action* FadeIn::clone() const { return FadeIn::create(duration_); }
 
@@ -196,7 +190,7 @@ FadeOut* FadeOut::create(float duration) {
   auto* a = new FadeOut();
   a->initWithDuration(duration);
   a->to_ = 0;
-  return autoreleased(a);
+  return make(a);
 }
 Action* FadeOut::clone() const { return FadeOut::create(duration_); }
 
@@ -204,7 +198,7 @@ TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
   auto* a = new TintTo();
   a->initWithDuration(duration);
   a->to_ = Color3B(r, g, b);
-  return autoreleased(a);
+  return make(a);
 }
 void TintTo::startWithTarget(Node* t) {
   ActionInterval::startWithTarget(t);
@@ -223,7 +217,7 @@ TintBy* TintBy::create(float duration, int16_t dr, int16_t dg, int16_t db) {
   a->dr_ = dr;
   a->dg_ = dg;
   a->db_ = db;
-  return autoreleased(a);
+  return make(a);
 }
 void TintBy::startWithTarget(Node* t) {
   ActionInterval::startWithTarget(t);
@@ -242,7 +236,7 @@ Action* TintBy::clone() const { return TintBy::create(duration_, dr_, dg_, db_);
 DelayTime* DelayTime::create(float duration) {
   auto* a = new DelayTime();
   a->initWithDuration(duration);
-  return autoreleased(a);
+  return make(a);
 }
 void DelayTime::update(float) {}
 Action* DelayTime::clone() const { return DelayTime::create(duration_); }
@@ -259,7 +253,7 @@ EaseIn* EaseIn::create(ActionInterval* inner, float rate) {
   a->inner_ = inner;
   inner->retain();
   a->rate_ = rate;
-  return autoreleased(a);
+  return make(a);
 }
 EaseIn::~EaseIn() {
   if (inner_) inner_->release();
@@ -287,7 +281,7 @@ EaseOut* EaseOut::create(ActionInterval* inner, float rate) {
   a->inner_ = inner;
   inner->retain();
   a->rate_ = rate;
-  return autoreleased(a);
+  return make(a);
 }
 void EaseOut::update(float t) {
   if (target_) inner_->update(rate_ != 0 ? std::pow(t, 1.0f / rate_) : 1.0f);
@@ -321,7 +315,7 @@ Sequence* Sequence::create(std::span<FiniteTimeAction* const> actions) {
   }
   s->initWithDuration(total);
   s->duration_ = total;  // exactly the last end, so the final step lines up
-  return autoreleased(s);
+  return make(s);
 }
 Sequence::~Sequence() {
   for (FiniteTimeAction* a : actions_) a->release();
@@ -392,7 +386,7 @@ Spawn* Spawn::create(std::span<FiniteTimeAction* const> actions) {
     longest = std::max(longest, a->getDuration());
   }
   s->initWithDuration(longest);
-  return autoreleased(s);
+  return make(s);
 }
 Spawn::~Spawn() {
   for (FiniteTimeAction* a : actions_) a->release();
@@ -435,7 +429,7 @@ Repeat* Repeat::create(FiniteTimeAction* inner, unsigned times) {
   inner->retain();
   r->times_ = times;
   r->initWithDuration(inner->getDuration() * static_cast<float>(times));
-  return autoreleased(r);
+  return make(r);
 }
 Repeat::~Repeat() {
   if (inner_) inner_->release();
@@ -477,7 +471,7 @@ RepeatForever* RepeatForever::create(ActionInterval* inner) {
   auto* r = new RepeatForever();
   r->inner_ = inner;
   inner->retain();
-  return autoreleased(r);
+  return make(r);
 }
 RepeatForever::~RepeatForever() {
   if (inner_) inner_->release();
@@ -512,7 +506,7 @@ Action* RepeatForever::clone() const {
 CallFunc* CallFunc::create(std::function<void()> fn) {
   auto* a = new CallFunc();
   a->fn_ = std::move(fn);
-  return autoreleased(a);
+  return make(a);
 }
 void CallFunc::update(float) {
   if (fn_) fn_();
@@ -522,26 +516,26 @@ Action* CallFunc::clone() const { return CallFunc::create(fn_); }
 CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
   auto* a = new CallFuncN();
   a->fn_ = std::move(fn);
-  return autoreleased(a);
+  return make(a);
 }
 void CallFuncN::update(float) {
   if (fn_ && target_) fn_(target_);
 }
 Action* CallFuncN::clone() const { return CallFuncN::create(fn_); }
 
-Show* Show::create() { return autoreleased(new Show()); }
+Show* Show::create() { return make(new Show()); }
 void Show::update(float) {
   if (target_) target_->setVisible(true);
 }
 Action* Show::clone() const { return Show::create(); }
 
-Hide* Hide::create() { return autoreleased(new Hide()); }
+Hide* Hide::create() { return make(new Hide()); }
 void Hide::update(float) {
   if (target_) target_->setVisible(false);
 }
 Action* Hide::clone() const { return Hide::create(); }
 
-RemoveSelf* RemoveSelf::create() { return autoreleased(new RemoveSelf()); }
+RemoveSelf* RemoveSelf::create() { return make(new RemoveSelf()); }
 void RemoveSelf::update(float) {
   // Removing with cleanup stops this very action (and whatever sequence
   // holds it), which the composites notice through their cleared target.

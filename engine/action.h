@@ -52,7 +52,7 @@ class ActionInterval : public FiniteTimeAction {
   float getElapsed() const { return elapsed_; }
 
  protected:
-  bool initWithDuration(float d);
+  bool initWithDuration(float d);  // always true: a bad duration is clamped to 0
   float elapsed_ = 0;
   bool firstTick_ = true;
 };
@@ -70,6 +70,9 @@ class ActionInstant : public FiniteTimeAction {
 class MoveTo : public ActionInterval {
  public:
   static MoveTo* create(float duration, Vec2 position);
+  // A new destination, for a move kept and run again (the battle's screen
+  // shake); set it while the move is not running.
+  void setDestination(Vec2 position) { end_ = position; }
   void startWithTarget(Node* t) override;
   void update(float t) override;
   Action* clone() const override;

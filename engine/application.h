@@ -14,7 +14,7 @@ class Application {
  public:
   Application();
   virtual ~Application();
-  static Application* getInstance();
+  static Application* getInstance();  // null until an application is constructed
 
   virtual void initGLContextAttrs() {}
   virtual bool applicationDidFinishLaunching() = 0;

@@ -7,7 +7,7 @@ namespace engine {
 
 class Audio {
  public:
-  static Audio* getInstance();
+  static Audio* getInstance();  // never null
   void preloadEffect(const std::string& file);
   int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                  float gain = 1.0f);

@@ -8,7 +8,7 @@
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/log.h"
-#include "engine/scheduler_impl.h"
+#include "engine/scheduler.h"
 #include "engine/sprite.h"
 #include "engine/text_cache.h"
 
@@ -39,7 +39,7 @@ Director* Director::getInstance() {
   return &instance;
 }
 
-Director::Director() : scheduler_(std::make_unique<SchedulerImpl>()) {
+Director::Director() : scheduler_(std::make_unique<Scheduler>()) {
   // Built before us, so destroyed after us: our teardown may still drain it.
   AutoreleasePool::instance();
   touches_.resize(kMaxTouches);
@@ -53,7 +53,7 @@ Director::~Director() {
   g_schedulerAlive = false;
 }
 
-Director::SchedulerImpl& Director::scheduler() { return *scheduler_; }
+Scheduler& Director::scheduler() { return *scheduler_; }
 
 void Director::setBackend(std::unique_ptr<Backend> backend) {
   // Textures belong to the backend that made them.
@@ -295,6 +295,16 @@ void Director::handleInput(const std::vector<InputEvent>& events) {
 void Director::touchEvent(InputEvent::Type type, int id, Vec2 pts) { touchBatch(type, &id, &pts, 1); }
 
 void Director::touchBatch(InputEvent::Type type, const int* ids, const Vec2* pts, size_t n) {
+  if (inputTap_) {
+    for (size_t k = 0; k < n; ++k) {
+      InputEvent e;
+      e.type = type;
+      e.touchId = ids[k];
+      e.x = pts[k].x;
+      e.y = pts[k].y;
+      inputTap_(e);
+    }
+  }
   if (transition_.active) return;  // no input while a fade runs
   auto slotOf = [this](int id) {
     for (size_t i = 0; i < kMaxTouches; ++i)
@@ -375,7 +385,21 @@ void Director::injectTouchBegan(int id, Vec2 pts) { touchEvent(InputEvent::Type:
 void Director::injectTouchMoved(int id, Vec2 pts) { touchEvent(InputEvent::Type::TouchMoved, id, pts); }
 void Director::injectTouchEnded(int id, Vec2 pts) { touchEvent(InputEvent::Type::TouchEnded, id, pts); }
 
+void Director::injectTouchCancelled(int id, Vec2 pts) {
+  touchEvent(InputEvent::Type::TouchCancelled, id, pts);
+}
+
 void Director::injectKey(KeyCode key, bool pressed) {
+  if (inputTap_) {
+    InputEvent e;
+    e.type = pressed ? InputEvent::Type::KeyPressed : InputEvent::Type::KeyReleased;
+    e.key = key;
+    inputTap_(e);
+  }
+  injectHostKey(key, pressed);
+}
+
+void Director::injectHostKey(KeyCode key, bool pressed) {
   if (transition_.active) return;
   dispatcher_.dispatchKey(key, pressed);
 }
@@ -428,6 +452,7 @@ void Director::reset() {
   frames_ = 0;
   totalTime_ = 0;
   lastDt_ = 0;
+  inputTap_ = nullptr;
   statsTime_ = 0;
   statsFrames_ = 0;
 }

@@ -5,6 +5,7 @@
 // Scene replacement through a fade of d seconds: the old scene fades to
 // black over d/2, the new one fades in over d/2, input is ignored meanwhile,
 // and the old scene is released at the end (its destructors run then).
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,10 +19,11 @@ namespace engine {
 
 class Label;
 class Scene;
+class Scheduler;
 
 class Director {
  public:
-  static Director* getInstance();
+  static Director* getInstance();  // never null
   ~Director();
 
   // The backend the engine draws and plays through; the director owns it.
@@ -65,9 +67,18 @@ class Director {
   void injectTouchBegan(int id, Vec2 pts);
   void injectTouchMoved(int id, Vec2 pts);
   void injectTouchEnded(int id, Vec2 pts);
+  void injectTouchCancelled(int id, Vec2 pts);
   void injectKey(KeyCode key, bool pressed);
+  // A key the host itself produces (not the player): the same as injectKey
+  // but unseen by the input tap, since a replay's host produces it again.
+  void injectHostKey(KeyCode key, bool pressed);
+  // Sees every touch (x, y in points) and key the director is handed, from
+  // the backend or injected, before anything filters it: feeding the same
+  // ones at the same frame gives the same game (a recording). Empty: none.
+  using InputTap = std::function<void(const InputEvent& inPoints)>;
+  void setInputTap(InputTap tap) { inputTap_ = std::move(tap); }
 
-  EventDispatcher* getEventDispatcher() { return &dispatcher_; }
+  EventDispatcher* getEventDispatcher() { return &dispatcher_; }  // never null
   const DrawList& lastDrawList() const { return drawList_; }
   unsigned long getFrameCount() const { return frames_; }
   double getTotalTime() const { return totalTime_; }  // seconds of frames run
@@ -76,11 +87,10 @@ class Director {
   // Drops the scene, listeners and caches; used between tests.
   void reset();
 
-  // Engine internals: nodes with timers/actions register here.
-  struct SchedulerImpl;
-  SchedulerImpl& scheduler();
-
  private:
+  // Nodes reach the scheduler (engine/scheduler.h) for their timers and actions.
+  friend class Node;
+  Scheduler& scheduler();
   Director();
   void drawStats(Renderer& r);
   void stepTransition(float dt);
@@ -118,7 +128,8 @@ class Director {
   Label* statsLabel_ = nullptr;
   double statsTime_ = 0;
   unsigned statsFrames_ = 0;
-  std::unique_ptr<SchedulerImpl> scheduler_;
+  std::unique_ptr<Scheduler> scheduler_;
+  InputTap inputTap_;
 };
 
 }  // namespace engine

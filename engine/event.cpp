@@ -9,22 +9,25 @@
 namespace engine {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-  auto* l = new EventListenerTouchOneByOne();
-  l->autorelease();
-  return l;
+  return make(new EventListenerTouchOneByOne());
 }
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
-  auto* l = new EventListenerTouchAllAtOnce();
-  l->autorelease();
-  return l;
+  return make(new EventListenerTouchAllAtOnce());
 }
 
-EventListenerKeyboard* EventListenerKeyboard::create() {
-  auto* l = new EventListenerKeyboard();
-  l->autorelease();
-  return l;
-}
+EventListenerKeyboard* EventListenerKeyboard::create() { return make(new EventListenerKeyboard()); }
+
+// The dispatcher's access to a listener's bookkeeping.
+struct ListenerBook {
+  static bool& registered(EventListener* l) { return l->registered_; }
+  static bool registered(const EventListener* l) { return l->registered_; }
+  static Node*& sceneNode(EventListener* l) { return l->sceneNode_; }
+  static Node* sceneNode(const EventListener* l) { return l->sceneNode_; }
+  static std::vector<int>& claimed(EventListener* l) { return l->claimed_; }
+  static const std::vector<int>& claimed(const EventListener* l) { return l->claimed_; }
+  static void setPriority(EventListener* l, int p) { l->priority_ = p; }
+};
 
 namespace {
 
@@ -64,7 +67,8 @@ bool nodeLive(const Node* n) {
 }
 
 bool usable(const EventListener* l) {
-  return l->registered && l->isEnabled() && (!l->sceneNode || nodeLive(l->sceneNode));
+  const Node* node = ListenerBook::sceneNode(l);
+  return ListenerBook::registered(l) && l->isEnabled() && (!node || nodeLive(node));
 }
 
 size_t indexIn(const Node* parent, const Node* child) {
@@ -97,18 +101,19 @@ bool drawnBefore(const Node* a, const Node* b) {
 // Whether l must be asked before m.
 bool before(const EventListener* l, const EventListener* m) {
   if (l->getFixedPriority() != m->getFixedPriority()) return l->getFixedPriority() < m->getFixedPriority();
-  if (l->sceneNode && m->sceneNode) return drawnBefore(m->sceneNode, l->sceneNode);  // top first
-  if (l->sceneNode != m->sceneNode) return l->sceneNode != nullptr;                  // menus first
-  return false;                                                                      // arrival order
+  const Node* ln = ListenerBook::sceneNode(l);
+  const Node* mn = ListenerBook::sceneNode(m);
+  if (ln && mn) return drawnBefore(mn, ln);  // top first
+  if (ln != mn) return ln != nullptr;        // menus first
+  return false;                              // arrival order
 }
 
 // A listener leaving the dispatcher: unmarked, its claims dropped, and the
 // dispatcher's hold let go.
 void detach(EventListener* l) {
-  l->registered = false;
-  l->sceneNode = nullptr;
-  if (l->getType() == EventListener::Type::TouchOneByOne)
-    static_cast<EventListenerTouchOneByOne*>(l)->claimed.clear();
+  ListenerBook::registered(l) = false;
+  ListenerBook::sceneNode(l) = nullptr;
+  if (l->getType() == EventListener::Type::TouchOneByOne) ListenerBook::claimed(l).clear();
   l->release();
 }
 
@@ -128,12 +133,14 @@ void snapshot(const std::vector<EventListener*>& from, std::vector<EventListener
 }
 
 bool hasClaim(const EventListenerTouchOneByOne* l, int id) {
-  return std::find(l->claimed.begin(), l->claimed.end(), id) != l->claimed.end();
+  const std::vector<int>& claimed = ListenerBook::claimed(l);
+  return std::find(claimed.begin(), claimed.end(), id) != claimed.end();
 }
 
 void dropClaim(EventListenerTouchOneByOne* l, int id) {
-  auto it = std::find(l->claimed.begin(), l->claimed.end(), id);
-  if (it != l->claimed.end()) l->claimed.erase(it);
+  std::vector<int>& claimed = ListenerBook::claimed(l);
+  auto it = std::find(claimed.begin(), claimed.end(), id);
+  if (it != claimed.end()) claimed.erase(it);
 }
 
 enum class Phase { Moved, Ended, Cancelled };
@@ -145,13 +152,13 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int fi
     log("addEventListener: null listener ignored");
     return;
   }
-  if (l->registered) {
+  if (ListenerBook::registered(l)) {
     log("addEventListener: listener already registered; ignored");
     return;
   }
   l->retain();
-  l->registered = true;
-  l->setFixedPriority(fixedPriority);
+  ListenerBook::registered(l) = true;
+  ListenerBook::setPriority(l, fixedPriority);
   listeners_.push_back(l);
   ++arrival_;
 }
@@ -162,7 +169,7 @@ void EventDispatcher::addEventListenerForMenu(EventListener* l, Node* node) {
     return;
   }
   addEventListenerWithFixedPriority(l, MENU_PRIORITY);
-  l->sceneNode = node;
+  ListenerBook::sceneNode(l) = node;
 }
 
 void EventDispatcher::removeEventListener(EventListener* l) {
@@ -191,7 +198,7 @@ void EventDispatcher::dispatchTouchesBegan(const std::vector<Touch*>& touches) {
       auto* l = static_cast<EventListenerTouchOneByOne*>(base);
       if (!l->onTouchBegan || hasClaim(l, t->getId())) continue;
       if (!l->onTouchBegan(t)) continue;
-      if (l->registered) l->claimed.push_back(t->getId());
+      if (ListenerBook::registered(l)) ListenerBook::claimed(l).push_back(t->getId());
       if (l->isSwallowTouches()) {
         swallowed = true;
         break;
@@ -221,7 +228,7 @@ void dispatchLater(const std::vector<EventListener*>& from, const std::vector<To
     const int id = t->getId();
     bool swallowed = false;
     for (EventListener* base : listeners) {
-      if (base->getType() != EventListener::Type::TouchOneByOne || !base->registered) continue;
+      if (base->getType() != EventListener::Type::TouchOneByOne || !ListenerBook::registered(base)) continue;
       auto* l = static_cast<EventListenerTouchOneByOne*>(base);
       if (!hasClaim(l, id)) continue;
       // A claimer keeps its touch to the end even if it was hidden or

@@ -7,7 +7,11 @@
 // Multi-touch listeners see the touches no swallowing listener claimed.
 // Keyboard listeners all see every key. Listeners may be added and removed
 // inside a callback; a removed listener gets no further calls.
+// The game holds each registration in a ListenerHandle: the listener's
+// callbacks capture their owner, and the handle unregisters them when the
+// owner goes.
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/backend.h"
@@ -47,16 +51,20 @@ class EventListener : public Ref {
   void setEnabled(bool e) { enabled_ = e; }
   bool isEnabled() const { return enabled_; }
   int getFixedPriority() const { return priority_; }
-  // Engine internals.
-  void setFixedPriority(int p) { priority_ = p; }
-  bool registered = false;
-  Node* sceneNode = nullptr;  // set for scene-graph listeners (menus)
+  bool isRegistered() const { return registered_; }
 
  protected:
   explicit EventListener(Type t) : type_(t) {}
   Type type_;
   bool enabled_ = true;
   int priority_ = 0;
+
+ private:
+  // The dispatcher's own bookkeeping, written only by it (event.cpp).
+  friend struct ListenerBook;
+  bool registered_ = false;
+  Node* sceneNode_ = nullptr;  // set for scene-graph listeners (menus)
+  std::vector<int> claimed_;   // ids of the touches a single-touch listener claimed
 };
 
 class EventListenerTouchOneByOne : public EventListener {
@@ -68,8 +76,6 @@ class EventListenerTouchOneByOne : public EventListener {
   std::function<void(Touch*)> onTouchMoved;
   std::function<void(Touch*)> onTouchEnded;
   std::function<void(Touch*)> onTouchCancelled;
-  // Engine internals: ids of the touches this listener claimed.
-  std::vector<int> claimed;
 
  protected:
   EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
@@ -98,6 +104,41 @@ class EventListenerKeyboard : public EventListener {
   EventListenerKeyboard() : EventListener(Type::Keyboard) {}
 };
 
+class EventDispatcher;
+
+// Owns one registration of a listener: holds the listener, and unregisters
+// and lets it go when reset, reassigned or destroyed. Move-only; empty when
+// default-made or when the registration was refused.
+template <class L>
+class ListenerHandle {
+ public:
+  ListenerHandle() = default;
+  ListenerHandle(const ListenerHandle&) = delete;
+  ListenerHandle& operator=(const ListenerHandle&) = delete;
+  ListenerHandle(ListenerHandle&& o) noexcept
+      : dispatcher_(std::exchange(o.dispatcher_, nullptr)), listener_(std::exchange(o.listener_, nullptr)) {}
+  ListenerHandle& operator=(ListenerHandle&& o) noexcept {
+    if (this != &o) {
+      reset();
+      dispatcher_ = std::exchange(o.dispatcher_, nullptr);
+      listener_ = std::exchange(o.listener_, nullptr);
+    }
+    return *this;
+  }
+  ~ListenerHandle() { reset(); }
+
+  void reset();
+  L* get() const { return listener_; }
+  L* operator->() const { return listener_; }
+  explicit operator bool() const { return listener_ != nullptr; }
+
+ private:
+  friend class EventDispatcher;
+  ListenerHandle(EventDispatcher* d, L* l) : dispatcher_(d), listener_(l) { l->retain(); }
+  EventDispatcher* dispatcher_ = nullptr;
+  L* listener_ = nullptr;
+};
+
 class EventDispatcher {
  public:
   static constexpr int MENU_PRIORITY = -128;
@@ -108,15 +149,21 @@ class EventDispatcher {
   // visible (with all its ancestors).
   void addEventListenerForMenu(EventListener* l, Node* node);
   void removeEventListener(EventListener* l);
-  // For a listener that a layer registered and also holds itself (retained
-  // in its pointer): unregisters it, drops the layer's hold and clears the
-  // pointer. Safe on null; a destructor calls it for each of its listeners.
+  // Registers at fixedPriority (as addEventListenerWithFixedPriority) and
+  // answers the handle that owns the registration; a null or already
+  // registered listener is refused (logged) with an empty handle.
   template <class L>
-  void removeHeldListener(L*& listener) {
-    if (!listener) return;
-    removeEventListener(listener);
-    listener->release();
-    listener = nullptr;
+  [[nodiscard]] ListenerHandle<L> listen(L* l, int fixedPriority) {
+    const bool fresh = l && !l->isRegistered();
+    addEventListenerWithFixedPriority(l, fixedPriority);
+    return fresh ? ListenerHandle<L>(this, l) : ListenerHandle<L>();
+  }
+  // The same for a menu's listener (addEventListenerForMenu).
+  template <class L>
+  [[nodiscard]] ListenerHandle<L> listenForMenu(L* l, Node* node) {
+    const bool fresh = l && node && !l->isRegistered();
+    addEventListenerForMenu(l, node);
+    return fresh ? ListenerHandle<L>(this, l) : ListenerHandle<L>();
   }
   void removeAllEventListeners();
   size_t listenerCount() const { return listeners_.size(); }
@@ -132,5 +179,13 @@ class EventDispatcher {
   std::vector<EventListener*> listeners_;  // retained, by arrival
   unsigned long arrival_ = 0;
 };
+
+template <class L>
+void ListenerHandle<L>::reset() {
+  if (!listener_) return;
+  dispatcher_->removeEventListener(listener_);  // a no-op once it was removed otherwise
+  std::exchange(listener_, nullptr)->release();
+  dispatcher_ = nullptr;
+}
 
 }  // namespace engine

@@ -18,7 +18,7 @@ namespace engine {
 
 class FileUtils {
  public:
-  static FileUtils* getInstance();
+  static FileUtils* getInstance();  // never null
   void setResourceRoot(const std::string& dir);
   const std::string& getResourceRoot() const { return root_; }
   void setSearchPaths(const std::vector<std::string>& paths);

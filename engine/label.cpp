@@ -1,7 +1,5 @@
 #include "engine/label.h"
 
-#include <memory>
-
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
@@ -23,11 +21,11 @@ Label::Label() { anchor_ = Vec2(0.5f, 0.5f); }
 Label::~Label() { TextCache::instance().release(shown_); }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize) {
-  std::unique_ptr<Label> l(new Label());
   // A missing font still gives a node (empty, logged): the screen goes on.
-  l->initWithTTF(text, fontFile, fontSize);
-  l->autorelease();
-  return l.release();
+  return make(new Label(), [&](Label& l) {
+    (void)l.initWithTTF(text, fontFile, fontSize);  // false only logs: the label stays, empty
+    return true;
+  });
 }
 
 bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize) {

@@ -13,9 +13,10 @@ namespace engine {
 
 class Label : public Node {
  public:
-  // fontFile is a resource name such as "fonts/space.ttf".
+  // fontFile is a resource name such as "fonts/space.ttf". Never null: a
+  // missing font logs and gives an empty label.
   static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
-  bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
+  [[nodiscard]] bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
   ~Label() override;
 
   void setString(const std::string& text);

@@ -15,15 +15,7 @@ void coverWindow(Node* n) {
 }
 }  // namespace
 
-Scene* Scene::create() {
-  auto* s = new Scene();
-  if (s->init()) {
-    s->autorelease();
-    return s;
-  }
-  delete s;
-  return nullptr;
-}
+Scene* Scene::create() { return make(new Scene()); }
 
 bool Scene::init() {
   if (!Node::init()) return false;
@@ -31,15 +23,7 @@ bool Scene::init() {
   return true;
 }
 
-Layer* Layer::create() {
-  auto* l = new Layer();
-  if (l->init()) {
-    l->autorelease();
-    return l;
-  }
-  delete l;
-  return nullptr;
-}
+Layer* Layer::create() { return make(new Layer()); }
 
 bool Layer::init() {
   if (!Node::init()) return false;
@@ -48,23 +32,11 @@ bool Layer::init() {
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-  auto* l = new LayerColor();
-  if (l->initWithColor(color)) {
-    l->autorelease();
-    return l;
-  }
-  delete l;
-  return nullptr;
+  return make(new LayerColor(), [&](LayerColor& l) { return l.initWithColor(color); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-  auto* l = new LayerColor();
-  if (l->initWithColor(color, width, height)) {
-    l->autorelease();
-    return l;
-  }
-  delete l;
-  return nullptr;
+  return make(new LayerColor(), [&](LayerColor& l) { return l.initWithColor(color, width, height); });
 }
 
 bool LayerColor::initWithColor(const Color4B& color) {

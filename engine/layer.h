@@ -1,6 +1,9 @@
 #pragma once
 // Scenes and layers. A scene and a layer cover the whole window (content size
 // = window size in points) with the anchor ignored for positioning.
+#include <optional>
+
+#include "engine/log.h"
 #include "engine/node.h"
 
 namespace engine {
@@ -8,13 +11,31 @@ namespace engine {
 class Scene : public Node {
  public:
   static Scene* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
 };
+
+// A screen's scene: a new scene holding one T::create() (at z-order z when
+// given, else at its own). Null, with the log line "<what> could not be
+// built", when either cannot be made.
+template <class T>
+Scene* sceneWith(const char* what, std::optional<int> z = std::nullopt) {
+  Scene* scene = Scene::create();
+  T* layer = T::create();
+  if (!scene || !layer) {
+    log("%s could not be built", what);
+    return nullptr;
+  }
+  if (z)
+    scene->addChild(layer, *z);
+  else
+    scene->addChild(layer);
+  return scene;
+}
 
 class Layer : public Node {
  public:
   static Layer* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
 };
 
 // A layer filled with one colour over its content size.
@@ -22,8 +43,8 @@ class LayerColor : public Layer {
  public:
   static LayerColor* create(const Color4B& color);
   static LayerColor* create(const Color4B& color, float width, float height);
-  virtual bool initWithColor(const Color4B& color);
-  virtual bool initWithColor(const Color4B& color, float width, float height);
+  [[nodiscard]] virtual bool initWithColor(const Color4B& color);
+  [[nodiscard]] virtual bool initWithColor(const Color4B& color, float width, float height);
   void draw(Renderer& renderer, const Affine& transform) override;
 };
 

@@ -29,13 +29,7 @@ bool liveInScene(const Node* n) {
 MenuItem::MenuItem() = default;
 
 MenuItem* MenuItem::create(MenuCallback cb) {
-  auto* m = new MenuItem();
-  if (m->initWithCallback(std::move(cb))) {
-    m->autorelease();
-    return m;
-  }
-  delete m;
-  return nullptr;
+  return make(new MenuItem(), [&](MenuItem& m) { return m.initWithCallback(std::move(cb)); });
 }
 
 bool MenuItem::initWithCallback(MenuCallback cb) {
@@ -70,13 +64,9 @@ Rect MenuItem::rect() const {
 // --- MenuItemSprite ------------------------------------------------------
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, MenuCallback cb) {
-  auto* m = new MenuItemSprite();
-  if (m->initWithNormalSprite(normal, selected, disabled, std::move(cb))) {
-    m->autorelease();
-    return m;
-  }
-  delete m;
-  return nullptr;
+  return make(new MenuItemSprite(), [&](MenuItemSprite& m) {
+    return m.initWithNormalSprite(normal, selected, disabled, std::move(cb));
+  });
 }
 
 bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, MenuCallback cb) {
@@ -160,13 +150,9 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
 
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
                                      const std::string& disabled, MenuCallback cb) {
-  auto* m = new MenuItemImage();
-  if (m->initWithNormalImage(normal, selected, disabled, std::move(cb))) {
-    m->autorelease();
-    return m;
-  }
-  delete m;
-  return nullptr;
+  return make(new MenuItemImage(), [&](MenuItemImage& m) {
+    return m.initWithNormalImage(normal, selected, disabled, std::move(cb));
+  });
 }
 
 bool MenuItemImage::initWithNormalImage(const std::string& normal, const std::string& selected,
@@ -180,13 +166,7 @@ bool MenuItemImage::initWithNormalImage(const std::string& normal, const std::st
 // --- MenuItemLabel -------------------------------------------------------
 
 MenuItemLabel* MenuItemLabel::create(Node* label, MenuCallback cb) {
-  auto* m = new MenuItemLabel();
-  if (m->initWithLabel(label, std::move(cb))) {
-    m->autorelease();
-    return m;
-  }
-  delete m;
-  return nullptr;
+  return make(new MenuItemLabel(), [&](MenuItemLabel& m) { return m.initWithLabel(label, std::move(cb)); });
 }
 
 bool MenuItemLabel::initWithLabel(Node* label, MenuCallback cb) {
@@ -250,13 +230,8 @@ void MenuItemLabel::visit(Renderer& renderer, const Affine& parentTransform) {
 // --- MenuItemToggle ------------------------------------------------------
 
 MenuItemToggle* MenuItemToggle::createWithCallback(MenuCallback cb, const std::vector<MenuItem*>& items) {
-  auto* m = new MenuItemToggle();
-  if (m->initWithCallback(std::move(cb), items)) {
-    m->autorelease();
-    return m;
-  }
-  delete m;
-  return nullptr;
+  return make(new MenuItemToggle(),
+              [&](MenuItemToggle& m) { return m.initWithCallback(std::move(cb), items); });
 }
 
 bool MenuItemToggle::initWithCallback(MenuCallback cb, const std::vector<MenuItem*>& items) {
@@ -335,13 +310,7 @@ Menu* Menu::create(std::initializer_list<MenuItem*> items) {
 }
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
-  auto* m = new Menu();
-  if (m->initWithArray(items)) {
-    m->autorelease();
-    return m;
-  }
-  delete m;
-  return nullptr;
+  return make(new Menu(), [&](Menu& m) { return m.initWithArray(items); });
 }
 
 bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
@@ -358,15 +327,10 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
   return true;
 }
 
-Menu::~Menu() {
-  if (listener_) {
-    // The callbacks stay: one of them may be what is running right now
-    // (an item's callback that dropped the menu). An unregistered listener
-    // is never called again.
-    if (listener_->registered) Director::getInstance()->getEventDispatcher()->removeEventListener(listener_);
-    listener_->release();
-  }
-}
+// The listener's handle unregisters it. Its callbacks outlive the menu only
+// while the dispatcher holds it for a dispatch under way (an item's callback
+// that dropped the menu); an unregistered listener is never called again.
+Menu::~Menu() = default;
 
 void Menu::addChild(Node* child) {
   if (child) addChild(child, child->getLocalZOrder(), child->getTag());
@@ -412,25 +376,24 @@ void Menu::alignItemsHorizontallyWithPadding(float padding) {
 
 void Menu::onEnter() {
   Layer::onEnter();
-  if (!listener_) {
-    listener_ = EventListenerTouchOneByOne::create();
-    listener_->retain();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](Touch* t) { return onTouchBegan(t); };
-    listener_->onTouchMoved = [this](Touch* t) { onTouchMoved(t); };
-    listener_->onTouchEnded = [this](Touch* t) { onTouchEnded(t); };
-    listener_->onTouchCancelled = [this](Touch* t) { onTouchCancelled(t); };
+  // Registered afresh on every entrance (a dispatcher reset may have dropped
+  // the registration while the menu was on stage).
+  if (!listener_ || !listener_->isRegistered()) {
+    auto* l = EventListenerTouchOneByOne::create();
+    l->setSwallowTouches(true);
+    l->onTouchBegan = [this](Touch* t) { return onTouchBegan(t); };
+    l->onTouchMoved = [this](Touch* t) { onTouchMoved(t); };
+    l->onTouchEnded = [this](Touch* t) { onTouchEnded(t); };
+    l->onTouchCancelled = [this](Touch* t) { onTouchCancelled(t); };
+    listener_ = Director::getInstance()->getEventDispatcher()->listenForMenu(l, this);
   }
-  if (!listener_->registered)
-    Director::getInstance()->getEventDispatcher()->addEventListenerForMenu(listener_, this);
 }
 
 void Menu::onExit() {
   if (tracking_ && selectedItem_ && selectedItem_->isSelected()) selectedItem_->unselected();
   tracking_ = false;
   selectedItem_ = nullptr;
-  if (listener_ && listener_->registered)
-    Director::getInstance()->getEventDispatcher()->removeEventListener(listener_);
+  listener_.reset();
   Layer::onExit();
 }
 

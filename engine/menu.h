@@ -20,7 +20,7 @@ using MenuCallback = std::function<void(Node* sender)>;
 class MenuItem : public Node {
  public:
   static MenuItem* create(MenuCallback cb);
-  bool initWithCallback(MenuCallback cb);
+  [[nodiscard]] bool initWithCallback(MenuCallback cb);
   virtual void activate();
   virtual void selected();
   virtual void unselected();
@@ -43,7 +43,7 @@ class MenuItem : public Node {
 class MenuItemSprite : public MenuItem {
  public:
   static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled, MenuCallback cb);
-  bool initWithNormalSprite(Node* normal, Node* selected, Node* disabled, MenuCallback cb);
+  [[nodiscard]] bool initWithNormalSprite(Node* normal, Node* selected, Node* disabled, MenuCallback cb);
   Node* getNormalImage() const { return normal_; }
   Node* getSelectedImage() const { return selectedImg_; }
   Node* getDisabledImage() const { return disabled_; }
@@ -67,14 +67,14 @@ class MenuItemImage : public MenuItemSprite {
   static MenuItemImage* create(const std::string& normal, const std::string& selected, MenuCallback cb);
   static MenuItemImage* create(const std::string& normal, const std::string& selected,
                                const std::string& disabled, MenuCallback cb);
-  bool initWithNormalImage(const std::string& normal, const std::string& selected,
-                           const std::string& disabled, MenuCallback cb);
+  [[nodiscard]] bool initWithNormalImage(const std::string& normal, const std::string& selected,
+                                         const std::string& disabled, MenuCallback cb);
 };
 
 class MenuItemLabel : public MenuItem {
  public:
   static MenuItemLabel* create(Node* label, MenuCallback cb);
-  bool initWithLabel(Node* label, MenuCallback cb);
+  [[nodiscard]] bool initWithLabel(Node* label, MenuCallback cb);
   Node* getLabel() const { return label_; }
   void setEnabled(bool e) override;
   // Pressed, the label zooms to 1.2x its scale and back when released.
@@ -94,7 +94,7 @@ class MenuItemLabel : public MenuItem {
 class MenuItemToggle : public MenuItem {
  public:
   static MenuItemToggle* createWithCallback(MenuCallback cb, const std::vector<MenuItem*>& items);
-  bool initWithCallback(MenuCallback cb, const std::vector<MenuItem*>& items);
+  [[nodiscard]] bool initWithCallback(MenuCallback cb, const std::vector<MenuItem*>& items);
   ~MenuItemToggle() override;
   void setSelectedIndex(unsigned i);
   unsigned getSelectedIndex() const { return index_; }
@@ -115,7 +115,7 @@ class Menu : public Layer {
   static Menu* create();
   static Menu* create(std::initializer_list<MenuItem*> items);
   static Menu* createWithArray(const std::vector<MenuItem*>& items);
-  bool initWithArray(const std::vector<MenuItem*>& items);
+  [[nodiscard]] bool initWithArray(const std::vector<MenuItem*>& items);
   ~Menu() override;
 
   void addChild(Node* child) override;
@@ -144,7 +144,7 @@ class Menu : public Layer {
   bool enabled_ = true;
   MenuItem* selectedItem_ = nullptr;
   bool tracking_ = false;
-  EventListenerTouchOneByOne* listener_ = nullptr;
+  ListenerHandle<EventListenerTouchOneByOne> listener_;  // registered while on stage
 };
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/math.h"
-#include "engine/scheduler_impl.h"
+#include "engine/scheduler.h"
 
 namespace engine {
 
@@ -23,15 +23,7 @@ void cleanupSubtree(Node* n) {
 
 Node::Node() = default;
 
-Node* Node::create() {
-  Node* n = new Node();
-  if (n->init()) {
-    n->autorelease();
-    return n;
-  }
-  delete n;
-  return nullptr;
-}
+Node* Node::create() { return make(new Node()); }
 
 bool Node::init() { return true; }
 
@@ -43,10 +35,9 @@ int gPausedSubtrees = 0;
 
 Node::~Node() {
   if (subtreePaused_) --gPausedSubtrees;
-  if (internals_) {
+  if (scheduled_) {
     if (schedulerAlive()) Director::getInstance()->scheduler().forget(this);
-    delete internals_;
-    internals_ = nullptr;
+    scheduled_ = false;
   }
   for (Node* c : children_) {
     c->parent_ = nullptr;
@@ -347,7 +338,7 @@ void Node::schedule(TimerCallback cb, float interval, unsigned repeat, float del
     log("schedule '%s': empty callback ignored", key.c_str());
     return;
   }
-  if (!internals_) internals_ = new Internals();
+  scheduled_ = true;
   Director::getInstance()->scheduler().schedule(this, std::move(cb), std::max(0.0f, interval), repeat,
                                                 std::max(0.0f, delay), key);
 }
@@ -357,27 +348,33 @@ void Node::scheduleOnce(TimerCallback cb, float delay, const std::string& key) {
 }
 
 void Node::unschedule(const std::string& key) {
-  if (internals_) Director::getInstance()->scheduler().unschedule(this, key);
+  if (scheduled_) Director::getInstance()->scheduler().unschedule(this, key);
 }
 
 bool Node::isScheduled(const std::string& key) const {
-  return internals_ && Director::getInstance()->scheduler().isScheduled(this, key);
+  return scheduled_ && Director::getInstance()->scheduler().isScheduled(this, key);
 }
 
 void Node::scheduleUpdate() {
-  if (!internals_) internals_ = new Internals();
+  scheduled_ = true;
   Director::getInstance()->scheduler().scheduleUpdate(this);
 }
 
 void Node::unscheduleUpdate() {
-  if (internals_) Director::getInstance()->scheduler().unscheduleUpdate(this);
+  if (scheduled_) Director::getInstance()->scheduler().unscheduleUpdate(this);
 }
 
 void Node::unscheduleAllCallbacks() {
-  if (internals_) Director::getInstance()->scheduler().unscheduleAll(this);
+  if (scheduled_) Director::getInstance()->scheduler().unscheduleAll(this);
 }
 
 void Node::update(float) {}
+
+void Node::fitToWidth(float width) {
+  if (!(width > 0.0f)) return;
+  const float w = contentSize_.width;
+  setScale(w > width ? width / w : 1.0f);
+}
 
 void Node::pause() { paused_ = true; }
 void Node::resume() { paused_ = false; }
@@ -415,29 +412,29 @@ Action* Node::runAction(Action* action) {
     log("runAction: the action is already running; run a clone instead");
     return nullptr;
   }
-  if (!internals_) internals_ = new Internals();
+  scheduled_ = true;
   Director::getInstance()->scheduler().addAction(action, this);
   return action;
 }
 
 void Node::stopAction(Action* action) {
-  if (internals_ && action) Director::getInstance()->scheduler().removeAction(action, this);
+  if (scheduled_ && action) Director::getInstance()->scheduler().removeAction(action, this);
 }
 
 void Node::stopActionByTag(int tag) {
-  if (internals_) Director::getInstance()->scheduler().removeActionByTag(tag, this);
+  if (scheduled_) Director::getInstance()->scheduler().removeActionByTag(tag, this);
 }
 
 void Node::stopAllActions() {
-  if (internals_) Director::getInstance()->scheduler().removeAllActions(this);
+  if (scheduled_) Director::getInstance()->scheduler().removeAllActions(this);
 }
 
 Action* Node::getActionByTag(int tag) const {
-  return internals_ ? Director::getInstance()->scheduler().actionByTag(tag, this) : nullptr;
+  return scheduled_ ? Director::getInstance()->scheduler().actionByTag(tag, this) : nullptr;
 }
 
 size_t Node::getNumberOfRunningActions() const {
-  return internals_ ? Director::getInstance()->scheduler().actionCount(this) : 0;
+  return scheduled_ ? Director::getInstance()->scheduler().actionCount(this) : 0;
 }
 
 // --- drawing -------------------------------------------------------------
@@ -454,209 +451,5 @@ void Node::visit(Renderer& renderer, const Affine& parentTransform) {
 }
 
 void Node::draw(Renderer&, const Affine&) {}
-
-// --- scheduler -----------------------------------------------------------
-
-void Director::SchedulerImpl::schedule(Node* node, TimerCallback cb, double interval, unsigned repeat,
-                                       double delay, const std::string& key) {
-  // Scheduling a key again replaces the old timer; the old entry is only
-  // marked, since its callback may be the one running right now.
-  for (auto& e : timers)
-    if (!e.dead && !e.isUpdate && e.node == node && e.key == key) killTimer(e);
-  Node::TimerEntry& e = timers.emplace_back();
-  e.node = node;
-  e.key = key;
-  e.callback = std::move(cb);
-  e.interval = interval;
-  e.repeat = repeat;
-  e.delay = delay;
-  e.useDelay = delay > 0;
-}
-
-void Director::SchedulerImpl::scheduleUpdate(Node* node) {
-  for (auto& e : timers)
-    if (!e.dead && e.isUpdate && e.node == node) return;
-  Node::TimerEntry& e = timers.emplace_back();
-  e.node = node;
-  e.isUpdate = true;
-  e.repeat = Node::REPEAT_FOREVER;
-}
-
-void Director::SchedulerImpl::unschedule(Node* node, const std::string& key) {
-  for (auto& e : timers)
-    if (!e.dead && !e.isUpdate && e.node == node && e.key == key) killTimer(e);
-  if (!ticking) sweep();
-}
-
-void Director::SchedulerImpl::unscheduleUpdate(Node* node) {
-  for (auto& e : timers)
-    if (!e.dead && e.isUpdate && e.node == node) killTimer(e);
-  if (!ticking) sweep();
-}
-
-void Director::SchedulerImpl::unscheduleAll(Node* node) {
-  for (auto& e : timers)
-    if (!e.dead && e.node == node) killTimer(e);
-  if (!ticking) sweep();
-}
-
-bool Director::SchedulerImpl::isScheduled(const Node* node, const std::string& key) const {
-  for (const auto& e : timers)
-    if (!e.dead && !e.isUpdate && e.node == node && e.key == key) return true;
-  return false;
-}
-
-void Director::SchedulerImpl::killTimer(Node::TimerEntry& e) {
-  if (e.dead) return;
-  e.dead = true;
-  ++deadTimers;
-}
-
-void Director::SchedulerImpl::addAction(Action* a, Node* node) {
-  a->retain();
-  actions.push_back({a, node});
-  a->startWithTarget(node);
-}
-
-void Director::SchedulerImpl::killAction(ActionSlot& s) {
-  if (!s.action) return;
-  Action* a = s.action;
-  s.action = nullptr;
-  ++deadActions;
-  a->stop();
-  a->release();
-}
-
-void Director::SchedulerImpl::removeAction(Action* a, Node* node) {
-  for (auto& s : actions)
-    if (s.action == a && s.node == node) {
-      killAction(s);
-      break;
-    }
-  if (!ticking) sweep();
-}
-
-void Director::SchedulerImpl::removeActionByTag(int tag, Node* node) {
-  for (auto& s : actions)
-    if (s.action && s.node == node && s.action->getTag() == tag) {
-      killAction(s);
-      break;
-    }
-  if (!ticking) sweep();
-}
-
-void Director::SchedulerImpl::removeAllActions(Node* node) {
-  for (auto& s : actions)
-    if (s.action && s.node == node) killAction(s);
-  if (!ticking) sweep();
-}
-
-Action* Director::SchedulerImpl::actionByTag(int tag, const Node* node) const {
-  for (const auto& s : actions)
-    if (s.action && s.node == node && s.action->getTag() == tag) return s.action;
-  return nullptr;
-}
-
-size_t Director::SchedulerImpl::actionCount(const Node* node) const {
-  size_t n = 0;
-  for (const auto& s : actions)
-    if (s.action && s.node == node) ++n;
-  return n;
-}
-
-void Director::SchedulerImpl::forget(Node* node) {
-  for (auto& e : timers)
-    if (!e.dead && e.node == node) killTimer(e);
-  for (auto& s : actions)
-    if (s.action && s.node == node) killAction(s);
-  if (!ticking) sweep();
-}
-
-void Director::SchedulerImpl::sweep() {
-  if (deadTimers) {
-    timers.erase(
-        std::remove_if(timers.begin(), timers.end(), [](const Node::TimerEntry& e) { return e.dead; }),
-        timers.end());
-    deadTimers = 0;
-  }
-  if (deadActions) {
-    actions.erase(std::remove_if(actions.begin(), actions.end(),
-                                 [](const ActionSlot& s) { return s.action == nullptr; }),
-                  actions.end());
-    deadActions = 0;
-  }
-}
-
-void Director::SchedulerImpl::tick(float dt) {
-  if (ticking) return;  // a callback drove a frame from inside a frame
-  ticking = true;
-
-  // Actions first, then timers and updates, each in the order they were
-  // started. Anything started during this frame waits for the next one.
-  const size_t nActions = actions.size();
-  for (size_t i = 0; i < nActions; ++i) {
-    Action* a = actions[i].action;
-    if (!a) continue;
-    Node* node = actions[i].node;
-    if (!node->isRunning() || node->isFrozen()) continue;
-    a->retain();  // a callback inside the step may stop (release) it
-    a->step(dt);
-    if (actions[i].action == a && a->isDone()) killAction(actions[i]);
-    a->release();
-  }
-
-  // Tolerance for sums of frame times that land a hair short of the
-  // interval (six frames of 1/60 s against 0.1 s).
-  constexpr double kEps = 1e-6;
-  const size_t nTimers = timers.size();
-  for (size_t i = 0; i < nTimers; ++i) {
-    Node::TimerEntry& e = timers[i];  // deque: stays put while callbacks schedule more
-    if (e.dead) continue;
-    Node* node = e.node;
-    if (!node->isRunning() || node->isFrozen()) continue;
-    if (e.isUpdate) {
-      node->update(dt);
-      continue;
-    }
-    e.elapsed += dt;
-    if (e.useDelay) {
-      if (e.elapsed + kEps < e.delay) continue;
-      e.elapsed -= e.delay;
-      e.useDelay = false;
-      e.callback(e.delay);
-      if (e.dead) continue;
-      if (e.fired++ >= e.repeat && e.repeat != Node::REPEAT_FOREVER) {
-        killTimer(e);
-        continue;
-      }
-      if (e.interval <= 0) {
-        e.elapsed = 0;
-        continue;
-      }
-    }
-    if (e.interval <= 0) {
-      e.elapsed = 0;
-      e.callback(dt);
-      if (e.dead) continue;
-      if (e.repeat != Node::REPEAT_FOREVER && e.fired++ >= e.repeat) killTimer(e);
-      continue;
-    }
-    while (!e.dead && e.elapsed + kEps >= e.interval) {
-      e.elapsed -= e.interval;
-      e.callback(static_cast<float>(e.interval));
-      if (e.dead) break;
-      if (e.repeat != Node::REPEAT_FOREVER && e.fired++ >= e.repeat) {
-        killTimer(e);
-        break;
-      }
-      // A callback that paused its node (or took it out of the scene)
-      // stops the catch-up too.
-      if (!e.node->isRunning() || e.node->isFrozen()) break;
-    }
-  }
-
-  ticking = false;
-  sweep();
-}
 
 }  // namespace engine

@@ -30,7 +30,7 @@ class Node : public Ref {
   static constexpr int INVALID_TAG = -1;
 
   static Node* create();
-  virtual bool init();
+  [[nodiscard]] virtual bool init();
   ~Node() override;
 
   // --- transform -------------------------------------------------------
@@ -98,6 +98,9 @@ class Node : public Ref {
   const Size& getContentSize() const { return contentSize_; }
   // Axis-aligned box of the node in its parent's space.
   Rect getBoundingBox() const;
+  // Scales the node to at most `width` points wide by its content size (1
+  // when it fits; it never grows). A width of 0 or less changes nothing.
+  void fitToWidth(float width);
 
   // Local (this node's space, origin at the bottom-left of the content box)
   // to world (the scene's space) and back.
@@ -215,10 +218,6 @@ class Node : public Ref {
 
   Scene* getScene() const;
 
-  // Engine internals (scheduler bookkeeping).
-  struct TimerEntry;
-  struct Internals;
-
  protected:
   Node();
   void markTransformDirty() { dirty_ = true; }
@@ -249,7 +248,9 @@ class Node : public Ref {
   bool rotationTrig_ = false;  // rotationCos_/Sin_ hold the angle's cosine and sine
   float rotationCos_ = 1, rotationSin_ = 0;
   mutable Affine transform_;
-  Internals* internals_ = nullptr;  // timers and actions, owned
+  // Set once the node has had a timer or an action, so that only such
+  // nodes search the scheduler's lists when they die.
+  bool scheduled_ = false;
 };
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/parallax.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace engine {
 
@@ -20,12 +19,7 @@ Vec2 childPosition(const Affine& containerToWorld, Vec2 ratio, Vec2 offset) {
 
 }  // namespace
 
-ParallaxNode* ParallaxNode::create() {
-  std::unique_ptr<ParallaxNode> n(new ParallaxNode());
-  if (!n->init()) return nullptr;
-  n->autorelease();
-  return n.release();
-}
+ParallaxNode* ParallaxNode::create() { return make(new ParallaxNode()); }
 
 void ParallaxNode::addChild(Node* child, int z, Vec2 ratio, Vec2 offset) {
   if (!child) return;

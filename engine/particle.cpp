@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 
 #include "engine/log.h"
 #include "engine/math.h"
@@ -34,10 +33,7 @@ float ParticleSystem::randMinus1To1() {
 }
 
 ParticleSystem* ParticleSystem::createWithTotalParticles(int n) {
-  std::unique_ptr<ParticleSystem> p(new ParticleSystem());
-  if (!p->initWithTotalParticles(n)) return nullptr;
-  p->autorelease();
-  return p.release();
+  return make(new ParticleSystem(), [&](ParticleSystem& p) { return p.initWithTotalParticles(n); });
 }
 
 bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
@@ -233,10 +229,7 @@ void ParticleSystem::update(float dt) {
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int n) {
-  std::unique_ptr<ParticleSystemQuad> p(new ParticleSystemQuad());
-  if (!p->initWithTotalParticles(n)) return nullptr;
-  p->autorelease();
-  return p.release();
+  return make(new ParticleSystemQuad(), [&](ParticleSystemQuad& p) { return p.initWithTotalParticles(n); });
 }
 
 void ParticleSystemQuad::draw(Renderer& renderer, const Affine& transform) {

@@ -39,7 +39,7 @@ class ParticleSystem : public Node {
   static ParticleSystem* createWithTotalParticles(int n);
   // Allocates the pool and starts the system; subclasses load their
   // parameters after calling this.
-  virtual bool initWithTotalParticles(int numberOfParticles);
+  [[nodiscard]] virtual bool initWithTotalParticles(int numberOfParticles);
 
   void resetSystem();  // restart emission from zero
   void stopSystem();   // stop emitting; live particles run out

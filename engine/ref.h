@@ -4,6 +4,9 @@
 // pool drops its hold at the end of the current frame, so a node that nobody
 // retained (added to a parent, stored by retain()) is freed then.
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -42,6 +45,30 @@ class AutoreleasePool {
   // pool from its own static destructor at exit.
   std::vector<Ref*> draining_;
 };
+
+// The second phase of every node class's factory. The class's own create()
+// constructs (its constructor stays protected) and hands the fresh object
+// straight here, which owns it from then on: `init` runs on it (a member
+// pointer or a callable, with `args`); on success the object goes to the
+// pool and is returned, on failure it is freed and nullptr returned. With no
+// init, T::init() runs where T has one; a class without one (listeners,
+// actions) is only handed to the pool.
+template <class T, class Init, class... Args>
+[[nodiscard]] T* make(T* fresh, Init&& init, Args&&... args) {
+  std::unique_ptr<T> object(fresh);
+  if (!std::invoke(std::forward<Init>(init), *object, std::forward<Args>(args)...)) return nullptr;
+  object->autorelease();
+  return object.release();
+}
+template <class T>
+[[nodiscard]] T* make(T* fresh) {
+  if constexpr (requires { fresh->init(); }) {
+    return make(fresh, [](T& object) { return object.init(); });
+  } else {
+    fresh->autorelease();
+    return fresh;
+  }
+}
 
 // Keeps an object alive for as long as the handle lives.
 template <class T>

@@ -1,7 +1,5 @@
 #include "engine/sprite.h"
 
-#include <memory>
-
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
@@ -36,6 +34,7 @@ TextureRef TextureCache::addImage(const std::string& fileName) {
   Backend* backend = Director::getInstance()->getBackend();
   if (backend != g_textureOwner) {
     textures_.clear();
+    failed_.clear();
     g_textureOwner = backend;
   }
   const std::string& path = FileUtils::getInstance()->fullPathForFilename(fileName);
@@ -44,12 +43,16 @@ TextureRef TextureCache::addImage(const std::string& fileName) {
     return {};
   }
   if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+  if (failed_.count(path)) return {};
   if (!backend) {
     log("cannot load picture %s: no backend", fileName.c_str());
     return {};
   }
   TextureRef tex = backend->loadTexture(path);
-  if (!tex) return {};  // the backend has said why, in one line
+  if (!tex) {
+    failed_.insert(path);  // the backend has said why, in one line
+    return {};
+  }
   textures_.emplace(path, tex);
   return tex;
 }
@@ -58,6 +61,7 @@ TextureRef TextureCache::addImage(const std::string& fileName) {
 // on backend changes, when the backend that made them may already be gone.
 void TextureCache::removeAll() {
   textures_.clear();
+  failed_.clear();
   g_textureOwner = nullptr;
 }
 
@@ -91,25 +95,22 @@ void SpriteFrameCache::removeAll() { frames_.clear(); }
 Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
 
 Sprite* Sprite::create(const std::string& fileName) {
-  std::unique_ptr<Sprite> s(new Sprite());
   // A missing picture still gives a node: the screen goes on without it.
-  s->initWithFile(fileName);
-  s->autorelease();
-  return s.release();
+  return make(new Sprite(), [&](Sprite& s) {
+    (void)s.initWithFile(fileName);  // false only logs: the sprite stays, empty
+    return true;
+  });
 }
 
 Sprite* Sprite::create() {
-  std::unique_ptr<Sprite> s(new Sprite());
-  s->init();
-  s->autorelease();
-  return s.release();
+  return make(new Sprite(), [](Sprite& s) {
+    (void)s.init();  // an empty sprite cannot fail
+    return true;
+  });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
-  std::unique_ptr<Sprite> s(new Sprite());
-  if (!s->initWithSpriteFrameName(frameName)) return nullptr;
-  s->autorelease();
-  return s.release();
+  return make(new Sprite(), [&](Sprite& s) { return s.initWithSpriteFrameName(frameName); });
 }
 
 bool Sprite::init() {

@@ -4,6 +4,7 @@
 // pixels / content scale factor.
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/node.h"
 #include "engine/render.h"
@@ -40,21 +41,25 @@ class TextureCache {
 
  private:
   std::unordered_map<std::string, TextureRef> textures_;
+  // Paths whose picture failed to load: a damaged file is decoded (and
+  // logged) once, not at every sprite that names it.
+  std::unordered_set<std::string> failed_;
 };
 
 class Sprite : public Node {
  public:
-  // A missing picture logs one line and gives an empty sprite (size 0).
+  // A missing picture logs one line and gives an empty sprite (size 0):
+  // never null, as is the empty sprite.
   static Sprite* create(const std::string& fileName);
   static Sprite* create();
   // nullptr when the frame is unknown.
   static Sprite* createWithSpriteFrameName(const std::string& frameName);
 
-  bool init() override;
+  [[nodiscard]] bool init() override;
   // false when the picture cannot be loaded (the sprite stays empty).
-  virtual bool initWithFile(const std::string& fileName);
-  virtual bool initWithSpriteFrameName(const std::string& frameName);
-  virtual bool initWithSpriteFrame(const SpriteFrame& frame);
+  [[nodiscard]] virtual bool initWithFile(const std::string& fileName);
+  [[nodiscard]] virtual bool initWithSpriteFrameName(const std::string& frameName);
+  [[nodiscard]] virtual bool initWithSpriteFrame(const SpriteFrame& frame);
 
   void setTexture(const std::string& fileName);
   void setSpriteFrame(const SpriteFrame& frame);

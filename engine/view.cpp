@@ -38,8 +38,7 @@ View* View::createWithFrameSize(const std::string& name, float widthPx, float he
     widthPx = 960;
     heightPx = 640;
   }
-  auto* v = new View();
-  v->autorelease();
+  View* v = make(new View());
   v->name_ = name;
   v->frame_ = Size(widthPx, heightPx);
   if (Backend* b = Director::getInstance()->getBackend()) {

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "battle/layout.h"
-#include "battle/little_explosion.h"
-#include "battle/tail_smoke.h"
+#include "battle/particle_effect.h"
 #include "engine/action.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -37,6 +36,13 @@ constexpr const char* kTitlePictures[mainMenuLayer::kTitleTiles] = {"title1.png"
                                                                     "title4.png", "title5.png", "title6.png"};
 // The title's row width that the centring of the first tile assumes.
 constexpr float kTitleRowWidth = 908.8f;
+// On a narrow window: the room left each side of the title, and how far the
+// version plate (60 points wide, centred under the row's right end) reaches
+// past the row.
+constexpr float kTitleMargin = 4.0f;
+constexpr float kVersionOverhang = 2 * 30.0f;
+// Room between the bottom row of buttons and the cannon on a narrow window.
+constexpr float kRowCannonGap = 8.0f;
 // Where the big buttons rest once slid in, as fractions of the window.
 constexpr float kMenuRestX = 0.8f;
 constexpr float kMenuRestY = 0.35f;
@@ -55,29 +61,14 @@ engine::Scene* mainMenuLayer::scene() {
   // clock so that a headless run stays repeatable, mixed with the sequence
   // so far so that the program's --seed still decides the run.
   std::srand(static_cast<unsigned>(std::rand()) ^ static_cast<unsigned>(engine::getTickMilliseconds()));
-  engine::Scene* scene = engine::Scene::create();
-  mainMenuLayer* layer = create();
-  if (!scene || !layer) {
-    engine::log("mainMenuLayer: the main menu could not be built");
-    return nullptr;
-  }
-  scene->addChild(layer, kSceneZ);
-  return scene;
+  return engine::sceneWith<mainMenuLayer>("mainMenuLayer: the main menu", kSceneZ);
 }
 
-mainMenuLayer* mainMenuLayer::create() {
-  std::unique_ptr<mainMenuLayer> layer(new mainMenuLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+mainMenuLayer* mainMenuLayer::create() { return engine::make(new mainMenuLayer()); }
 
 mainMenuLayer::mainMenuLayer() = default;
 
 mainMenuLayer::~mainMenuLayer() {
-  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  dispatcher->removeHeldListener(touchListener);
-  dispatcher->removeHeldListener(keyListener);
   // The world first (it frees every body and joint), then the listener it
   // reports to.
   world.reset();
@@ -109,9 +100,11 @@ bool mainMenuLayer::init() {
   // The version plate hangs under the last tile's right corner.
   engine::Sprite* last = titleTiles[kTitleTiles - 1];
   versionPlate = engine::Sprite::create("version2.png");
-  versionPlate->setPosition(last->getPositionX() + 0.5f * last->getContentSize().width,
-                            last->getPositionY() - 0.5f * last->getContentSize().height -
-                                0.5f * versionPlate->getContentSize().height);
+  versionPlate->setScale(last->getScale());
+  const engine::Size lastSize = last->getBoundingBox().size;
+  versionPlate->setPosition(
+      last->getPositionX() + 0.5f * lastSize.width,
+      last->getPositionY() - 0.5f * lastSize.height - 0.5f * versionPlate->getBoundingBox().size.height);
   versionPlate->setTag(tagTitleTile);
   addChild(versionPlate, 3);
   addSpriteInBox2d(versionPlate, kTitleTiles);
@@ -139,20 +132,18 @@ bool mainMenuLayer::init() {
   engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
   // Behind the menus, so touches on buttons stay theirs; every other touch
   // is the cannon's.
-  touchListener = engine::EventListenerTouchOneByOne::create();
-  touchListener->setSwallowTouches(true);
-  touchListener->onTouchBegan = [this](engine::Touch* t) { return fireAt(t->getLocation()); };
-  touchListener->onTouchMoved = [](engine::Touch*) {};
-  touchListener->onTouchEnded = [](engine::Touch*) {};
-  touchListener->retain();
-  dispatcher->addEventListenerWithFixedPriority(touchListener, kTouchPriority);
+  auto* touch = engine::EventListenerTouchOneByOne::create();
+  touch->setSwallowTouches(true);
+  touch->onTouchBegan = [this](engine::Touch* t) { return fireAt(t->getLocation()); };
+  touch->onTouchMoved = [](engine::Touch*) {};
+  touch->onTouchEnded = [](engine::Touch*) {};
+  touchListener = dispatcher->listen(touch, kTouchPriority);
 
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyReleased = [this](engine::KeyCode key) {
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyReleased = [this](engine::KeyCode key) {
     if (key == engine::KeyCode::BACK) onBackKey();
   };
-  keyListener->retain();
-  dispatcher->addEventListenerWithFixedPriority(keyListener, kKeyPriority);
+  keyListener = dispatcher->listen(keys, kKeyPriority);
 
   scheduleUpdate();
   geneADJNI(2);
@@ -191,18 +182,24 @@ void mainMenuLayer::initBox2dWorld() {
 
 void mainMenuLayer::addTitle2() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  const float inWord = 0.01f * win.height;
-  const float betweenWords = 0.049f * win.width;
+  // A narrow window shrinks the whole row (tiles, gaps and the version
+  // plate under its right end) until it fits with a margin each side.
+  const float k = GameManager::isNarrowWindow()
+                      ? std::min(1.0f, (win.width - 2 * kTitleMargin) / (kTitleRowWidth + kVersionOverhang))
+                      : 1.0f;
+  const float inWord = 0.01f * win.height * k;
+  const float betweenWords = 0.049f * win.width * k;
   for (int i = 0; i < kTitleTiles; ++i) {
     engine::Sprite* tile = engine::Sprite::create(kTitlePictures[i]);
-    const float half = 0.5f * tile->getContentSize().width;
+    tile->setScale(k);
+    const float half = 0.5f * k * tile->getContentSize().width;
     if (i == 0) {
-      tile->setPosition((win.width - kTitleRowWidth) * 0.5f + half,
-                        win.height - 0.15f * win.height - 0.5f * tile->getContentSize().height);
+      tile->setPosition((win.width - k * kTitleRowWidth) * 0.5f + half,
+                        win.height - 0.15f * win.height - 0.5f * k * tile->getContentSize().height);
     } else {
       engine::Sprite* prev = titleTiles[i - 1];
       const float gap = i == 2 ? betweenWords : inWord;  // the second word starts at tile 3
-      tile->setPosition(prev->getPositionX() + 0.5f * prev->getContentSize().width + gap + half,
+      tile->setPosition(prev->getPositionX() + 0.5f * k * prev->getContentSize().width + gap + half,
                         titleTiles[0]->getPositionY());
     }
     tile->setTag(tagTitleTile);
@@ -213,7 +210,8 @@ void mainMenuLayer::addTitle2() {
 
 void mainMenuLayer::addSpriteInBox2d(engine::Sprite* sprite, int /*index*/) {
   if (!sprite || !world) return;
-  const engine::Size size = sprite->getContentSize();
+  // The body is the picture as shown (a narrow window's title is scaled).
+  const engine::Size size = sprite->getBoundingBox().size;
   const b2PolygonShape box = physics::boxShape(size);
   b2Body* body = physics::createBody(*world, BodyKind::TitleTile, sprite, sprite->getPosition(), box);
   if (!body) return;
@@ -306,6 +304,16 @@ void mainMenuLayer::showFTMenu() {
   row->alignItemsHorizontallyWithPadding(0.5f * first.width);
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   row->setPosition(4.5f * first.width + 0.01f * win.width, cannonDown->getPositionY() - 0.1f * first.height);
+  // A narrow window brings the cannon closer: the row keeps its left end
+  // and closes up so it ends short of the cannon.
+  const float rowWidth = 4 * first.width + 3 * 0.5f * first.width;
+  const float left = row->getPositionX() - 0.5f * rowWidth;
+  const float limit = cannonDown->getPositionX() - 0.5f * cannonDown->getContentSize().width - kRowCannonGap;
+  if (GameManager::isNarrowWindow() && left + rowWidth > limit) {
+    const float padding = std::max(0.0f, (limit - left - 4 * first.width) / 3);
+    row->alignItemsHorizontallyWithPadding(padding);
+    row->setPositionX(left + 0.5f * (4 * first.width + 3 * padding));
+  }
   row->setName("ftMenu");
   addChild(row, 20);
   ftMenu = row;
@@ -440,7 +448,7 @@ void mainMenuLayer::actionTwitter(engine::Node*) { openURLJNI(links::kTwitter); 
 void mainMenuLayer::actionYes(engine::Node*) {
   // Everything that matters is saved as it happens; one more write costs
   // nothing and covers the sound switch, which is not saved on its own.
-  GameState::sharedGameState()->saveData();
+  GameState::sharedGameState()->saveAndGoOn();
   engine::Director::getInstance()->end();
 }
 

@@ -34,7 +34,7 @@ class mainMenuLayer : public engine::Layer {
   // z-order 5. Every screen that goes back to the menu uses this.
   static engine::Scene* scene();
   static mainMenuLayer* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~mainMenuLayer() override;  // listeners, then the world, then the listener
 
   // --- building ------------------------------------------------------------
@@ -107,6 +107,6 @@ class mainMenuLayer : public engine::Layer {
   void placeTrail(engine::Node* rocket, engine::Node* trail) const;
   void removeRocket(b2Body* body);
 
-  engine::EventListenerTouchOneByOne* touchListener = nullptr;
-  engine::EventListenerKeyboard* keyListener = nullptr;
+  engine::ListenerHandle<engine::EventListenerTouchOneByOne> touchListener;
+  engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
 };

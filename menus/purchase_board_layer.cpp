@@ -1,7 +1,6 @@
 #include "menus/purchase_board_layer.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "engine/director.h"
 #include "engine/label.h"
@@ -18,10 +17,8 @@ const engine::Color3B kPriceColour{252, 143, 5};
 }  // namespace
 
 PurchaseBoardLayer* PurchaseBoardLayer::createWithProductIndex(int n) {
-  std::unique_ptr<PurchaseBoardLayer> board(new PurchaseBoardLayer());
-  if (!board->initWithProductIndex(n)) return nullptr;
-  board->autorelease();
-  return board.release();
+  return engine::make(new PurchaseBoardLayer(),
+                      [&](PurchaseBoardLayer& board) { return board.initWithProductIndex(n); });
 }
 
 bool PurchaseBoardLayer::initWithProductIndex(int n) {

@@ -12,7 +12,7 @@ class PurchaseBoardLayer : public engine::Layer {
 
   // Board n (1..8); null when the base layer fails.
   static PurchaseBoardLayer* createWithProductIndex(int n);
-  bool initWithProductIndex(int n);
+  [[nodiscard]] bool initWithProductIndex(int n);
   ~PurchaseBoardLayer() override;
 
   // The buy button: buys through GameManager when the coins suffice (too few

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
 #include "engine/action.h"
 #include "engine/audio.h"
@@ -34,26 +33,22 @@ constexpr uint8_t kPropBoardOpacity = 172;
 // the room between it and the free-coins offer above it.
 constexpr float kMenuButtonY = 0.6f;
 constexpr float kOfferGap = 4.0f;
+// The prop panel's centre is 0.525 of its width from the window's right
+// edge, so its left edge is this many of its widths from it.
+constexpr float kPanelRightShare = 1.05f;
+constexpr float kDotPanelGap = 6.0f;
+
+// The width of the prop panel's picture, for the rows laid out before it.
+float propPanelWidth() {
+  engine::Sprite* panel = engine::Sprite::create("prop_board.png");
+  return panel ? panel->getContentSize().width : 0.0f;
+}
 
 }  // namespace
 
-engine::Scene* PurchaseLayer::scene() {
-  engine::Scene* scene = engine::Scene::create();
-  PurchaseLayer* shop = create();
-  if (!scene || !shop) {
-    engine::log("PurchaseLayer: the shop could not be built");
-    return nullptr;
-  }
-  scene->addChild(shop);
-  return scene;
-}
+engine::Scene* PurchaseLayer::scene() { return engine::sceneWith<PurchaseLayer>("PurchaseLayer: the shop"); }
 
-PurchaseLayer* PurchaseLayer::create() {
-  std::unique_ptr<PurchaseLayer> shop(new PurchaseLayer());
-  if (!shop->init()) return nullptr;
-  shop->autorelease();
-  return shop.release();
-}
+PurchaseLayer* PurchaseLayer::create() { return engine::make(new PurchaseLayer()); }
 
 bool PurchaseLayer::init() {
   if (!Layer::init()) return false;
@@ -90,22 +85,20 @@ bool PurchaseLayer::init() {
   geneADJNI(2);
 
   engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  touchListener = engine::EventListenerTouchOneByOne::create();
-  touchListener->setSwallowTouches(true);
-  touchListener->onTouchBegan = [this](engine::Touch* t) { return onTouchBegan(t); };
-  touchListener->onTouchMoved = [this](engine::Touch* t) { onTouchMoved(t); };
-  touchListener->onTouchEnded = [this](engine::Touch* t) { onTouchEnded(t); };
-  touchListener->onTouchCancelled = [this](engine::Touch* t) { onTouchCancelled(t); };
-  touchListener->retain();
-  dispatcher->addEventListenerWithFixedPriority(touchListener, kListenerPriority);
+  auto* touch = engine::EventListenerTouchOneByOne::create();
+  touch->setSwallowTouches(true);
+  touch->onTouchBegan = [this](engine::Touch* t) { return onTouchBegan(t); };
+  touch->onTouchMoved = [this](engine::Touch* t) { onTouchMoved(t); };
+  touch->onTouchEnded = [this](engine::Touch* t) { onTouchEnded(t); };
+  touch->onTouchCancelled = [this](engine::Touch* t) { onTouchCancelled(t); };
+  touchListener = dispatcher->listen(touch, kListenerPriority);
 
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyPressed = [this](engine::KeyCode) { showMoreCoins(); };
-  keyListener->onKeyReleased = [this](engine::KeyCode key) {
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](engine::KeyCode) { showMoreCoins(); };
+  keys->onKeyReleased = [this](engine::KeyCode key) {
     if (key == engine::KeyCode::BACK) backToMenu();
   };
-  keyListener->retain();
-  dispatcher->addEventListenerWithFixedPriority(keyListener, kListenerPriority);
+  keyListener = dispatcher->listen(keys, kListenerPriority);
   return true;
 }
 
@@ -115,9 +108,6 @@ PurchaseLayer::~PurchaseLayer() {
     if (board) board->release();
     board = nullptr;
   }
-  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  dispatcher->removeHeldListener(touchListener);
-  dispatcher->removeHeldListener(keyListener);
 }
 
 void PurchaseLayer::addFixed(engine::Node* node, int z, engine::Vec2 screenPos) {
@@ -157,8 +147,14 @@ void PurchaseLayer::showDots() {
   // The row is measured in dots, so it is laid out once they exist.
   const float dw = dotWidth();
   const float dh = dotButtons[0] ? dotButtons[0]->getContentSize().height : 0.0f;
-  const float x0 = 0.5f * win.width - 5.25f * dw;
+  float x0 = 0.5f * win.width - 5.25f * dw;
   const float y = 0.12f * win.height;
+  // A narrow window moves the row left until its last dot ends short of
+  // the prop panel in the bottom-right corner.
+  if (GameManager::isNarrowWindow()) {
+    const float panelLeft = win.width - kPanelRightShare * propPanelWidth();
+    x0 = std::min(x0, panelLeft - kDotPanelGap - 0.5f * dw - 10.5f * dw);
+  }
   for (int i = 0; i < kPages; ++i) {
     const engine::Vec2 at(x0 + 1.5f * dw * static_cast<float>(i), y);
     // The dot row's own touch handling (a slide along it, or a tap on a
@@ -196,7 +192,7 @@ void PurchaseLayer::showPropMenu() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   engine::Sprite* panel = engine::Sprite::create("prop_board.png");
   panel->setOpacity(kPropBoardOpacity);
-  const engine::Vec2 panelAt(win.width - 0.525f * panel->getContentSize().width,
+  const engine::Vec2 panelAt(win.width - 0.5f * kPanelRightShare * panel->getContentSize().width,
                              0.5f * panel->getContentSize().height);
   addFixed(panel, 0, panelAt);
 

@@ -27,7 +27,7 @@ class PurchaseLayer : public engine::Layer {
   // A scene holding a new shop; callers fade to it in 0.5 s.
   static engine::Scene* scene();
   static PurchaseLayer* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~PurchaseLayer() override;  // "PurchaseLayer dealloc"
 
   // --- building ------------------------------------------------------------
@@ -93,6 +93,6 @@ class PurchaseLayer : public engine::Layer {
   void releasePressedDot();
   void addFixed(engine::Node* node, int z, engine::Vec2 screenPos);
 
-  engine::EventListenerTouchOneByOne* touchListener = nullptr;
-  engine::EventListenerKeyboard* keyListener = nullptr;
+  engine::ListenerHandle<engine::EventListenerTouchOneByOne> touchListener;
+  engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
 };

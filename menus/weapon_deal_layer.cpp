@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "engine/director.h"
@@ -24,6 +23,7 @@ constexpr engine::Color3B kLabelTint{200, 200, 200};
 constexpr int kKeyPriority = 10;
 constexpr float kPriceSize = 40;
 constexpr float kDollarsSize = 28;
+constexpr float kPricePlate = 140;  // points of a price's plate that text may fill
 // The double-earnings offer's room below the top edge.
 constexpr float kOfferTopMargin = 2.0f;
 // Deal 0 needs this much of the maximum life when the screen opens, and
@@ -44,33 +44,23 @@ void setLabelText(engine::MenuItemLabel* item, int price) {
     char text[32];
     std::snprintf(text, sizeof text, "%lld", shown(price));
     label->setString(text);
+    // Seven digits (the refill at max-life level 8) would spill over the
+    // dollar icon beside the plate. The item is scaled, not the label: it
+    // shrinks about the plate's centre, the label about its left end.
+    item->setContentSize(label->getContentSize());
+    item->fitToWidth(kPricePlate);
   }
 }
 
 }  // namespace
 
 engine::Scene* weaponDealLayer::scene() {
-  engine::Scene* scene = engine::Scene::create();
-  weaponDealLayer* layer = create();
-  if (!scene || !layer) {
-    engine::log("weaponDealLayer: the deal screen could not be built");
-    return nullptr;
-  }
-  scene->addChild(layer);
-  return scene;
+  return engine::sceneWith<weaponDealLayer>("weaponDealLayer: the deal screen");
 }
 
-weaponDealLayer* weaponDealLayer::create() {
-  std::unique_ptr<weaponDealLayer> layer(new weaponDealLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+weaponDealLayer* weaponDealLayer::create() { return engine::make(new weaponDealLayer()); }
 
-weaponDealLayer::~weaponDealLayer() {
-  engine::log("weaponDealLayer dealloc");
-  engine::Director::getInstance()->getEventDispatcher()->removeHeldListener(keyListener);
-}
+weaponDealLayer::~weaponDealLayer() { engine::log("weaponDealLayer dealloc"); }
 
 bool weaponDealLayer::init() {
   if (!initWithColor(kGrey)) return false;
@@ -99,12 +89,10 @@ bool weaponDealLayer::init() {
 
   geneADJNI(5);
   GameManager::sharedGameManager()->showITWrapper(1, this);
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyPressed = [this](engine::KeyCode key) { onKeyPressed(key); };
-  keyListener->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
-  keyListener->retain();
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keyListener,
-                                                                                           kKeyPriority);
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](engine::KeyCode key) { onKeyPressed(key); };
+  keys->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
+  keyListener = engine::Director::getInstance()->getEventDispatcher()->listen(keys, kKeyPriority);
   geneADJNI(2);
   return true;
 }
@@ -314,7 +302,7 @@ void weaponDealLayer::handleDeal(engine::Node* sender) {
     default:
       break;
   }
-  gs->save();
+  gs->saveAndGoOn();
   checkDeals();
   updateDollars();
 }

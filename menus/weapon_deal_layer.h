@@ -18,7 +18,7 @@ class weaponDealLayer : public engine::LayerColor {
   // A scene holding one deal screen (the main-mode wave clock opens it).
   static engine::Scene* scene();
   static weaponDealLayer* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~weaponDealLayer() override;  // "weaponDealLayer dealloc"
 
   // --- building ------------------------------------------------------------
@@ -56,7 +56,7 @@ class weaponDealLayer : public engine::LayerColor {
   void onKeyReleased(engine::KeyCode key);
 
   // --- members ---------------------------------------------------------------------
-  engine::EventListenerKeyboard* keyListener = nullptr;
+  engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
   std::array<engine::MenuItemToggle*, kDeals> dealItems{};
   std::array<engine::MenuItemLabel*, kDeals> priceItems{};
   engine::Menu* dealMenu = nullptr;

@@ -1,7 +1,6 @@
 #include "menus/zoom_button.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "engine/action.h"
 
@@ -22,13 +21,6 @@ engine::Sprite* spriteOrNothing(const std::string& name) {
 }
 
 // Builds a button through one of the initialisers; nothing when it fails.
-template <class Init>
-ZoomButton* make(std::unique_ptr<ZoomButton> button, Init&& init) {
-  if (!init(*button)) return nullptr;
-  button->autorelease();
-  return button.release();
-}
-
 }  // namespace
 
 // --- factories -----------------------------------------------------------------
@@ -36,35 +28,35 @@ ZoomButton* make(std::unique_ptr<ZoomButton> button, Init&& init) {
 // The constructor is protected; the factories are members, so they may use it.
 ZoomButton* ZoomButton::initFromNormalImage3(const std::string& image, const std::string& caption,
                                              int fontSize, engine::MenuCallback callback) {
-  return make(std::unique_ptr<ZoomButton>(new ZoomButton()), [&](ZoomButton& b) {
+  return engine::make(new ZoomButton(), [&](ZoomButton& b) {
     return b.initFromNormalImage3_(image, caption, fontSize, std::move(callback));
   });
 }
 
 ZoomButton* ZoomButton::itemFromNormalImage4(const std::string& normal, const std::string& pressed,
                                              engine::MenuCallback callback) {
-  return make(std::unique_ptr<ZoomButton>(new ZoomButton()), [&](ZoomButton& b) {
+  return engine::make(new ZoomButton(), [&](ZoomButton& b) {
     return b.initFromNormalImage2_(normal, pressed, std::string(), std::move(callback));
   });
 }
 
 ZoomButton* ZoomButton::initFromNormalImage2(const std::string& normal, const std::string& pressed,
                                              const std::string& disabled, engine::MenuCallback callback) {
-  return make(std::unique_ptr<ZoomButton>(new ZoomButton()), [&](ZoomButton& b) {
+  return engine::make(new ZoomButton(), [&](ZoomButton& b) {
     return b.initFromNormalImage2_(normal, pressed, disabled, std::move(callback));
   });
 }
 
 ZoomButton* ZoomButton::initFromNormalImage1(const std::string& image, int number, const std::string& text,
                                              engine::MenuCallback callback) {
-  return make(std::unique_ptr<ZoomButton>(new ZoomButton()), [&](ZoomButton& b) {
+  return engine::make(new ZoomButton(), [&](ZoomButton& b) {
     return b.initFromNormalImage1_(image, number, text, std::move(callback));
   });
 }
 
 ZoomButton* ZoomButton::initFromNormalImage5(const std::string& image, int number, int stars,
                                              const std::string& text, engine::MenuCallback callback) {
-  return make(std::unique_ptr<ZoomButton>(new ZoomButton()), [&](ZoomButton& b) {
+  return engine::make(new ZoomButton(), [&](ZoomButton& b) {
     return b.initFromNormalImage5_(image, number, stars, text, std::move(callback));
   });
 }

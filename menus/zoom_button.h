@@ -39,14 +39,14 @@ class ZoomButton : public engine::MenuItemSprite {
                                           const std::string& text, engine::MenuCallback callback);
 
   // The same, on a button already constructed; true on success.
-  bool initFromNormalImage1_(const std::string& image, int number, const std::string& text,
-                             engine::MenuCallback callback);
-  bool initFromNormalImage2_(const std::string& normal, const std::string& pressed,
-                             const std::string& disabled, engine::MenuCallback callback);
-  bool initFromNormalImage3_(const std::string& image, const std::string& caption, int fontSize,
-                             engine::MenuCallback callback);
-  bool initFromNormalImage5_(const std::string& image, int number, int stars, const std::string& text,
-                             engine::MenuCallback callback);
+  [[nodiscard]] bool initFromNormalImage1_(const std::string& image, int number, const std::string& text,
+                                           engine::MenuCallback callback);
+  [[nodiscard]] bool initFromNormalImage2_(const std::string& normal, const std::string& pressed,
+                                           const std::string& disabled, engine::MenuCallback callback);
+  [[nodiscard]] bool initFromNormalImage3_(const std::string& image, const std::string& caption, int fontSize,
+                                           engine::MenuCallback callback);
+  [[nodiscard]] bool initFromNormalImage5_(const std::string& image, int number, int stars,
+                                           const std::string& text, engine::MenuCallback callback);
 
   ~ZoomButton() override;
   void selected() override;
@@ -72,6 +72,6 @@ class ZoomButton : public engine::MenuItemSprite {
 
  private:
   // Image item with the image as its only picture, so the button zooms.
-  bool initWithImageOnly(const std::string& image, engine::MenuCallback callback);
+  [[nodiscard]] bool initWithImageOnly(const std::string& image, engine::MenuCallback callback);
   engine::Label* addCaption(const std::string& text, float fontSize, float heightFraction);
 };

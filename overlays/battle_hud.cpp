@@ -21,6 +21,7 @@ constexpr int kPopUpSize = 20;
 constexpr int kPropFontSize = 28;
 constexpr engine::Color3B kLifeShadowColour{8, 20, 36};
 constexpr float kLifeShadowOffset = 1.5f;
+constexpr float kBoardGap = 4.0f;  // between the life board and the prop board on a narrow window
 
 // The bar's share of its frame. A damaged profile can carry a life above
 // the maximum (or a maximum of 0): the bar never leaves its frame and is
@@ -79,6 +80,7 @@ void BattleHud::showInfo() {
   engine::Sprite* board = engine::Sprite::create("hp_board.png");
   board->setPosition(win.width / 2, board->getContentSize().height / 2);
   addChild(board);
+  lifeBoard = board;
 
   lifeBackground = engine::Sprite::create("life_bg.png");
   lifeBackground->setPosition(board->getPosition());
@@ -170,6 +172,18 @@ void BattleHud::showPropMenu() {
   menu->setPosition(board->getPositionX(), 0.1f * win.height);
   addChild(menu);
 
+  // A narrow window moves the life board (bar and text with it) left until
+  // it ends short of the prop board.
+  const float overlap =
+      lifeBoard ? lifeBoard->getBoundingBox().getMaxX() + kBoardGap - board->getBoundingBox().getMinX()
+                : 0.0f;
+  if (GameManager::isNarrowWindow() && overlap > 0) {
+    for (engine::Node* n : {static_cast<engine::Node*>(lifeBoard), static_cast<engine::Node*>(lifeBackground),
+                            static_cast<engine::Node*>(lifeBar), static_cast<engine::Node*>(lifeShadow),
+                            static_cast<engine::Node*>(lifeLabel)})
+      if (n) n->setPositionX(n->getPositionX() - overlap);
+  }
+
   engine::Vec2 boards[kProps];
   for (int i = 0; i < kProps; ++i) {
     const float bx = propButtons[size_t(i)] ? propButtons[size_t(i)]->getPositionX() : 0.0f;
@@ -237,13 +251,26 @@ void BattleHud::ChangeScore(engine::Vec2 position, int kind, int amount) {
   engine::Color3B color(255, 255, 255);
   if (kind == 1) color = engine::Color3B(252, 143, 5);
   if (kind == 0) color = engine::Color3B(255, 226, 4);
-  engine::Label* popUp = makeLabel(text, float(kPopUpSize), color);
+  PopUp& slot = popUps_[nextPopUp_];
+  nextPopUp_ = (nextPopUp_ + 1) % kPopUps;
+  if (!slot.label) {
+    slot.label = makeLabel(text, float(kPopUpSize), color);
+    addChild(slot.label.get());
+    // Hidden once faded: the ring holds at most kPopUps, however long the wave.
+    slot.rise = engine::Sequence::create(
+        {engine::Spawn::create({engine::ScaleBy::create(2.0f, 2.0f), engine::FadeOut::create(2.0f)}),
+         engine::Hide::create()});
+  } else {
+    if (slot.rise->getTarget()) slot.label->stopAction(slot.rise.get());
+    slot.label->setString(text);
+    slot.label->setColor(color);
+  }
+  engine::Label* popUp = slot.label.get();
+  popUp->setScale(1.0f);
+  popUp->setOpacity(255);
+  popUp->setVisible(true);
   popUp->setPosition(position);
-  addChild(popUp);
-  // Gone once faded, so a long wave does not pile up invisible labels.
-  popUp->runAction(engine::Sequence::create(
-      {engine::Spawn::create({engine::ScaleBy::create(2.0f, 2.0f), engine::FadeOut::create(2.0f)}),
-       engine::RemoveSelf::create()}));
+  popUp->runAction(slot.rise.get());
 }
 
 BattleHud* BattleHud::of(const BattleLayer* layer) {
@@ -264,7 +291,7 @@ void BattleHud::actionPause(engine::Node*) {
   PauseLayer* overlay = PauseLayer::create();
   if (overlay) {
     overlay->gameLayer = gameLayer;
-    overlay->challengeMode = style().challengeMode;
+    overlay->setChallengeMode(style().challengeMode);
     overlay->onResume = [this] { enableButtons(true); };
     addChild(overlay, kOverlayZ);
   }

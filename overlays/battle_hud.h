@@ -27,6 +27,11 @@ class BattleHud : public engine::Layer, public BattleView {
  public:
   static constexpr int kProps = RunValues::kProps;
   static constexpr int kOverlayZ = 100;
+  // Score pop-ups are a ring of labels made once, each with its rise-and-fade
+  // made once too, hidden when done: a kill makes no label or action. The
+  // next pop-up takes the oldest slot (cut short only past kPopUps within
+  // a pop-up's 2 s).
+  static constexpr size_t kPopUps = 24;
   // How wide the plates are that the labels sit in (points, from the
   // pictures' wells less a little padding; tools/assets/SIZES.md). Each
   // label shrinks to fit its plate (fitToPlate).
@@ -49,7 +54,7 @@ class BattleHud : public engine::Layer, public BattleView {
   };
 
   ~BattleHud() override;
-  bool init() override;
+  [[nodiscard]] bool init() override;
 
   // The HUD of a battle built by makeScene; null for a battle without one
   // (or with another kind of view).
@@ -84,6 +89,7 @@ class BattleHud : public engine::Layer, public BattleView {
   engine::Sprite* timeDollarBoard = nullptr;
   engine::Label* dollarsLabel = nullptr;
   engine::Label* timeLabel = nullptr;
+  engine::Sprite* lifeBoard = nullptr;
   engine::Sprite* lifeBackground = nullptr;
   engine::Sprite* lifeBar = nullptr;
   engine::Label* lifeLabel = nullptr;
@@ -113,4 +119,11 @@ class BattleHud : public engine::Layer, public BattleView {
   int shownLife_ = INT32_MIN, shownMaxLife_ = INT32_MIN;
   int shownCoins_ = INT32_MIN;
   std::array<int32_t, kProps> shownProps_{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+
+  struct PopUp {
+    engine::RefPtr<engine::Label> label;
+    engine::RefPtr<engine::Action> rise;
+  };
+  std::array<PopUp, kPopUps> popUps_;
+  size_t nextPopUp_ = 0;
 };

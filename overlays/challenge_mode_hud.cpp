@@ -1,18 +1,11 @@
 #include "overlays/challenge_mode_hud.h"
 
-#include <memory>
-
 #include "battle/challenge_mode_layer.h"
 
 // The battle names no HUD, so its scene (layer and HUD) is built here.
 engine::Scene* challengeModeLayer::scene() { return makeScene<challengeModeLayer, challengeModeHud>(); }
 
-challengeModeHud* challengeModeHud::create() {
-  std::unique_ptr<challengeModeHud> hud(new challengeModeHud());
-  if (!hud->init()) return nullptr;
-  hud->autorelease();
-  return hud.release();
-}
+challengeModeHud* challengeModeHud::create() { return engine::make(new challengeModeHud()); }
 
 const BattleHud::Style& challengeModeHud::style() const {
   // Later money updates use the shared "%7d"; the clock starts as the

@@ -2,10 +2,8 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
-#include "battle/battle_layer.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -39,29 +37,19 @@ bool runComplete() { return GameState::sharedGameState()->level > GameManager::k
 
 }  // namespace
 
-GameOverLayer* GameOverLayer::create() {
-  std::unique_ptr<GameOverLayer> layer(new GameOverLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+GameOverLayer* GameOverLayer::create() { return engine::make(new GameOverLayer()); }
 
-GameOverLayer::~GameOverLayer() {
-  engine::log("GameOverLayer dealloc");
-  engine::Director::getInstance()->getEventDispatcher()->removeHeldListener(keyListener);
-}
+GameOverLayer::~GameOverLayer() { engine::log("GameOverLayer dealloc"); }
 
 bool GameOverLayer::init() {
   gameLayer = nullptr;
   scoreLabel = nullptr;
   challengeMode = false;
-  keyListener = nullptr;
   if (!initWithColor(kWhite)) return false;
   // Shown over the paused battle (a child of its layer), it runs on.
   setRunsWhileTreePaused(true);
 
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  const int f = GameManager::getMenuFontSize();
   GameManager::sharedGameManager()->playBgAudio(true);
 
   if (engine::Sprite* background = engine::Sprite::create("background_menu.png")) {
@@ -73,7 +61,36 @@ bool GameOverLayer::init() {
     addChild(ground);
   }
 
-  const bool complete = runComplete();
+  showResult(runComplete());
+
+  geneADJNI(5);
+
+  // Keys go on to the battle layer's own listener too: the battle checks
+  // whether it is still running before it reacts.
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyPressed = [this](engine::KeyCode key) { onKeyPressed(key); };
+  keys->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
+  keyListener = engine::Director::getInstance()->getEventDispatcher()->listen(keys, kKeyPriority);
+
+  GameManager::sharedGameManager()->showITWrapper(1, this);
+  geneADJNI(2);
+  return true;
+}
+
+void GameOverLayer::showResult(bool complete) {
+  // Built again when setParams says the battle was a challenge: a
+  // challenge has its own result whatever the saved run has reached.
+  auto drop = [this](auto*& part) {
+    if (part) removeChild(part, true);
+    part = nullptr;
+  };
+  drop(resultPicture);
+  drop(scoreLabel);
+  drop(headline);
+  drop(gameOverMenu);
+  shownComplete_ = complete;
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const int f = GameManager::getMenuFontSize();
   engine::Vec2 resultPos(win.width / 2, 0.6f * win.height);
   engine::Size resultSize;
   resultPicture =
@@ -91,7 +108,7 @@ bool GameOverLayer::init() {
     addChild(scoreLabel, kScoreZ);
   }
 
-  displayGameOverMenu();
+  displayGameOverMenu(complete);
 
   headline = engine::Label::createWithTTF(complete ? "CONGRATULATIONS" : "GAME OVER", kFont, 0.6f * float(f));
   if (headline) {
@@ -102,21 +119,6 @@ bool GameOverLayer::init() {
     headline->runAction(engine::Spawn::create(
         {engine::ScaleBy::create(kHeadlineSeconds, 4.0f), engine::FadeOut::create(kHeadlineSeconds)}));
   }
-
-  geneADJNI(5);
-
-  // Keys go on to the battle layer's own listener too: the battle checks
-  // whether it is still running before it reacts.
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyPressed = [this](engine::KeyCode key) { onKeyPressed(key); };
-  keyListener->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
-  keyListener->retain();
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keyListener,
-                                                                                           kKeyPriority);
-
-  GameManager::sharedGameManager()->showITWrapper(1, this);
-  geneADJNI(2);
-  return true;
 }
 
 void GameOverLayer::setParams(int score, int seconds, BattleLayer* layer) {
@@ -128,6 +130,7 @@ void GameOverLayer::setParams(int score, int seconds, BattleLayer* layer) {
   } else {
     std::snprintf(text, sizeof text, " %ds / %lld", seconds, shown);
     challengeMode = true;
+    if (shownComplete_) showResult(false);
   }
   if (scoreLabel) {
     scoreLabel->setString(text);
@@ -136,7 +139,7 @@ void GameOverLayer::setParams(int score, int seconds, BattleLayer* layer) {
   gameLayer = layer;
 }
 
-void GameOverLayer::displayGameOverMenu() {
+void GameOverLayer::displayGameOverMenu(bool complete) {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   const int f = GameManager::getMenuFontSize();
   auto bind = [this](void (GameOverLayer::*action)(engine::Node*)) {
@@ -144,7 +147,7 @@ void GameOverLayer::displayGameOverMenu() {
   };
   std::vector<engine::MenuItem*> items;
   // A complete run has no wave left to restart.
-  if (!runComplete())
+  if (!complete)
     if (ZoomButton* b =
             ZoomButton::initFromNormalImage3("againNormal.png", "", f, bind(&GameOverLayer::actionRestart)))
       items.push_back(b);
@@ -187,12 +190,11 @@ void GameOverLayer::leaveFor(engine::Scene* next) { fadeToScene(next); }
 void GameOverLayer::actionRevive(engine::Node*) {
   // The overlay goes away below; keep it alive until this returns.
   engine::RefPtr<engine::Node> hold(this);
-  BattleLayer* battle = gameLayer;
-  if (!battle) return;
+  if (!gameLayer) return;
   // A second tap on another revive button must not revive again.
   gameLayer = nullptr;
   geneADJNI(6);
-  battle->continueGame();
+  if (onRevive) onRevive();
   removeFromParentAndCleanup(true);
 }
 

@@ -7,6 +7,8 @@
 //
 // The battle layer creates it, calls setParams once and adds it as its own
 // child; it lives until the scene is replaced or a revive removes it.
+#include <functional>
+
 #include "engine/event.h"
 #include "engine/label.h"
 #include "engine/layer.h"
@@ -17,15 +19,18 @@ class BattleLayer;
 class GameOverLayer : public engine::LayerColor {
  public:
   static GameOverLayer* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~GameOverLayer() override;  // "GameOverLayer dealloc"
 
   // The score text, the mode (seconds >= 1: a challenge battle) and the
   // battle a revive continues (null: no revive).
   void setParams(int score, int seconds, BattleLayer* layer);
 
+  // The result picture, score label, headline and button row of a complete
+  // run (no restart) or of a lost battle.
+  void showResult(bool complete);
   // The button row.
-  void displayGameOverMenu();
+  void displayGameOverMenu(bool complete);
   // Offers the revive button when there is a battle to revive and the host
   // has a rewarded ad for it.
   void displayReviveMenu();
@@ -42,10 +47,14 @@ class GameOverLayer : public engine::LayerColor {
   void onKeyReleased(engine::KeyCode key);
 
   // --- fields ------------------------------------------------------------------
-  BattleLayer* gameLayer = nullptr;  // not owned
+  BattleLayer* gameLayer = nullptr;  // not owned; null: no revive
+  // Called when the player takes the revive (after the host's ad request),
+  // just before the overlay goes; whoever builds the overlay for a battle
+  // sets it to continue that battle. Empty: nobody is told.
+  std::function<void()> onRevive;
   engine::Label* scoreLabel = nullptr;
   bool challengeMode = false;
-  engine::EventListenerKeyboard* keyListener = nullptr;
+  engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
 
   // --- parts (read by tests; children of the overlay) ---------------------------
   engine::Sprite* resultPicture = nullptr;
@@ -58,4 +67,5 @@ class GameOverLayer : public engine::LayerColor {
 
  private:
   void leaveFor(engine::Scene* next);
+  bool shownComplete_ = false;
 };

@@ -1,7 +1,6 @@
 #include "overlays/pause_layer.h"
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "battle/battle_layer.h"
@@ -28,12 +27,7 @@ constexpr float kLabelGap = 0.75f;       // of the label's / button's own height
 
 }  // namespace
 
-PauseLayer* PauseLayer::create() {
-  std::unique_ptr<PauseLayer> layer(new PauseLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+PauseLayer* PauseLayer::create() { return engine::make(new PauseLayer()); }
 
 PauseLayer::~PauseLayer() = default;
 
@@ -49,6 +43,11 @@ bool PauseLayer::init() {
   geneADJNI(2);
   showMusicButton();
   return true;
+}
+
+void PauseLayer::setChallengeMode(bool on) {
+  challengeMode = on;
+  if (waveLabel) waveLabel->setVisible(!on);
 }
 
 void PauseLayer::setupAll() {

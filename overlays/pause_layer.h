@@ -5,7 +5,7 @@
 // share ends the pause, by resuming the battle or by leaving it, and clears
 // GameManager::paused.
 //
-// The HUD creates it, sets gameLayer, challengeMode and onResume and adds
+// The HUD creates it, sets gameLayer, the challenge mode and onResume and adds
 // it as its child; the HUD owns it through the node tree.
 #include <functional>
 
@@ -17,7 +17,7 @@ class BattleLayer;
 class PauseLayer : public engine::LayerColor {
  public:
   static PauseLayer* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~PauseLayer() override;
 
   // The picture, the wave label and the five buttons.
@@ -37,8 +37,11 @@ class PauseLayer : public engine::LayerColor {
   // --- fields ------------------------------------------------------------------
   // The paused battle (not owned); set by the HUD right after creation.
   BattleLayer* gameLayer = nullptr;
-  // Restart starts a challenge battle.
+  // Restart starts a challenge battle. Set through setChallengeMode.
   bool challengeMode = false;
+  // A challenge's overlay: restart starts a challenge, and no wave number
+  // shows (the saved main run's wave is not this battle's).
+  void setChallengeMode(bool on);
   // Called when resume has woken the battle, just before the overlay goes;
   // the HUD sets it to turn its buttons back on. Empty: nobody is told.
   std::function<void()> onResume;

@@ -112,7 +112,7 @@ void GameManager::toLevelIphone(int n) {
     gs->restores = 2;
   }
   gs->level = n;
-  gs->save();
+  gs->saveAndGoOn();
   const WaveRow& row = kWaveTable[n - 1];
   spawnInterval = row.spawnInterval;
   fireInterval = row.fireInterval;
@@ -127,12 +127,12 @@ bool GameManager::nextLevel() {
   // a damaged huge level cannot overflow.
   if (gs->level > kWaves) {
     gs->level = kWaves + 1;
-    gs->save();
+    gs->saveAndGoOn();
     return false;
   }
   gs->level += 1;
   if (gs->level > kWaves) {
-    gs->save();
+    gs->saveAndGoOn();
     return false;
   }
   toLevel(gs->level);
@@ -150,6 +150,10 @@ int GameManager::getPrice(int /*wave*/, int deal) const {
   }
   if (deal >= 2 && deal <= 5) return kUpgradePrices[deal - 2];
   return 0;
+}
+
+bool GameManager::isNarrowWindow() {
+  return engine::Director::getInstance()->getWinSize().width < kNarrowWidth;
 }
 
 int GameManager::getProductsPrice(int index) const {

@@ -22,6 +22,7 @@ class GameManager {
 
   // Creates the singleton on the first call: preloads the nine sound
   // effects, then sets up the saved wave (toLevel(GameState::level)).
+  // Never null.
   static GameManager* sharedGameManager();
   // For tests and the soak runner only: deletes the singleton so that the
   // next sharedGameManager() creates it again. Does not touch GameState.
@@ -81,6 +82,10 @@ class GameManager {
   // Constants.
   static constexpr float getGravity() { return 10.0f; }
   static constexpr float groundHeight() { return 20.0f; }
+  // Windows narrower than this many points (a 4:3 tablet is 853) have their
+  // crowded rows fitted; wider ones keep the layout drawn for 960.
+  static constexpr float kNarrowWidth = 960.0f;
+  static bool isNarrowWindow();
   static constexpr int getMenuFontSize() { return 36; }
   static constexpr int getBigFontSize() { return 24; }
   static constexpr int getSmallFontSize() { return 16; }

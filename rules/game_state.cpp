@@ -3,13 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
-
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "rules/clamped_sum.h"
@@ -64,21 +57,6 @@ void getField(const FieldRef& f, const unsigned char* in) {
   *static_cast<int32_t*>(f.field) = static_cast<int32_t>(v);
 }
 
-#if defined(__unix__) || defined(__APPLE__)
-// A write may stop short (a signal, a disk that fills up half-way): go on
-// from where it stopped until everything is out or it truly fails.
-bool writeAll(int fd, const unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-#endif
-
 }  // namespace
 
 GameState* GameState::sharedGameState() {
@@ -92,35 +70,51 @@ GameState* GameState::sharedGameState() {
 
 void GameState::purge() { instance().reset(); }
 
+namespace {
+GameState::SaveObserver& saveObserver() {
+  static GameState::SaveObserver observer;
+  return observer;
+}
+}  // namespace
+
+void GameState::setSaveObserver(SaveObserver observer) { saveObserver() = std::move(observer); }
+
 std::string GameState::profilePath() {
   return engine::FileUtils::getInstance()->getWritablePath() + "/" + kFileName;
 }
 
 // The writable directory can move while the game runs (tests move it; a
-// platform may hand out another one), so it is asked for on every save, but
-// the two file names are only rebuilt when it has changed.
+// platform may hand out another one), so it is asked for on every save; the
+// file's names are only rebuilt when it has changed.
 void GameState::refreshPaths() {
-  const std::string dir = engine::FileUtils::getInstance()->getWritablePath();
-  if (dir == saveDir_ && !savePath_.empty()) return;
-  saveDir_ = dir;
-  savePath_ = dir + "/" + kFileName;
-  tempPath_ = savePath_ + ".tmp";
+  file_.setLocation(engine::FileUtils::getInstance()->getWritablePath(), kFileName);
+}
+
+ProfileFile::Lock GameState::claimFolder() {
+  refreshPaths();
+  const ProfileFile::Lock l = file_.lock();
+  if (l == ProfileFile::Lock::Busy && !busyLogged_) {
+    engine::log("profile %s is in use by another game: this one does not save", file_.path().c_str());
+    busyLogged_ = true;
+  }
+  if (l != ProfileFile::Lock::Busy) busyLogged_ = false;
+  return l;
 }
 
 void GameState::readData() {
-  const std::string path = profilePath();
-  FILE* fp = std::fopen(path.c_str(), "rb");
-  if (!fp) {
-    engine::log("can not open file %s", path.c_str());
-    return;
-  }
+  refreshPaths();
+  const std::string& path = file_.path();
   // Take what the file has; a field is only filled when all of its bytes
   // are there, so a file cut short mid-field leaves that field (and every
   // later one) at its default. Bytes past the layout are ignored.
   unsigned char bytes[kFileSize];
-  const std::size_t got = std::fread(bytes, 1, sizeof bytes, fp);
-  std::fclose(fp);
-
+  std::string why;
+  const long read = file_.read(bytes, sizeof bytes, why);
+  if (read < 0) {
+    engine::log("can not open file %s (%s)", path.c_str(), why.c_str());
+    return;
+  }
+  const std::size_t got = static_cast<std::size_t>(read);
   std::size_t offset = 0;
   forEachField(*this, [&](const FieldRef& f) {
     if (offset + f.width <= got) getField(f, bytes + offset);
@@ -137,58 +131,37 @@ bool GameState::saveData() {
     putField(f, bytes + offset);
     offset += f.width;
   });
-
-  // Write beside the profile and swap it in, so that a crash or a full
-  // disk half-way leaves the previous profile whole. There is no fsync: a
-  // save runs on every kill, and the rename alone already keeps a crash of
-  // the game from tearing the file (the kernel holds the written bytes and
-  // the rename either happened or did not). What it gives up is only the
-  // case of the whole system going down (power cut, kernel crash) within
-  // seconds of a save, which may lose the latest saves; a syncing save cost
-  // up to milliseconds of the frame each time.
-  refreshPaths();
-  const std::string& path = savePath_;
-  const std::string& tmp = tempPath_;
-#if defined(__unix__) || defined(__APPLE__)
-  // Plain descriptors: no stdio buffer to allocate and no extra stat.
-  const int fd =
-      ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);  // less the umask, as fopen does
-  if (fd < 0) {
-    engine::log("can not create file %s", path.c_str());
+  // No fsync: a save runs on every kill, and the in-place write already
+  // keeps a crash of the game from tearing the file. What that gives up is
+  // only the whole system going down (power cut, kernel crash) within
+  // seconds of a save, which may lose the latest saves.
+  if (claimFolder() == ProfileFile::Lock::Busy) return false;
+  std::string why;
+  if (!file_.write(bytes, sizeof bytes, why)) {
+    // Once per run of failures: a read-only disk must not add a line at
+    // every kill.
+    if (!saveFailing_)
+      engine::log("can not create file %s (%s); further failures are not logged until a save succeeds",
+                  file_.path().c_str(), why.c_str());
+    saveFailing_ = true;
     return false;
   }
-  bool ok = writeAll(fd, bytes, sizeof bytes);
-  ok = ::close(fd) == 0 && ok;
-#else
-  FILE* fp = std::fopen(tmp.c_str(), "wb");
-  if (!fp) {
-    engine::log("can not create file %s", path.c_str());
-    return false;
-  }
-  bool ok = std::fwrite(bytes, 1, sizeof bytes, fp) == sizeof bytes;
-  ok = std::fflush(fp) == 0 && ok;
-  ok = std::fclose(fp) == 0 && ok;
-#endif
-  ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    std::remove(tmp.c_str());
-    engine::log("can not create file %s", path.c_str());
-    return false;
-  }
+  saveFailing_ = false;
   engine::log("write data done");
+  if (const SaveObserver& watch = saveObserver()) watch(*this);
   return true;
 }
 
 int GameState::incCoins(int n) {
   coins = addClamped(coins, n);
-  saveData();
+  saveAndGoOn();
   return coins;
 }
 
 int GameState::decCoins(int n) {
   if (coins < n) return -1;
   coins = addClamped(coins, -int64_t(n));
-  saveData();
+  saveAndGoOn();
   return coins;
 }
 
@@ -196,27 +169,30 @@ bool GameState::havingProduct(int /*index*/) const { return false; }
 
 void GameState::buyProduct(int index) {
   grantProduct(index);
-  saveData();
+  saveAndGoOn();
 }
 
 bool GameState::purchaseProduct(int index, int price) {
   if (coins < price) return false;
   coins = addClamped(coins, -int64_t(price));
   grantProduct(index);
-  saveData();
+  saveAndGoOn();
   return true;
 }
 
-void GameState::grantProduct(int index) {
+std::array<int32_t, 4> GameState::productProps(int index) {
   // Bought props per product: stones, storms, shields, restores.
-  static constexpr int32_t kAdds[9][4] = {
+  static constexpr std::array<int32_t, 4> kAdds[9] = {
       {0, 0, 0, 0}, {10, 0, 0, 0}, {0, 10, 0, 0}, {0, 0, 10, 0},    {0, 0, 0, 10},
       {5, 5, 0, 0}, {0, 0, 5, 5},  {5, 5, 5, 5},  {10, 10, 10, 10},
   };
-  if (index >= 1 && index <= 8) {
-    boughtStones = addClamped(boughtStones, kAdds[index][0]);
-    boughtStorms = addClamped(boughtStorms, kAdds[index][1]);
-    boughtShields = addClamped(boughtShields, kAdds[index][2]);
-    boughtRestores = addClamped(boughtRestores, kAdds[index][3]);
-  }
+  return index >= 1 && index <= 8 ? kAdds[index] : kAdds[0];
+}
+
+void GameState::grantProduct(int index) {
+  const std::array<int32_t, 4> adds = productProps(index);
+  boughtStones = addClamped(boughtStones, adds[0]);
+  boughtStorms = addClamped(boughtStorms, adds[1]);
+  boughtShields = addClamped(boughtShields, adds[2]);
+  boughtRestores = addClamped(boughtRestores, adds[3]);
 }

@@ -8,9 +8,13 @@
 // no header: five int32, four single flag bytes, nine int32, 32 int32
 // settings slots. Fields are read and written one at a time (the ints after
 // the flags are not 4-byte aligned in the file).
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "rules/profile_file.h"
 
 class GameState {
  public:
@@ -19,27 +23,41 @@ class GameState {
   static constexpr const char* kFileName = "profiledata";
 
   // Creates the singleton on the first call (defaults, then readData()).
+  // Never null.
   static GameState* sharedGameState();
   // For tests and the soak runner only: deletes the singleton so that the
   // next sharedGameState() creates it again and re-reads the file. Pointers
   // to the old object dangle afterwards.
   static void purge();
+  // For tests and the soak runner only: called after every successful save
+  // with the state just written (the file holds the same bytes). Empty: none.
+  using SaveObserver = std::function<void(const GameState&)>;
+  static void setSaveObserver(SaveObserver observer);
 
   virtual ~GameState() = default;
 
   // Writable directory + "/profiledata".
   static std::string profilePath();
+  // Takes the one-game-per-folder lock on the writable directory (see
+  // ProfileFile). Busy: another game holds it, and this one will not save.
+  ProfileFile::Lock claimFolder();
 
-  // Loads the file into the fields. A missing file logs
-  // "can not open file %s" and keeps the defaults; a short file fills only
-  // the fields whose bytes are all present. Values are taken as stored.
+  // Loads the file into the fields. A missing or unreadable file (or one
+  // that is not a regular file: a FIFO, a folder) logs "can not open file
+  // %s (why)" and keeps the defaults; a short file fills only the fields
+  // whose bytes are all present. Values are taken as stored.
   void readData();
-  // Writes all fields (188 bytes) to a temporary file beside the profile
-  // and renames it over the old one, so a failed or interrupted save leaves
-  // the previous file intact. On failure logs "can not create file %s" and
-  // returns false; the fields keep their values either way.
-  bool saveData();
-  bool save() { return saveData(); }
+  // Writes all fields (188 bytes) through ProfileFile: in place, or as a
+  // new whole file, so a crash or a failed save leaves the previous file
+  // whole. False when it could not: a failure logs "can not create file %s"
+  // (once, until a save succeeds again); a folder held by another game logs
+  // once and is never written. The fields keep their values either way.
+  [[nodiscard]] bool saveData();
+  [[nodiscard]] bool save() { return saveData(); }
+  // For the many saves after a change of the fields: a failure is logged by
+  // saveData, the fields keep their values and the game goes on; the next
+  // save tries again.
+  void saveAndGoOn() { (void)saveData(); }
 
   int getCoins() const { return coins; }
   // coins += n, save; returns the new balance. No sign check; the sum
@@ -54,6 +72,9 @@ class GameState {
   // INT32_MAX), then saves.
   // Any other index adds nothing but still saves. Does not take payment.
   void buyProduct(int index);
+  // The props (stones, storms, shields, restores) that product `index`
+  // adds to the bought counts; all 0 outside 1..8.
+  static std::array<int32_t, 4> productProps(int index);
   // A whole purchase in one save: when coins >= price, takes the price and
   // adds product `index`'s props (as buyProduct), then writes the profile
   // once, so a crash leaves either the old profile or the paid-and-granted
@@ -97,9 +118,9 @@ class GameState {
  private:
   // The props of product `index` onto the bought counts, without a save.
   void grantProduct(int index);
-  // Brings savePath_ / tempPath_ up to date with the writable directory.
+  // Points file_ at the writable directory of the moment.
   void refreshPaths();
-  std::string saveDir_;
-  std::string savePath_;  // saveDir_ + "/profiledata"
-  std::string tempPath_;  // savePath_ + ".tmp"
+  ProfileFile file_;
+  bool saveFailing_ = false;  // the last save failed (and said so)
+  bool busyLogged_ = false;
 };

@@ -1,7 +1,6 @@
 #include "shell/about_layer.h"
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "engine/director.h"
@@ -42,25 +41,15 @@ bool showsContactLine(int verType) { return verType == 11 || verType == 12; }
 
 }  // namespace
 
-engine::Scene* AboutLayer::scene() {
-  engine::Scene* scene = engine::Scene::create();
-  AboutLayer* layer = create();
-  if (!scene || !layer) {
-    engine::log("AboutLayer: the About screen could not be built");
-    return nullptr;
-  }
-  scene->addChild(layer);
-  return scene;
-}
+engine::Scene* AboutLayer::scene() { return engine::sceneWith<AboutLayer>("AboutLayer: the About screen"); }
 
 AboutLayer* AboutLayer::create() { return createForVerType(GameManager::getVerType()); }
 
 AboutLayer* AboutLayer::createForVerType(int type) {
-  std::unique_ptr<AboutLayer> layer(new AboutLayer());
-  layer->verType = type;
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
+  return engine::make(new AboutLayer(), [type](AboutLayer& layer) {
+    layer.verType = type;
+    return layer.init();
+  });
 }
 
 char AboutLayer::channelLetter(int type) {
@@ -93,28 +82,22 @@ bool AboutLayer::init() {
 
   engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
   // Touches that no button takes stop here rather than reach anything else.
-  touchListener = engine::EventListenerTouchOneByOne::create();
-  touchListener->setSwallowTouches(true);
-  touchListener->onTouchBegan = [](engine::Touch*) { return true; };
-  touchListener->onTouchMoved = [](engine::Touch*) {};
-  touchListener->onTouchEnded = [](engine::Touch*) {};
-  touchListener->retain();
-  dispatcher->addEventListenerWithFixedPriority(touchListener, kTouchPriority);
+  auto* touch = engine::EventListenerTouchOneByOne::create();
+  touch->setSwallowTouches(true);
+  touch->onTouchBegan = [](engine::Touch*) { return true; };
+  touch->onTouchMoved = [](engine::Touch*) {};
+  touch->onTouchEnded = [](engine::Touch*) {};
+  touchListener = dispatcher->listen(touch, kTouchPriority);
 
-  keyListener = engine::EventListenerKeyboard::create();
-  keyListener->onKeyReleased = [this](engine::KeyCode key) {
+  auto* keys = engine::EventListenerKeyboard::create();
+  keys->onKeyReleased = [this](engine::KeyCode key) {
     if (key == engine::KeyCode::BACK) backToMenu();
   };
-  keyListener->retain();
-  dispatcher->addEventListenerWithFixedPriority(keyListener, kKeyPriority);
+  keyListener = dispatcher->listen(keys, kKeyPriority);
   return true;
 }
 
-AboutLayer::~AboutLayer() {
-  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  dispatcher->removeHeldListener(touchListener);
-  dispatcher->removeHeldListener(keyListener);
-}
+AboutLayer::~AboutLayer() = default;
 
 void AboutLayer::showMenu() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();

@@ -19,7 +19,7 @@ class AboutLayer : public engine::Layer {
   // The same screen as a build of another version type would show it
   // (which buttons appear and the channel letter depend on it).
   static AboutLayer* createForVerType(int verType);
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~AboutLayer() override;  // removes both listeners
 
   // Content for a landscape (W > H) and a portrait window.
@@ -57,6 +57,6 @@ class AboutLayer : public engine::Layer {
   void showContent(const Layout& layout);
   void backToMenu();
 
-  engine::EventListenerTouchOneByOne* touchListener = nullptr;
-  engine::EventListenerKeyboard* keyListener = nullptr;
+  engine::ListenerHandle<engine::EventListenerTouchOneByOne> touchListener;
+  engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
 };

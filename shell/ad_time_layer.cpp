@@ -1,7 +1,5 @@
 #include "shell/ad_time_layer.h"
 
-#include <memory>
-
 #include "engine/director.h"
 #include "engine/sprite.h"
 #include "host/host_bridge.h"
@@ -16,12 +14,7 @@ constexpr float kDecisionDelay = 0.1f;
 constexpr float kHandOverDelay = 1.1f;
 }  // namespace
 
-adTimeLayer* adTimeLayer::create() {
-  std::unique_ptr<adTimeLayer> layer(new adTimeLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+adTimeLayer* adTimeLayer::create() { return engine::make(new adTimeLayer()); }
 
 bool adTimeLayer::init() {
   if (!LayerColor::initWithColor(engine::Color4B(0, 0, 0, 255))) return false;

@@ -11,7 +11,7 @@
 class adTimeLayer : public engine::LayerColor {
  public:
   static adTimeLayer* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~adTimeLayer() override;
 
   // The visibility decision, run once at 0.1 s.

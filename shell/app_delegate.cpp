@@ -94,10 +94,10 @@ void AppDelegate::applicationDidEnterBackground() {
   engine::Audio::getInstance()->pauseBackgroundMusic();
   // A phone may end a backgrounded app without another word; what was only
   // in memory (the sound switch, props used this wave) is written now.
-  GameState::sharedGameState()->save();
+  GameState::sharedGameState()->saveAndGoOn();
 }
 
-void AppDelegate::applicationWillTerminate() { GameState::sharedGameState()->save(); }
+void AppDelegate::applicationWillTerminate() { GameState::sharedGameState()->saveAndGoOn(); }
 
 void AppDelegate::applicationWillEnterForeground() {
   engine::Director::getInstance()->startAnimation();

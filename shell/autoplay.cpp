@@ -25,6 +25,7 @@
 #include "physics/physics.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
+#include "shell/reward_card.h"
 #include "shell/splash_layer.h"
 
 namespace {
@@ -38,9 +39,29 @@ constexpr long kPropGapFrames = 90;  // between two uses of one prop
 // The shop's products the player buys: shields and refills, or stones and storms.
 constexpr int kShieldPack = 6;
 constexpr int kStormPack = 5;
+// Bought props enough to go on without the shop: shields and refills
+// together, stones and storms together.
+constexpr int kStockedDefence = 20;
+constexpr int kStockedAttack = 10;
+// A screen with a reward offer is given this long for the offer to appear.
+constexpr long kOfferWaitFrames = 90;
 
 // What a pack costs, as the shop charges it.
 int priceOf(int product) { return GameManager::sharedGameManager()->getProductsPrice(product); }
+
+// The pack a thinking player buys with the coins in hand, 0 for none:
+// defence first (refills and shields are what carry a cannon through a hard
+// wave), then stones and storms when few are left, nothing once stocked. A
+// player stuck on a wave (lost twice or more) saves for the defence instead.
+int wantedPack(int lossesHere) {
+  const GameState* gs = GameState::sharedGameState();
+  const bool defenceLow = gs->boughtShields + gs->boughtRestores < kStockedDefence;
+  if (defenceLow && gs->coins >= priceOf(kShieldPack)) return kShieldPack;
+  if (defenceLow && lossesHere >= 2) return 0;
+  if (gs->coins >= priceOf(kStormPack) && gs->boughtStones + gs->boughtStorms < kStockedAttack)
+    return kStormPack;
+  return 0;
+}
 
 engine::Director* director() { return engine::Director::getInstance(); }
 
@@ -190,17 +211,36 @@ void Autoplay::onSceneChanged() {
   claims_.clear();
   target_ = nullptr;
   lastShotClock_ = -1;
+  closeRecord(scene_ && childOfType<weaponDealLayer>(scene_));
   if (scene_ && childOfType<BattleLayer>(scene_)) {
     ++stats_.waves;
+    shopVisited_ = false;
     const GameState* gs = GameState::sharedGameState();
+    BattleLayer* battle = childOfType<BattleLayer>(scene_);
+    record_ = Record{};
+    record_.open = true;
+    record_.wave = gs->level;
+    record_.coins = gs->coins;
+    record_.lastLife = battle->cannonLife;
     engine::log("autoplay: wave %d begins, life %d/%d, $%d, %d coins", gs->level, gs->life,
                 GameManager::sharedGameManager()->getMaxLife(), gs->dollars, gs->coins);
   }
 }
 
+void Autoplay::closeRecord(bool won) {
+  if (!record_.open) return;
+  record_.open = false;
+  // One line a battle, for tools/balance: the wave, how it ended, the
+  // seconds of it played, the life it cost, kills, coins earned, revives.
+  engine::log("autoplay: record wave=%d result=%s seconds=%d lifeLost=%d kills=%d coins=%d revives=%d",
+              record_.wave, won || record_.won ? "won" : "lost", int(record_.frames / 60), record_.lifeLost,
+              record_.kills, GameState::sharedGameState()->coins - record_.coins, record_.revives);
+}
+
 bool Autoplay::uiReady() const {
+  // The card that stands in for a reward video holds the screen meanwhile.
   return frame_ >= nextUiFrame_ && tapReleaseFrame_ < 0 && keyReleaseFrame_ < 0 &&
-         !director()->isInTransition();
+         !director()->isInTransition() && !(scene_ && childOfType<RewardCard>(scene_));
 }
 
 bool Autoplay::tapAt(engine::Vec2 point) {
@@ -238,6 +278,12 @@ void Autoplay::releaseFire() {
 // --- battle ---------------------------------------------------------------------
 
 void Autoplay::playBattle(BattleLayer* battle) {
+  if (record_.open) {
+    if (battle->cannonLife < record_.lastLife) record_.lifeLost += record_.lastLife - battle->cannonLife;
+    record_.lastLife = battle->cannonLife;
+    record_.kills = battle->kills;
+    if (battle->battleRunning() && !GameManager::sharedGameManager()->paused) ++record_.frames;
+  }
   if (auto* over = childOfType<GameOverLayer>(battle); over && shown(over)) {
     releaseFire();
     finishGameOver(over);
@@ -384,10 +430,13 @@ void Autoplay::finishGameOver(GameOverLayer* over) {
     // The same overlay ends a run that cleared all eight waves.
     const int level = GameState::sharedGameState()->level;
     if (level > GameManager::kWaves) {
+      record_.won = true;
       ++stats_.runsCompleted;
       engine::log("autoplay: run complete");
     } else {
       ++stats_.losses;
+      lossesHere_ = level == lossWave_ ? lossesHere_ + 1 : 1;
+      lossWave_ = level;
       engine::log("autoplay: wave %d lost (%d s left)", level, battleTimeLeft_);
     }
   }
@@ -396,6 +445,7 @@ void Autoplay::finishGameOver(GameOverLayer* over) {
   engine::MenuItem* revive = reviveTaps_ < 2 ? findButton(over, "revive") : nullptr;
   if (revive && tapNode(revive)) {
     engine::log("autoplay: revive tapped");
+    ++record_.revives;
     ++reviveTaps_;
     ++stats_.revives;
     return;
@@ -407,10 +457,9 @@ void Autoplay::finishGameOver(GameOverLayer* over) {
     gameOverKeySent_ = true;
     return;
   }
-  // Coins enough for shields and refills: buy them before trying again
-  // (the shop leads back through the menu, whose continue resumes the run).
-  if (GameState::sharedGameState()->coins >= priceOf(kShieldPack) && tapNode(findButton(over, "shopNormal")))
-    return;
+  // Coins for something the next try needs: buy it first (the shop leads
+  // back through the menu, whose continue resumes the run).
+  if (wantedPack(lossesHere_) && !shopVisited_ && tapNode(findButton(over, "shopNormal"))) return;
   if (tapNode(findButton(over, "againNormal")) || tapNode(findButton(over, "mainNormal"))) ++stats_.restarts;
 }
 
@@ -418,6 +467,11 @@ void Autoplay::finishGameOver(GameOverLayer* over) {
 
 void Autoplay::buyDeals(weaponDealLayer* deals) {
   if (!uiReady()) return;
+  // Double earnings first, when on offer: more dollars for the deals.
+  if (tapNode(findButton(deals, "doublecoins"))) {
+    engine::log("autoplay: double earnings taken");
+    return;
+  }
   auto offered = [&](int n) {
     engine::MenuItemToggle* t = deals->dealItems[size_t(n)];
     return t && t->isEnabled() && shown(t) ? t : nullptr;
@@ -442,6 +496,7 @@ void Autoplay::buyDeals(weaponDealLayer* deals) {
       return;
     }
   }
+  if (frame_ - sceneFrame_ < kOfferWaitFrames) return;  // an offer may still come
   tapNode(findButton(deals, "continueNormal"));
 }
 
@@ -451,17 +506,19 @@ void Autoplay::chooseOnMenu(mainMenuLayer* menu) {
     if (menu->exitNoButton) tapNode(menu->exitNoButton);
     return;
   }
+  if (wantedPack(lossesHere_) && !shopVisited_ && tapNode(findButton(menu, "shopMenuNormal"))) return;
   if (!tapNode(findButton(menu, "continue"))) tapNode(findButton(menu, "newgame"));
 }
 
 void Autoplay::shopFor(PurchaseLayer* shop) {
   if (!uiReady()) return;
-  // Five shields and five refills when the coins run to it, else five
-  // stones and five storms; a few packs a visit at most.
-  const int coins = GameState::sharedGameState()->coins;
-  const int product = coins >= priceOf(kShieldPack)  ? kShieldPack
-                      : coins >= priceOf(kStormPack) ? kStormPack
-                                                     : 0;
+  shopVisited_ = true;
+  if (tapNode(findButton(shop, "morecoins"))) {
+    engine::log("autoplay: free coins taken");
+    return;
+  }
+  // What wantedPack says, a few packs a visit at most.
+  const int product = wantedPack(lossesHere_);
   if (product && boughtHere_ < 3) {
     const int page = product - 1;
     if (shop->currentPage() != page) {
@@ -470,10 +527,12 @@ void Autoplay::shopFor(PurchaseLayer* shop) {
       return;
     }
     if (tapNode(firstButton(shop->boards[page]))) {
+      engine::log("autoplay: pack %d bought", product);
       ++boughtHere_;
       ++stats_.purchases;
       return;
     }
   }
+  if (frame_ - sceneFrame_ < kOfferWaitFrames) return;  // free coins may still come
   if (!tapNode(findButton(shop, "mainNormal"))) pressBack();
 }

@@ -70,6 +70,8 @@ class Autoplay {
   void buyDeals(weaponDealLayer* deals);
   void chooseOnMenu(mainMenuLayer* menu);
   void shopFor(PurchaseLayer* shop);
+  // Ends the battle's record (won: it led to the deal screen) and logs it.
+  void closeRecord(bool won);
 
   // A tap on a node (its centre in window points): down now, up two frames
   // later. False while another tap is still under way.
@@ -105,5 +107,15 @@ class Autoplay {
   const GameOverLayer* gameOver_ = nullptr;  // the game-over screen being answered
   int battleTimeLeft_ = 0;
   int reviveTaps_ = 0;
-  int boughtHere_ = 0;  // packs bought on this visit to the shop
+  int boughtHere_ = 0;        // packs bought on this visit to the shop
+  bool shopVisited_ = false;  // since the last battle began
+  int lossWave_ = 0;          // the wave last lost, and how often in a row
+  int lossesHere_ = 0;
+  // The battle being played, for its record line.
+  struct Record {
+    bool open = false, won = false;
+    int wave = 0, coins = 0, lastLife = 0, lifeLost = 0, kills = 0, revives = 0;
+    long frames = 0;  // of battle running, unpaused
+  };
+  Record record_;
 };

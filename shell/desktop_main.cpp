@@ -1,7 +1,5 @@
 // The desktop program: the game in a window, or headless for screenshots,
 // scripted runs and soak tests.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,14 +13,18 @@
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/layer.h"
 #include "engine/log.h"
 #include "host/host_bridge.h"
+#include "rules/game_state.h"
 #include "shell/app_delegate.h"
 #include "shell/autoplay.h"
 #include "shell/desktop_jvm.h"
+#include "shell/desktop_setup.h"
 #include "shell/frame_step.h"
 #include "shell/input_script.h"
 #include "shell/reward_stand_in.h"
+#include "shell/scene_hash.h"
 #include "shell/screens.h"
 
 namespace {
@@ -30,7 +32,7 @@ namespace {
 struct Options {
   bool headless = false;
   long frames = 0;
-  std::string screenshot, script, dataDir, lang, start;
+  std::string screenshot, script, record, dataDir, lang, start;
   std::string ads = "rewards";
   bool noJvm = false;
   bool autoplay = false;
@@ -41,7 +43,7 @@ struct Options {
 
 void usage(FILE* to) {
   std::fprintf(to,
-               "usage: flak [--headless] [--frames N] [--screenshot FILE] [--script FILE]\n"
+               "usage: flak [--headless] [--frames N] [--screenshot FILE] [--script FILE] [--record FILE]\n"
                "            [--seed N] [--start NAME] [--data-dir DIR] [--lang en|zh] [--size WxH]\n"
                "            [--ads rewards|off|demo] [--no-jvm] [--autoplay]\n");
 }
@@ -82,6 +84,9 @@ int parseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--script") {
       if (!value(v)) return std::fprintf(stderr, "flak: --script needs a file\n"), 2;
       o.script = v;
+    } else if (a == "--record") {
+      if (!value(v) || !*v) return std::fprintf(stderr, "flak: --record needs a file\n"), 2;
+      o.record = v;
     } else if (a == "--seed") {
       if (!value(v) || !parseLong(v, n, 0) || n > 0xFFFFFFFFL)
         return std::fprintf(stderr, "flak: --seed needs a number\n"), 2;
@@ -91,7 +96,10 @@ int parseOptions(int argc, char** argv, Options& o) {
       if (!value(v)) return std::fprintf(stderr, "flak: --start needs a screen name\n"), 2;
       o.start = v;
     } else if (a == "--data-dir") {
-      if (!value(v)) return std::fprintf(stderr, "flak: --data-dir needs a directory\n"), 2;
+      // An empty value (a script's unset variable) must not fall back to the
+      // player's real profile.
+      if (!value(v) || !*v)
+        return std::fprintf(stderr, "flak: --data-dir needs a directory, not an empty name\n"), 2;
       o.dataDir = v;
     } else if (a == "--lang") {
       if (!value(v) || (std::strcmp(v, "en") != 0 && std::strcmp(v, "zh") != 0))
@@ -123,26 +131,23 @@ int parseOptions(int argc, char** argv, Options& o) {
   return 0;
 }
 
-std::string defaultDataDir() {
-  std::string base;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
-    base = x;
-  else if (const char* h = std::getenv("HOME"); h && *h)
-    base = std::string(h) + "/.local/share";
-  else
-    base = ".";
-  return base + "/flak";
+// The options that make a replay of a recording match it.
+std::string replayOptions(const Options& o, unsigned seed) {
+  const char* lang = engine::getCurrentLanguage() == engine::LanguageType::CHINESE ? "zh" : "en";
+  char text[160];
+  std::snprintf(text, sizeof text, "--seed %u --size %dx%d --lang %s --ads %s", seed, o.width, o.height, lang,
+                o.ads.c_str());
+  return text;
 }
 
-bool makeDirs(const std::string& path) {
-  std::string cur;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') {
-      if (!cur.empty() && mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
-    if (i < path.size()) cur += path[i];
-  }
-  return true;
+// A script that is a recording says what it was made with; a replay with
+// other options plays another game, so say so before it starts.
+void warnOnOtherOptions(const InputScript& script, const std::string& ours) {
+  const std::string& theirs = script.recordedOptions();
+  if (!theirs.empty() && theirs != ours)
+    std::fprintf(stderr,
+                 "flak: the script was recorded with %s; this run has %s, so it will play differently\n",
+                 theirs.c_str(), ours.c_str());
 }
 
 bool hasDisplay() {
@@ -188,11 +193,17 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::string dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
-  if (!makeDirs(dataDir))
-    engine::log("can not create data directory %s; progress will not be saved", dataDir.c_str());
+  std::string setupError;
+  const std::string dataDir =
+      chooseDataDir(o.dataDir, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), setupError);
+  if (dataDir.empty() || !prepareDataDir(dataDir, setupError)) {
+    std::fprintf(stderr, "flak: %s\n", setupError.c_str());
+    return 2;
+  }
+  engine::log("profile: %s/%s", dataDir.c_str(), GameState::kFileName);
 
-  std::srand(o.seedSet ? o.seed : unsigned(std::time(nullptr)));
+  const unsigned seed = o.seedSet ? o.seed : unsigned(std::time(nullptr));
+  std::srand(seed);
   // The engine's configuration: what the environment says (FLAK_LANG,
   // FLAK_SCREENSHOT, ...), overridden by the options.
   engine::Settings settings = engine::settingsFromEnvironment();
@@ -201,6 +212,10 @@ int main(int argc, char** argv) {
   settings.windowHeight = o.height;
   if (!std::getenv("FLAK_RESOURCES"))
     engine::FileUtils::getInstance()->setResourceRoot(FLAK_SOURCE_DIR "/resources");
+  if (!resourcesPresent(engine::FileUtils::getInstance()->getResourceRoot(), setupError)) {
+    std::fprintf(stderr, "flak: %s\n", setupError.c_str());
+    return 1;
+  }
 
   auto* director = engine::Director::getInstance();
   director->setSettings(settings);
@@ -213,6 +228,30 @@ int main(int argc, char** argv) {
     director->setBackend(std::move(b));
   } else {
     director->setBackend(engine::createSdlBackend(dataDir, settings));
+  }
+
+  // One game per data folder: a second one would overwrite the first one's
+  // progress with its own, save after save.
+  if (GameState::sharedGameState()->claimFolder() == ProfileFile::Lock::Busy) {
+    std::fprintf(stderr,
+                 "flak: another game is already running on the data folder %s; close it first, or give this "
+                 "one another --data-dir\n",
+                 dataDir.c_str());
+    director->reset();
+    return 1;
+  }
+
+  const std::string options = replayOptions(o, seed);
+  if (!o.script.empty()) warnOnOtherOptions(script, options);
+  InputRecorder recorder;
+  if (!o.record.empty()) {
+    if (!recorder.start(o.record, options, setupError)) {
+      std::fprintf(stderr, "flak: --record %s: %s\n", o.record.c_str(), setupError.c_str());
+      director->reset();
+      return 2;
+    }
+    engine::log("recording input to %s (replay: flak %s --script %s)", o.record.c_str(), options.c_str(),
+                o.record.c_str());
   }
 
   if (!o.noJvm) {
@@ -232,7 +271,10 @@ int main(int argc, char** argv) {
 
   engine::Backend* backend = director->getBackend();
   std::unique_ptr<Autoplay> autoplay = o.autoplay ? std::make_unique<Autoplay>() : nullptr;
-  FrameStep step(&script, autoplay.get(), headless != nullptr);
+  // A recorded or replayed game steps by exactly 1/60 s in a window too, so
+  // the same input lands in the same frame whatever the machine's speed.
+  const bool fixedStep = headless != nullptr || !o.record.empty() || !o.script.empty();
+  FrameStep step(&script, autoplay.get(), fixedStep, &recorder);
   for (long frame = 0; o.frames == 0 || frame < o.frames; ++frame) {
     if (!step.run()) break;
     // The headless backend records every sound for tests; nobody reads the
@@ -243,6 +285,9 @@ int main(int argc, char** argv) {
   }
 
   if (autoplay) engine::log("%s", autoplay->summary().c_str());
+  engine::log("final scene hash %016llx after %lu frames",
+              static_cast<unsigned long long>(sceneHash(director->getRunningScene())),
+              director->getFrameCount());
   int rc = 0;
   if (!o.screenshot.empty()) {
     if (headless) {

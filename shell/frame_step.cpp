@@ -6,8 +6,8 @@
 #include "shell/autoplay.h"
 #include "shell/input_script.h"
 
-FrameStep::FrameStep(InputScript* script, Autoplay* autoplay, bool fixedDt)
-    : script_(script), autoplay_(autoplay), fixedDt_(fixedDt) {
+FrameStep::FrameStep(InputScript* script, Autoplay* autoplay, bool fixedDt, InputRecorder* recorder)
+    : script_(script), autoplay_(autoplay), recorder_(recorder), fixedDt_(fixedDt) {
   last_ = engine::Director::getInstance()->getBackend()->now();
 }
 
@@ -20,12 +20,12 @@ bool FrameStep::run() {
   director->handleInput(events_);
   if (script_) script_->feed(director->getTotalTime());
   if (autoplay_) autoplay_->update();
-  double dt = kFixedDt;
-  if (!fixedDt_) {
-    const double now = backend->now();
-    dt = std::clamp(now - last_, 0.0, kMaxDt);
-    last_ = now;
-  }
+  if (recorder_) recorder_->flush();
+  // The frame's start is kept with a fixed step too: a window paces its
+  // frames from it.
+  const double now = backend->now();
+  const double dt = fixedDt_ ? kFixedDt : std::clamp(now - last_, 0.0, kMaxDt);
+  last_ = now;
   director->mainLoop(float(dt));
   return true;
 }

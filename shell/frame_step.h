@@ -8,6 +8,7 @@
 #include "engine/backend.h"
 
 class InputScript;
+class InputRecorder;
 class Autoplay;
 
 class FrameStep {
@@ -18,10 +19,12 @@ class FrameStep {
   // tunnel bullets through helicopters.
   static constexpr double kMaxDt = 0.1;
 
-  // script and autoplay may be null; neither is owned and both must outlive
-  // this object. fixedDt: every frame is kFixedDt of engine time (headless);
-  // otherwise the step is measured on the backend's clock.
-  FrameStep(InputScript* script, Autoplay* autoplay, bool fixedDt);
+  // script, autoplay and recorder may be null; none is owned and each must
+  // outlive this object. fixedDt: every frame is kFixedDt of engine time
+  // (headless, and recorded or replayed games); otherwise the step is
+  // measured on the backend's clock. The recorder is flushed once a frame,
+  // after the input and before the frame runs, so a crash keeps its input.
+  FrameStep(InputScript* script, Autoplay* autoplay, bool fixedDt, InputRecorder* recorder = nullptr);
 
   // Runs one frame. False (and nothing run) when the game is ending or its
   // window closed: the caller stops its loop.
@@ -33,6 +36,7 @@ class FrameStep {
  private:
   InputScript* script_;
   Autoplay* autoplay_;
+  InputRecorder* recorder_;
   bool fixedDt_;
   double last_;
   std::vector<engine::InputEvent> events_;

@@ -1,34 +1,45 @@
 #include "shell/input_script.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 
 #include "engine/director.h"
 
 namespace {
 
+struct NamedKey {
+  const char* name;
+  engine::KeyCode key;
+};
+constexpr NamedKey kKeyNames[] = {
+    {"back", engine::KeyCode::BACK},   {"menu", engine::KeyCode::MENU}, {"enter", engine::KeyCode::ENTER},
+    {"space", engine::KeyCode::SPACE}, {"left", engine::KeyCode::LEFT}, {"right", engine::KeyCode::RIGHT},
+    {"up", engine::KeyCode::UP},       {"down", engine::KeyCode::DOWN}, {"f1", engine::KeyCode::F1},
+    {"other", engine::KeyCode::OTHER}, {"none", engine::KeyCode::NONE},
+};
+
 bool parseKey(const std::string& name, engine::KeyCode& key) {
-  struct Named {
-    const char* name;
-    engine::KeyCode key;
-  };
-  static const Named names[] = {
-      {"back", engine::KeyCode::BACK},   {"menu", engine::KeyCode::MENU}, {"enter", engine::KeyCode::ENTER},
-      {"space", engine::KeyCode::SPACE}, {"left", engine::KeyCode::LEFT}, {"right", engine::KeyCode::RIGHT},
-      {"up", engine::KeyCode::UP},       {"down", engine::KeyCode::DOWN},
-  };
-  for (const auto& n : names) {
+  for (const auto& n : kKeyNames) {
     if (name == n.name) {
       key = n.key;
       return true;
     }
   }
   return false;
+}
+
+const char* keyName(engine::KeyCode key) {
+  for (const auto& n : kKeyNames)
+    if (n.key == key) return n.name;
+  return "other";
 }
 
 bool parseNumber(const std::string& word, double& out) {
@@ -38,75 +49,141 @@ bool parseNumber(const std::string& word, double& out) {
   return end && *end == '\0' && std::isfinite(out);
 }
 
+// A bad word as an error message shows it: a short part at most, and
+// nothing that could move the cursor or split the line.
+std::string quoteShort(const std::string& word) {
+  constexpr std::size_t kShown = 24;
+  std::string out = "'";
+  for (std::size_t i = 0; i < word.size() && i < kShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    out += c >= 0x20 && c < 0x7f ? char(c) : '?';
+  }
+  if (word.size() > kShown) out += "...";
+  return out + "'";
+}
+
 }  // namespace
+
+bool InputScript::parseLine(std::string line, int lineNo, std::string& error) {
+  if (line.rfind(kRecordedPrefix, 0) == 0) recordedOptions_ = line.substr(std::strlen(kRecordedPrefix));
+  if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+  std::istringstream words(line);
+  std::vector<std::string> w;
+  for (std::string s; words >> s;) w.push_back(s);
+  if (w.empty()) return true;
+
+  auto fail = [&](const std::string& why) {
+    error = "line " + std::to_string(lineNo) + ": " + why;
+    return false;
+  };
+  if (events_.size() >= kMaxEvents) return fail("more than " + std::to_string(kMaxEvents) + " events");
+  Event e;
+  if (w.size() < 3 || w[0] != "at") return fail("expected 'at TIME EVENT ...'");
+  if (!parseNumber(w[1], e.time) || e.time < 0) return fail("bad time " + quoteShort(w[1]));
+  const std::string& what = w[2];
+  if (what == "touch-down" || what == "touch-move" || what == "touch-up" || what == "touch-cancel") {
+    if (w.size() != 6) return fail(quoteShort(what) + " needs ID X Y");
+    double id, x, y;
+    // Range first: converting a double outside int's range is undefined.
+    if (!parseNumber(w[3], id) || id < 0 || id > INT_MAX || id != std::floor(id))
+      return fail("bad touch id " + quoteShort(w[3]));
+    // A position must survive the narrowing to float (1e300 would be inf).
+    if (!parseNumber(w[4], x) || !parseNumber(w[5], y) || std::fabs(x) > FLT_MAX || std::fabs(y) > FLT_MAX)
+      return fail("bad position");
+    e.kind = what == "touch-down"   ? Event::Kind::TouchDown
+             : what == "touch-move" ? Event::Kind::TouchMove
+             : what == "touch-up"   ? Event::Kind::TouchUp
+                                    : Event::Kind::TouchCancel;
+    e.touchId = int(id);
+    e.position = engine::Vec2(float(x), float(y));
+  } else if (what == "key-down" || what == "key-up") {
+    if (w.size() != 4) return fail(quoteShort(what) + " needs a key name");
+    if (!parseKey(w[3], e.key)) return fail("unknown key " + quoteShort(w[3]));
+    e.kind = what == "key-down" ? Event::Kind::KeyDown : Event::Kind::KeyUp;
+  } else {
+    return fail("unknown event " + quoteShort(what));
+  }
+  events_.push_back(e);
+  return true;
+}
+
+void InputScript::finish() {
+  // Lines may come in any order; events play in time order, ties by line.
+  std::stable_sort(events_.begin(), events_.end(),
+                   [](const Event& a, const Event& b) { return a.time < b.time; });
+}
 
 bool InputScript::parse(const std::string& text, std::string& error) {
   events_.clear();
   next_ = 0;
+  recordedOptions_.clear();
   std::istringstream in(text);
   std::string line;
   int lineNo = 0;
   while (std::getline(in, line)) {
-    ++lineNo;
-    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string s; words >> s;) w.push_back(s);
-    if (w.empty()) continue;
-
-    auto fail = [&](const std::string& why) {
-      error = "line " + std::to_string(lineNo) + ": " + why;
+    if (!parseLine(line, ++lineNo, error)) {
       events_.clear();
       return false;
-    };
-    Event e;
-    if (w.size() < 3 || w[0] != "at") return fail("expected 'at TIME EVENT ...'");
-    if (!parseNumber(w[1], e.time) || e.time < 0) return fail("bad time '" + w[1] + "'");
-    const std::string& what = w[2];
-    if (what == "touch-down" || what == "touch-move" || what == "touch-up") {
-      if (w.size() != 6) return fail(what + " needs ID X Y");
-      double id, x, y;
-      // Range first: converting a double outside int's range is undefined.
-      if (!parseNumber(w[3], id) || id < 0 || id > INT_MAX || id != std::floor(id))
-        return fail("bad touch id '" + w[3] + "'");
-      // A position must survive the narrowing to float (1e300 would be inf).
-      if (!parseNumber(w[4], x) || !parseNumber(w[5], y) || std::fabs(x) > FLT_MAX || std::fabs(y) > FLT_MAX)
-        return fail("bad position");
-      e.kind = what == "touch-down"   ? Event::Kind::TouchDown
-               : what == "touch-move" ? Event::Kind::TouchMove
-                                      : Event::Kind::TouchUp;
-      e.touchId = int(id);
-      e.position = engine::Vec2(float(x), float(y));
-    } else if (what == "key-down" || what == "key-up") {
-      if (w.size() != 4) return fail(what + " needs a key name");
-      if (!parseKey(w[3], e.key)) return fail("unknown key '" + w[3] + "'");
-      e.kind = what == "key-down" ? Event::Kind::KeyDown : Event::Kind::KeyUp;
-    } else {
-      return fail("unknown event '" + what + "'");
     }
-    events_.push_back(e);
   }
-  // Lines may come in any order; events play in time order, ties by line.
-  std::stable_sort(events_.begin(), events_.end(),
-                   [](const Event& a, const Event& b) { return a.time < b.time; });
+  finish();
   return true;
 }
 
 bool InputScript::load(const std::string& path, std::string& error) {
-  std::ifstream f(path);
-  if (!f) {
-    error = "cannot open " + path;
+  events_.clear();
+  next_ = 0;
+  recordedOptions_.clear();
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "is a folder, not a script";
     return false;
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return parse(ss.str(), error);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = std::string("cannot open it: ") + std::strerror(errno);
+    return false;
+  }
+  // A line at a time, never more than a line in memory besides the events.
+  std::string line;
+  std::size_t total = 0;
+  int lineNo = 0;
+  bool ok = true;
+  for (int c; ok && (c = std::fgetc(f)) != EOF;) {
+    if (++total > kMaxFileBytes) {
+      error = "longer than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+      ok = false;
+    } else if (c == '\n') {
+      ok = parseLine(line, ++lineNo, error);
+      line.clear();
+    } else if (line.size() >= kMaxLineBytes) {
+      error =
+          "line " + std::to_string(lineNo + 1) + ": longer than " + std::to_string(kMaxLineBytes) + " bytes";
+      ok = false;
+    } else {
+      line.push_back(char(c));
+    }
+  }
+  if (ok && std::ferror(f)) {
+    error = std::string("cannot read it: ") + std::strerror(errno);
+    ok = false;
+  }
+  std::fclose(f);
+  if (ok && !line.empty()) ok = parseLine(line, ++lineNo, error);
+  if (!ok) {
+    events_.clear();
+    recordedOptions_.clear();
+    return false;
+  }
+  finish();
+  return true;
 }
 
 int InputScript::feed(double engineTime) {
   auto* director = engine::Director::getInstance();
   int n = 0;
-  while (next_ < events_.size() && events_[next_].time <= engineTime + 1e-9) {
+  // A microsecond of slack: a recording writes times to six places.
+  while (next_ < events_.size() && events_[next_].time <= engineTime + 1e-6) {
     const Event& e = events_[next_++];
     switch (e.kind) {
       case Event::Kind::TouchDown:
@@ -118,6 +195,9 @@ int InputScript::feed(double engineTime) {
       case Event::Kind::TouchUp:
         director->injectTouchEnded(e.touchId, e.position);
         break;
+      case Event::Kind::TouchCancel:
+        director->injectTouchCancelled(e.touchId, e.position);
+        break;
       case Event::Kind::KeyDown:
         director->injectKey(e.key, true);
         break;
@@ -128,4 +208,56 @@ int InputScript::feed(double engineTime) {
     ++n;
   }
   return n;
+}
+
+// --- recording -----------------------------------------------------------------
+
+InputRecorder::~InputRecorder() {
+  if (!file_) return;
+  engine::Director::getInstance()->setInputTap(nullptr);
+  flush();
+  std::fclose(file_);
+}
+
+bool InputRecorder::start(const std::string& path, const std::string& options, std::string& error) {
+  file_ = std::fopen(path.c_str(), "w");
+  if (!file_) {
+    error = std::string("cannot write it: ") + std::strerror(errno);
+    return false;
+  }
+  pending_ = std::string(InputScript::kRecordedPrefix) + options + "\n";
+  flush();
+  engine::Director* d = engine::Director::getInstance();
+  d->setInputTap([this, d](const engine::InputEvent& e) {
+    pending_ += line(e, d->getTotalTime());
+    pending_ += '\n';
+    ++events_;
+  });
+  return true;
+}
+
+void InputRecorder::flush() {
+  if (!file_ || pending_.empty()) return;
+  std::fwrite(pending_.data(), 1, pending_.size(), file_);
+  std::fflush(file_);
+  pending_.clear();
+}
+
+std::string InputRecorder::line(const engine::InputEvent& e, double time) {
+  using T = engine::InputEvent::Type;
+  char buf[128];
+  const char* touch = e.type == T::TouchBegan       ? "touch-down"
+                      : e.type == T::TouchMoved     ? "touch-move"
+                      : e.type == T::TouchEnded     ? "touch-up"
+                      : e.type == T::TouchCancelled ? "touch-cancel"
+                                                    : nullptr;
+  // Nine significant digits bring a float back bit for bit, so the replay
+  // touches exactly the same point.
+  if (touch)
+    std::snprintf(buf, sizeof buf, "at %.6f %s %d %.9g %.9g", time, touch, e.touchId, double(e.x),
+                  double(e.y));
+  else
+    std::snprintf(buf, sizeof buf, "at %.6f %s %s", time, e.type == T::KeyPressed ? "key-down" : "key-up",
+                  keyName(e.key));
+  return buf;
 }

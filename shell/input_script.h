@@ -7,6 +7,10 @@
 //   at 2.0 touch-up 0 500 420
 //   at 3.0 key-down back
 //   at 3.1 key-up back
+// (touch-cancel ID X Y is a touch the system took away.) A script is read
+// a line at a time, within the limits below, so an endless or huge file
+// (--script /dev/zero) is refused instead of filling the memory.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,8 +19,14 @@
 
 class InputScript {
  public:
+  static constexpr std::size_t kMaxLineBytes = 1024;
+  static constexpr std::size_t kMaxFileBytes = 64u << 20;
+  static constexpr std::size_t kMaxEvents = 2'000'000;
+  // The comment line a recording starts with, followed by its options.
+  static constexpr const char* kRecordedPrefix = "# recorded with: ";
+
   struct Event {
-    enum class Kind { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp };
+    enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, KeyDown, KeyUp };
     double time = 0;
     Kind kind = Kind::TouchDown;
     int touchId = 0;
@@ -24,9 +34,14 @@ class InputScript {
     engine::KeyCode key = engine::KeyCode::NONE;
   };
 
-  // false with "line N: what is wrong" in error on the first bad line.
+  // false with "line N: what is wrong" in error on the first bad line (a
+  // bad word is quoted in part at most).
   bool parse(const std::string& text, std::string& error);
-  bool load(const std::string& path, std::string& error);
+  // The same from a file; a folder, a missing file or one past a limit is
+  // refused with the reason in error.
+  [[nodiscard]] bool load(const std::string& path, std::string& error);
+  // The options a recording was made with ("" when the script says none).
+  const std::string& recordedOptions() const { return recordedOptions_; }
 
   // Injects every event due at or before engineTime into the director.
   // Returns how many were injected.
@@ -35,6 +50,36 @@ class InputScript {
   const std::vector<Event>& events() const { return events_; }
 
  private:
+  // One line of text (no newline) into events_; false with error set.
+  bool parseLine(std::string line, int lineNo, std::string& error);
+  void finish();
+
   std::vector<Event> events_;
   size_t next_ = 0;
+  std::string recordedOptions_;
+};
+
+// Writes every touch and key the director is handed, with the engine time
+// of its frame, as an InputScript that replays them at the same frames.
+// The file is written as the game goes (flush() once a frame, before the
+// frame runs), so a game that crashes leaves everything up to the crash.
+class InputRecorder {
+ public:
+  InputRecorder() = default;
+  ~InputRecorder();  // stops the tap, flushes and closes
+  InputRecorder(const InputRecorder&) = delete;
+  InputRecorder& operator=(const InputRecorder&) = delete;
+
+  // Opens (truncates) path, writes the options line and taps the director.
+  bool start(const std::string& path, const std::string& options, std::string& error);
+  // Hands the lines gathered so far to the file.
+  void flush();
+  long eventsWritten() const { return events_; }
+  // The script line of one tapped event at that time (no newline).
+  static std::string line(const engine::InputEvent& e, double time);
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string pending_;
+  long events_ = 0;
 };

@@ -1,19 +1,12 @@
 #include "shell/reward_card.h"
 
-#include <memory>
-
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/event.h"
 #include "engine/sprite.h"
 #include "rules/game_manager.h"
 
-RewardCard* RewardCard::create() {
-  std::unique_ptr<RewardCard> card(new RewardCard());
-  if (!card->init()) return nullptr;
-  card->autorelease();
-  return card.release();
-}
+RewardCard* RewardCard::create() { return engine::make(new RewardCard()); }
 
 bool RewardCard::init() {
   if (!LayerColor::initWithColor(engine::Color4B(0, 0, 0, 255))) return false;
@@ -34,15 +27,12 @@ bool RewardCard::init() {
   }
   // Registered as a menu's listener, so that, drawn on top, it comes before
   // every button of the screen below and swallows the touch.
-  touchListener_ = engine::EventListenerTouchOneByOne::create();
-  touchListener_->retain();
-  touchListener_->setSwallowTouches(true);
-  touchListener_->onTouchBegan = [](engine::Touch*) { return true; };
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerForMenu(touchListener_, this);
+  auto* touch = engine::EventListenerTouchOneByOne::create();
+  touch->setSwallowTouches(true);
+  touch->onTouchBegan = [](engine::Touch*) { return true; };
+  touchListener_ = engine::Director::getInstance()->getEventDispatcher()->listenForMenu(touch, this);
   scheduleOnce([this](float) { removeFromParentAndCleanup(true); }, kSeconds, "RewardCard.done");
   return true;
 }
 
-RewardCard::~RewardCard() {
-  engine::Director::getInstance()->getEventDispatcher()->removeHeldListener(touchListener_);
-}
+RewardCard::~RewardCard() = default;

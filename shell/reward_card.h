@@ -4,11 +4,8 @@
 // advertisement notice and a bar that fills over kSeconds, over the whole
 // screen; it takes every touch while it shows and then removes itself.
 // Made by RewardStandIn, added to the running scene at kZOrder.
+#include "engine/event.h"
 #include "engine/layer.h"
-
-namespace engine {
-class EventListenerTouchOneByOne;
-}
 
 class RewardCard : public engine::LayerColor {
  public:
@@ -16,12 +13,12 @@ class RewardCard : public engine::LayerColor {
   static constexpr int kZOrder = 1000;  // above every screen's own overlays
 
   static RewardCard* create();
-  bool init() override;
-  ~RewardCard() override;
+  [[nodiscard]] bool init() override;
+  ~RewardCard() override;  // its handle unregisters the touch listener
 
  protected:
   RewardCard() = default;
 
  private:
-  engine::EventListenerTouchOneByOne* touchListener_ = nullptr;  // retained
+  engine::ListenerHandle<engine::EventListenerTouchOneByOne> touchListener_;
 };

@@ -61,6 +61,7 @@ void RewardStandIn::step(float dt) {
   if (shownFor_ + 1e-4f < kOfferDelay) return;
   pending_ = false;
   engine::log("host: a reward is ready (key press)");
-  director->injectKey(engine::KeyCode::MENU, true);
-  director->injectKey(engine::KeyCode::MENU, false);
+  // The host's own key: a recording leaves it out, a replay's host makes it.
+  director->injectHostKey(engine::KeyCode::MENU, true);
+  director->injectHostKey(engine::KeyCode::MENU, false);
 }

@@ -16,76 +16,68 @@
 
 namespace {
 
-struct NamedScreen {
-  const char* name;
-  FirstSceneFactory factory;
-};
-
-struct ScreenEntry {
-  ScreenId id;
-  ScreenFactory factory;
-};
-
-engine::Node* emptyScreen() { return engine::Scene::create(); }
-
-const ScreenEntry kScreenTable[] = {
-    {ScreenId::Splash, [] { return splashLayer::scene(); }},
-    {ScreenId::Menu, [] { return mainMenuLayer::scene(); }},
-    {ScreenId::About, [] { return AboutLayer::scene(); }},
-    {ScreenId::Shop, [] { return PurchaseLayer::scene(); }},
-    {ScreenId::Deals, [] { return weaponDealLayer::scene(); }},
-    {ScreenId::Battle, [] { return mainModeLayer::scene(); }},
-    {ScreenId::Challenge, [] { return challengeModeLayer::scene(); }},
-};
-static_assert(sizeof kScreenTable / sizeof kScreenTable[0] == kScreenIds, "one entry per screen id");
-
-// The names go through the same table, so --start NAME builds exactly what
+// Every screen once: its --start name, its id and how it is built. --start
+// goes through the screen switch too (screenById), so it builds exactly what
 // a screen leaving for that screen builds.
+struct ScreenEntry {
+  const char* name;
+  ScreenId id;
+  ScreenFactory build;
+  FirstSceneFactory first;
+};
+
 template <ScreenId id>
 engine::Node* screenById() {
   return newScreen(id);
 }
 
-const NamedScreen kScreens[] = {
-    {"empty", emptyScreen},
-    {"splash", screenById<ScreenId::Splash>},
-    {"menu", screenById<ScreenId::Menu>},
-    {"about", screenById<ScreenId::About>},
-    {"shop", screenById<ScreenId::Shop>},
-    {"deals", screenById<ScreenId::Deals>},
-    {"battle", screenById<ScreenId::Battle>},
-    {"challenge", screenById<ScreenId::Challenge>},
+const ScreenEntry kScreenTable[] = {
+    {"splash", ScreenId::Splash, &splashLayer::scene, screenById<ScreenId::Splash>},
+    {"menu", ScreenId::Menu, &mainMenuLayer::scene, screenById<ScreenId::Menu>},
+    {"about", ScreenId::About, &AboutLayer::scene, screenById<ScreenId::About>},
+    {"shop", ScreenId::Shop, &PurchaseLayer::scene, screenById<ScreenId::Shop>},
+    {"deals", ScreenId::Deals, &weaponDealLayer::scene, screenById<ScreenId::Deals>},
+    {"battle", ScreenId::Battle, &mainModeLayer::scene, screenById<ScreenId::Battle>},
+    {"challenge", ScreenId::Challenge, &challengeModeLayer::scene, screenById<ScreenId::Challenge>},
 };
+static_assert(sizeof kScreenTable / sizeof kScreenTable[0] == kScreenIds, "one entry per screen id");
+
+// Not a screen of the game: a scene with nothing in it, for the engine alone.
+constexpr const char* kEmptyScreen = "empty";
+engine::Node* emptyScreen() { return engine::Scene::create(); }
 
 engine::Node* newAdCard() { return adTimeLayer::create(); }
 
 engine::Node* newGameOver(int score, int seconds, BattleLayer* reviveTarget) {
   GameOverLayer* over = GameOverLayer::create();
-  if (over) over->setParams(score, seconds, reviveTarget);
+  if (!over) return nullptr;
+  over->setParams(score, seconds, reviveTarget);
+  // The overlay is a child of the battle it would revive, so the battle
+  // outlives the call.
+  if (reviveTarget) over->onRevive = [reviveTarget] { reviveTarget->continueGame(); };
   return over;
 }
 
 }  // namespace
 
 void installScreens() {
-  for (const auto& s : kScreenTable) setScreenFactory(s.id, s.factory);
+  for (const auto& s : kScreenTable) setScreenFactory(s.id, s.build);
   GameManager::setAdCardFactory(newAdCard);
   BattleLayer::setGameOverFactory(newGameOver);
 }
 
 bool selectFirstScreen(const std::string& name) {
-  for (const auto& s : kScreens) {
-    if (name == s.name) {
-      installScreens();
-      setFirstSceneFactory(s.factory);
-      return true;
-    }
-  }
-  return false;
+  FirstSceneFactory first = name == kEmptyScreen ? emptyScreen : nullptr;
+  for (const auto& s : kScreenTable)
+    if (name == s.name) first = s.first;
+  if (!first) return false;
+  installScreens();
+  setFirstSceneFactory(first);
+  return true;
 }
 
 std::vector<std::string> screenNames() {
-  std::vector<std::string> names;
-  for (const auto& s : kScreens) names.push_back(s.name);
+  std::vector<std::string> names{kEmptyScreen};
+  for (const auto& s : kScreenTable) names.push_back(s.name);
   return names;
 }

@@ -1,7 +1,6 @@
 #include "shell/splash_layer.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "engine/director.h"
 #include "engine/label.h"
@@ -40,12 +39,7 @@ engine::Scene* splashLayer::scene() {
   return scene;
 }
 
-splashLayer* splashLayer::create() {
-  std::unique_ptr<splashLayer> layer(new splashLayer());
-  if (!layer->init()) return nullptr;
-  layer->autorelease();
-  return layer.release();
-}
+splashLayer* splashLayer::create() { return engine::make(new splashLayer()); }
 
 int splashLayer::tapCount() { return gTapCount; }
 void splashLayer::resetTapCount() { gTapCount = 0; }
@@ -91,20 +85,16 @@ bool splashLayer::init() {
   schedule([this](float dt) { clockIt(dt); }, kLeaveInterval, kClockItKey);
   schedule([this](float dt) { clockIt2(dt); }, kSecondClockDelay, kClockIt2Key);
 
-  touchListener = engine::EventListenerTouchOneByOne::create();
-  touchListener->setSwallowTouches(true);
-  touchListener->onTouchBegan = [](engine::Touch*) { return true; };
-  touchListener->onTouchMoved = [](engine::Touch*) {};
-  touchListener->onTouchEnded = [this](engine::Touch*) { onTapEnded(); };
-  touchListener->retain();
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(touchListener,
-                                                                                           kTouchPriority);
+  auto* touch = engine::EventListenerTouchOneByOne::create();
+  touch->setSwallowTouches(true);
+  touch->onTouchBegan = [](engine::Touch*) { return true; };
+  touch->onTouchMoved = [](engine::Touch*) {};
+  touch->onTouchEnded = [this](engine::Touch*) { onTapEnded(); };
+  touchListener = engine::Director::getInstance()->getEventDispatcher()->listen(touch, kTouchPriority);
   return true;
 }
 
-splashLayer::~splashLayer() {
-  engine::Director::getInstance()->getEventDispatcher()->removeHeldListener(touchListener);
-}
+splashLayer::~splashLayer() = default;
 
 void splashLayer::onTapEnded() {
   const int before = gTapCount++;

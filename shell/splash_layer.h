@@ -18,7 +18,7 @@ class splashLayer : public engine::LayerColor {
   // A scene holding one splash layer; what start-up runs first.
   static engine::Scene* scene();
   static splashLayer* create();
-  bool init() override;
+  [[nodiscard]] bool init() override;
   ~splashLayer() override;  // removes the touch listener
 
   // Every 3 s: leave for the main menu once the host says yes.
@@ -40,5 +40,5 @@ class splashLayer : public engine::LayerColor {
 
  private:
   void onTapEnded();
-  engine::EventListenerTouchOneByOne* touchListener = nullptr;
+  engine::ListenerHandle<engine::EventListenerTouchOneByOne> touchListener;
 };

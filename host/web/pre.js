@@ -59,13 +59,16 @@
       }
       removeRunDependency('flak-saved-data');
     });
-    // The game saves by writing a file and renaming it into place; a
-    // rename or removal in the data folder is what marks it for writing.
-    ['rename', 'unlink'].forEach(function (name) {
+    // A write, rename or removal in the data folder is what marks it for
+    // writing to IndexedDB (the game saves in place, or beside and renamed).
+    function inData(path) {
+      return typeof path === 'string' && path.indexOf(DATA_DIR + '/') === 0;
+    }
+    ['write', 'rename', 'unlink'].forEach(function (name) {
       var original = FS[name];
-      FS[name] = function (path, to) {
+      FS[name] = function (first, second) {
         var result = original.apply(this, arguments);
-        if (String(to || path).indexOf(DATA_DIR + '/') === 0) scheduleFlush();
+        if (name === 'write' ? first && inData(first.path) : inData(second) || inData(first)) scheduleFlush();
         return result;
       };
     });

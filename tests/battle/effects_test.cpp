@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/blood_explosion.h"
-#include "battle/little_explosion.h"
-#include "battle/little_smoke.h"
-#include "battle/tail_smoke.h"
+#include "battle/particle_effect.h"
 #include "engine/ref.h"
 #include "tests/support/game_fixture.h"
 

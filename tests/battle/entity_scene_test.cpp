@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "battle/battle_world.h"
-#include "battle/blood_explosion.h"
 #include "battle/helicopter.h"
-#include "battle/little_explosion.h"
-#include "battle/little_smoke.h"
+#include "battle/particle_effect.h"
 #include "battle/pilot.h"
-#include "battle/tail_smoke.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/layer.h"

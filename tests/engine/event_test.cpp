@@ -242,3 +242,57 @@ TEST_F(EventTest, BackendPixelsBecomePointsThroughTheView) {
 }
 
 }  // namespace
+
+TEST_F(EventTest, AHandleOwnsTheRegistrationUntilResetOrDestroyedAndMovesIt) {
+  auto keys = [this](const std::string& name) {
+    auto* k = EventListenerKeyboard::create();
+    k->onKeyPressed = [this, name](KeyCode) { journal.push_back(name); };
+    return k;
+  };
+  {
+    ListenerHandle<EventListenerKeyboard> a = dispatcher()->listen(keys("a"), 1);
+    ListenerHandle<EventListenerKeyboard> b = dispatcher()->listen(keys("b"), 2);
+    ASSERT_TRUE(a && b);
+
+    // Moved on: the registration goes with it, the old handle is empty.
+    ListenerHandle<EventListenerKeyboard> moved = std::move(b);
+    EXPECT_FALSE(b);
+    pressBack();
+    EXPECT_EQ(journal, (Journal{"a", "b"}));
+
+    // Reset: unregistered at once, and no further calls.
+    a.reset();
+    EXPECT_FALSE(a);
+    journal.clear();
+    pressBack();
+    EXPECT_EQ(journal, (Journal{"b"}));
+    EXPECT_EQ(dispatcher()->listenerCount(), 1u);
+
+    // Reassigned: the old registration goes first.
+    moved = dispatcher()->listen(keys("c"), 3);
+    journal.clear();
+    pressBack();
+    EXPECT_EQ(journal, (Journal{"c"}));
+    EXPECT_EQ(dispatcher()->listenerCount(), 1u);
+
+    // A listener that the dispatcher dropped itself: the handle's reset is
+    // then only the release.
+    dispatcher()->removeAllEventListeners();
+  }
+  EXPECT_EQ(dispatcher()->listenerCount(), 0u);
+
+  // Out of scope: unregistered.
+  { ListenerHandle<EventListenerKeyboard> scoped = dispatcher()->listen(keys("d"), 1); }
+  journal.clear();
+  pressBack();
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(dispatcher()->listenerCount(), 0u);
+
+  // Refused registrations give an empty handle and take no hold.
+  EXPECT_FALSE(dispatcher()->listen<EventListenerKeyboard>(nullptr, 1));
+  EventListenerKeyboard* once = keys("once");
+  ListenerHandle<EventListenerKeyboard> first = dispatcher()->listen(once, 1);
+  EXPECT_FALSE(dispatcher()->listen(once, 2));
+  EXPECT_TRUE(logged("already registered"));
+  EXPECT_EQ(dispatcher()->listenerCount(), 1u);
+}

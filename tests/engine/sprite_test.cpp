@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/director.h"
@@ -110,6 +111,21 @@ TEST_F(SpriteTest, PicturesAreLoadedOncePerPath) {
   Sprite* s3 = Sprite::create("a.png");  // same name, another file
   EXPECT_NE(s3->getTexture().id, s1->getTexture().id);
   EXPECT_EQ(s3->getTexture().pixelWidth, 4);
+}
+
+// A damaged picture is tried once: every later sprite that names it gets
+// the empty answer at once, with no second decode and no second line.
+TEST_F(SpriteTest, APictureThatFailsToDecodeIsTriedOnce) {
+  std::filesystem::create_directories(tempDir() + "/res/ipad");
+  std::ofstream(tempDir() + "/res/ipad/broken.png", std::ios::binary) << "not a picture at all, only words";
+  for (int i = 0; i < 5; ++i) {
+    Sprite* s = Sprite::create("broken.png");
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->getTexture());
+  }
+  int lines = 0;
+  for (const auto& l : logLines) lines += l.find("broken.png") != std::string::npos;
+  EXPECT_EQ(lines, 1);
 }
 
 TEST_F(SpriteTest, DrawsWithDisplayedColourOpacityBlendAndFlips) {

@@ -21,6 +21,7 @@
 #include "engine/log.h"
 #include "host/host_bridge.h"
 #include "shell/desktop_jvm.h"
+#include "tests/scenarios/monkey_soak.h"
 
 namespace {
 
@@ -398,6 +399,37 @@ TEST_F(HostBridgeJni, DesktopHostOpensOnlyHttpLinksAsOneArgument) {
   e->DeleteLocalRef(cls);
 }
 
+// A refused link is logged on one line whatever it holds: control
+// characters (a newline that would forge a second line, an escape that
+// would drive the terminal) come out as escapes.
+TEST_F(HostBridgeJni, DesktopHostLogsARefusedLinkOnOneLineWithItsControlsEscaped) {
+  JNIEnv* e = env();
+  jclass cls = e->FindClass("com/flakfrontier/game/AppActivity");
+  ASSERT_NE(cls, nullptr);
+  jmethodID lineFor = e->GetStaticMethodID(cls, "refusalLine", "(Ljava/lang/String;)Ljava/lang/String;");
+  ASSERT_NE(lineFor, nullptr);
+  const std::pair<const char*, const char*> cases[] = {
+      {"file:///x\nflakhost: openURL https://fake -> xdg-open",
+       "file:///x\\u000aflakhost: openURL https://fake"},
+      {"ftp://a\x1b[2J\r\t\x7f", "ftp://a\\u001b[2J\\u000d\\u0009\\u007f"},
+      {"C:\\u000a", "C:\\\\u000a"},            // a backslash is doubled, so an escape cannot be faked
+      {"mailto:\xC3\xBC", "mailto:\xC3\xBC"},  // ordinary text stays as it is
+  };
+  for (const auto& [url, shown] : cases) {
+    jstring in = e->NewStringUTF(url);
+    auto line = static_cast<jstring>(e->CallStaticObjectMethod(cls, lineFor, in));
+    ASSERT_FALSE(e->ExceptionCheck()) << url;
+    const char* chars = e->GetStringUTFChars(line, nullptr);
+    const std::string text = chars;
+    e->ReleaseStringUTFChars(line, chars);
+    EXPECT_NE(text.find(shown), std::string::npos) << text;
+    for (char c : text) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << text;
+    e->DeleteLocalRef(line);
+    e->DeleteLocalRef(in);
+  }
+  e->DeleteLocalRef(cls);
+}
+
 TEST_F(HostBridgeJni, DesktopHostRunsTheOpenerWithoutAShell) {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/flak-jni-XXXXXX";
@@ -433,6 +465,42 @@ TEST_F(HostBridgeJni, DesktopHostRunsTheOpenerWithoutAShell) {
   std::remove(record.c_str());
   std::remove(script.c_str());
   rmdir(root.c_str());
+}
+
+// Part of the monkey soak with the real Java host answering every call
+// (ads, revives, links, sharing, the game-service checks), ads demo for the
+// first half and off for the second; every save is checked as in the soak
+// with the scripted host.
+//   FLAK_SOAK_MINUTES=60 build/check/tests/test_jni --gtest_filter='JvmSoak.*'
+class JvmSoak : public flaktest::MonkeySoak {
+ protected:
+  JvmSoak() : MonkeySoak(false) {}
+  void SetUp() override {
+    ASSERT_NE(env(), nullptr);
+    setProperty("flak.opener", "none");  // the About screen's links open no browser here
+    MonkeySoak::SetUp();
+  }
+  void TearDown() override {
+    clearProperty("flak.ads");
+    clearProperty("flak.opener");
+    MonkeySoak::TearDown();
+  }
+};
+
+TEST_F(JvmSoak, EveryScreenWithTheJavaHostLosesNothing) {
+  const float minutes = minutesFromEnvironment(3.0f);
+  setProperty("flak.ads", "demo");
+  std::map<std::string, double> seconds = soak(minutes / 2, 3);
+  report("Java host, ads demo", seconds);
+  setProperty("flak.ads", "off");
+  for (const auto& [name, s] : soak(minutes / 2, 4)) seconds[name] += s;
+  report("Java host, ads demo then off (the whole run)", seconds);
+  for (const char* name : {"menu", "battle", "challenge"})
+    EXPECT_GT(seconds.count(name) ? seconds.at(name) : 0.0, 0.0) << name;
+  EXPECT_GT(watch().counts.saves, 10);
+  EXPECT_EQ(watch().counts.failures, 0);
+  EXPECT_FALSE(getJNIEnv()->ExceptionCheck());
+  EXPECT_EQ(jvmMessages().find("WARNING"), std::string::npos) << jvmMessages();
 }
 
 }  // namespace

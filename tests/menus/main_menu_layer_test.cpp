@@ -10,7 +10,7 @@
 
 #include "battle/challenge_mode_layer.h"
 #include "battle/main_mode_layer.h"
-#include "battle/tail_smoke.h"
+#include "battle/particle_effect.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/menu.h"

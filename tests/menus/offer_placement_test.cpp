@@ -12,7 +12,6 @@
 #include "battle/main_mode_layer.h"
 #include "engine/director.h"
 #include "engine/menu.h"
-#include "engine/view.h"
 #include "menus/purchase_layer.h"
 #include "menus/weapon_deal_layer.h"
 #include "menus/zoom_button.h"
@@ -21,23 +20,8 @@
 
 namespace {
 
-struct Window {
-  int width, height;
-};
-void PrintTo(const Window& w, std::ostream* os) { *os << w.width << "x" << w.height; }
-
-// The node's box on the screen, in points.
-engine::Rect screenBox(const engine::Node* n) {
-  const engine::Size s = n->getContentSize();
-  engine::Vec2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
-  for (engine::Vec2 c : {engine::Vec2(0, 0), engine::Vec2(s.width, 0), engine::Vec2(0, s.height),
-                         engine::Vec2(s.width, s.height)}) {
-    const engine::Vec2 w = n->convertToWorldSpace(c);
-    lo = engine::Vec2(std::min(lo.x, w.x), std::min(lo.y, w.y));
-    hi = engine::Vec2(std::max(hi.x, w.x), std::max(hi.y, w.y));
-  }
-  return engine::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
-}
+using flaktest::screenBox;
+using flaktest::Window;
 
 bool overlap(const engine::Rect& a, const engine::Rect& b) {
   return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
@@ -56,15 +40,8 @@ void menuItems(engine::Node* n, std::vector<engine::MenuItem*>& out) {
   for (engine::Node* c : n->getChildren()) menuItems(c, out);
 }
 
-class OfferPlacement : public flaktest::ScreenTest, public ::testing::WithParamInterface<Window> {
+class OfferPlacement : public flaktest::WindowShapeTest {
  protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    const Window w = GetParam();
-    backend().setFrameSize(w.width, w.height);
-    engine::Director::getInstance()->setOpenGLView(
-        engine::View::createWithFrameSize("flak", float(w.width), float(w.height)));
-  }
   void offerUp() {
     engine::Director::getInstance()->injectKey(engine::KeyCode::MENU, true);
     engine::Director::getInstance()->injectKey(engine::KeyCode::MENU, false);

@@ -228,7 +228,7 @@ TEST_F(ShopTest, BuyingTakesThePriceOrChangesNothing) {
     SCOPED_TRACE(c.coins);
     flaktest::purgeGameSingletons();
     gs().coins = c.coins;
-    gs().save();
+    ASSERT_TRUE(gs().save());
     ASSERT_NE(open(), nullptr);
     const std::vector<std::string> before{prop(0), prop(1), prop(2), prop(3)};
     tap(dot(7));

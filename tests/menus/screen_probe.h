@@ -4,12 +4,15 @@
 // part is on the screen, and tap it the way a finger would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/node.h"
+#include "engine/view.h"
 #include "host/host_bridge.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
@@ -33,6 +36,20 @@ int countOf(engine::Node* root) {
   int n = dynamic_cast<T*>(root) ? 1 : 0;
   for (engine::Node* c : root->getChildren()) n += countOf<T>(c);
   return n;
+}
+
+// The node's box on the screen, in points (the bounds of its four corners,
+// so a scaled or rotated node is covered too).
+inline engine::Rect screenBox(const engine::Node* n) {
+  const engine::Size s = n->getContentSize();
+  engine::Vec2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
+  for (engine::Vec2 c : {engine::Vec2(0, 0), engine::Vec2(s.width, 0), engine::Vec2(0, s.height),
+                         engine::Vec2(s.width, s.height)}) {
+    const engine::Vec2 w = n->convertToWorldSpace(c);
+    lo = engine::Vec2(std::min(lo.x, w.x), std::min(lo.y, w.y));
+    hi = engine::Vec2(std::max(hi.x, w.x), std::max(hi.y, w.y));
+  }
+  return engine::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
 }
 
 // A game fixture with a scripted host (see HostedGameFixture).
@@ -59,6 +76,27 @@ class ScreenTest : public HostedGameFixture {
   }
 
   bool inTransition() const { return engine::Director::getInstance()->isInTransition(); }
+};
+
+// A window size in pixels, for screen tests run over several window shapes.
+struct Window {
+  int width, height;
+  bool narrow = false;  // narrower than 960 points
+};
+inline void PrintTo(const Window& w, std::ostream* os) { *os << w.width << "x" << w.height; }
+
+// A screen test run once per window shape: the frame and the view take the
+// parameter's size before the screen is built.
+class WindowShapeTest : public ScreenTest, public ::testing::WithParamInterface<Window> {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    const Window w = GetParam();
+    backend().setFrameSize(w.width, w.height);
+    engine::Director::getInstance()->setOpenGLView(
+        engine::View::createWithFrameSize("flak", float(w.width), float(w.height)));
+  }
+  float width() const { return engine::Director::getInstance()->getWinSize().width; }
 };
 
 }  // namespace flaktest

@@ -27,7 +27,10 @@ class DealScreen : public AroundBattleTest {
     gs().dollars = dollars;
     gs().life = life;
     gs().maxLifeLevel = maxLifeLevel;
-    gs().save();
+    if (!gs().save()) {
+      ADD_FAILURE() << "the profile could not be saved";
+      return nullptr;
+    }
     host.calls.clear();
     runScene(weaponDealLayer::scene());
     deals = layerOf<weaponDealLayer>();
@@ -188,6 +191,16 @@ TEST_F(DealScreen, ADamagedMaxLifeLevelNeverOffersALifelessCannonOrDividesByZero
     ASSERT_NE(open(5000, 300, c.maxLifeLevel), nullptr);
     EXPECT_EQ(offered(), c.offered);
     EXPECT_EQ(priceText(1), c.price);
+    // Every price fits its plate, the long ones shrunk to it, the short
+    // ones at their own size.
+    for (engine::MenuItemLabel* item : deals->priceItems) {
+      auto* label = dynamic_cast<engine::Label*>(item->getLabel());
+      ASSERT_NE(label, nullptr);
+      EXPECT_LE(label->getContentSize().width * item->getScale(), 140.0f + 1e-3f) << label->getString();
+      if (label->getString().size() <= 6) {
+        EXPECT_FLOAT_EQ(item->getScale(), 1.0f) << label->getString();
+      }
+    }
   }
   // The refill on a damaged level fills to what the battle will use.
   ASSERT_NE(open(5000, 20, 10), nullptr);

@@ -131,16 +131,31 @@ TEST_F(GameOver, ALostWaveShowsTheFailPictureGameOverAndFourButtons) {
   EXPECT_TRUE(missingAssetLines().empty());
 }
 
-TEST_F(GameOver, ACompletedRunCongratulatesWithoutRestartOrReviveInEitherMode) {
-  for (int seconds : {0, 95}) {
-    SCOPED_TRACE(seconds);
+TEST_F(GameOver, ACompletedRunCongratulatesWithoutRestartButALostChallengeShowsItsOwnResult) {
+  // With the saved main run complete (level 9): the run's end congratulates;
+  // a challenge lost meanwhile is a challenge result with its restart.
+  struct Case {
+    int seconds;
+    const char* picture;
+    const char* headline;
+    std::vector<std::string> buttons;
+  } cases[] = {
+      {0, "good_job.png", "CONGRATULATIONS", {"mainNormal.png", "shopNormal.png", "shareNormal.png"}},
+      {95,
+       "pass_fail.png",
+       "GAME OVER",
+       {"againNormal.png", "mainNormal.png", "shopNormal.png", "shareNormal.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
     gs().level = 9;
-    GameOverLayer* over = showAlone(45, seconds);
+    GameOverLayer* over = showAlone(45, c.seconds);
     ASSERT_NE(over, nullptr);
-    EXPECT_EQ(over->resultPicture->getFileName(), "good_job.png");
-    EXPECT_EQ(over->headline->getString(), "CONGRATULATIONS");
-    EXPECT_EQ(buttonPictures(over),
-              (std::vector<std::string>{"mainNormal.png", "shopNormal.png", "shareNormal.png"}));
+    EXPECT_EQ(over->resultPicture->getFileName(), c.picture);
+    EXPECT_EQ(over->headline->getString(), c.headline);
+    EXPECT_EQ(buttonPictures(over), c.buttons);
+    EXPECT_EQ(over->scoreLabel->getString(), c.seconds ? " 95s / 45000" : " 45000");
+    EXPECT_GT(over->scoreLabel->getLocalZOrder(), over->headline->getLocalZOrder());
     host.calls.clear();
     pressAKey();
     EXPECT_EQ(over->reviveMenus, 0);

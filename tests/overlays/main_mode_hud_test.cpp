@@ -231,7 +231,20 @@ TEST_F(MainModeHud, PopUpsSayIncOrDecInTheKindsColourAndGoAway) {
   runSeconds(1.0f);
   EXPECT_NEAR(kill->getScale(), 1.5f, 0.02f);
   runSeconds(1.1f);
-  EXPECT_EQ(labelWith("Inc 3000"), nullptr);
+  EXPECT_FALSE(kill->isVisible());  // faded and hidden
+  EXPECT_EQ(kill->getNumberOfRunningActions(), 0u);
+
+  // The pop-ups are a ring made once: however many come, the HUD holds at
+  // most kPopUps of them, and a slot taken again shows its new text whole.
+  const size_t before = labels().size();
+  for (int i = 0; i < 3 * int(BattleHud::kPopUps); ++i) hud->ChangeScore(engine::Vec2(50, 60), 0, i + 1);
+  EXPECT_EQ(labels().size(), before + BattleHud::kPopUps - 3);
+  engine::Label* last = labelWith("Inc " + std::to_string(3 * BattleHud::kPopUps) + "000");
+  ASSERT_NE(last, nullptr);
+  EXPECT_TRUE(last->isVisible());
+  EXPECT_EQ(last->getScale(), 1.0f);
+  EXPECT_EQ(last->getOpacity(), 255);
+  EXPECT_EQ(last->getPosition(), engine::Vec2(50, 60));
 }
 
 TEST_F(MainModeHud, PauseOpensOnceAndRemovePauseClosesIt) {

@@ -304,7 +304,7 @@ TEST_F(GameManagerTest, ShopPricesAndOwnership) {
 TEST_F(GameManagerTest, BuyingTheBigPackNeedsTheFullPrice) {
   GameManager* gm = GameManager::sharedGameManager();
   gs()->coins = 7999;
-  gs()->save();
+  ASSERT_TRUE(gs()->save());
   const std::vector<uint8_t> before = readProfile();
   EXPECT_FALSE(gm->buyProduct(8));
   EXPECT_EQ(gs()->coins, 7999);

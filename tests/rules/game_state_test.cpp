@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -239,23 +240,32 @@ TEST_F(GameStateTest, SavedProgressComesBackOnTheNextLaunch) {
   EXPECT_EQ(gs->settings[18], -1);
 }
 
-TEST_F(GameStateTest, AFailedSaveKeepsThePreviousFileAndTheGameGoesOn) {
+// Leftovers under temporary names (a folder, a half-written file, one of
+// an earlier process that had this pid) never block a save: each save that
+// makes the file picks a name of its own.
+TEST_F(GameStateTest, StaleLeftoversUnderTemporaryNamesNeverBlockASave) {
   const ProfileBytes p = knownProfile();
   writeProfile(p.bytes);
   GameState* gs = GameState::sharedGameState();
-  // Something in the way of the temporary file: the save cannot start.
   ASSERT_EQ(::mkdir((profilePath() + ".tmp").c_str(), 0755), 0);
+  const std::string mine = profilePath() + ".tmp." + std::to_string(::getpid());
+  ASSERT_EQ(::mkdir((mine + ".1").c_str(), 0755), 0);
+  std::ofstream(mine + ".2", std::ios::binary) << "\x09\x00";
   EXPECT_EQ(gs->incCoins(1), 987654322);
-  EXPECT_EQ(gs->coins, 987654322);
-  EXPECT_EQ(logCount("can not create file " + profilePath()), 1);
-  EXPECT_EQ(readProfile(), p.bytes);
-  EXPECT_FALSE(gs->save());
-  EXPECT_EQ(readProfile(), p.bytes);
+  EXPECT_EQ(ProfileBytes{readProfile()}.get32(56), 987654322);
 
-  // Out of the way again: the next save writes what is in memory.
-  ASSERT_EQ(::rmdir((profilePath() + ".tmp").c_str()), 0);
+  // The same with no profile yet, where the save has to make the file.
+  ASSERT_EQ(std::remove(profilePath().c_str()), 0);
   EXPECT_TRUE(gs->save());
   EXPECT_EQ(ProfileBytes{readProfile()}.get32(56), 987654322);
+  EXPECT_EQ(logCount("can not create file"), 0);
+  // It took nothing of theirs and left nothing of its own.
+  EXPECT_TRUE(std::filesystem::is_directory(profilePath() + ".tmp"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(mine + ".2"));
+  int temporaries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(tempDir()))
+    temporaries += e.path().filename().string().rfind("profiledata.tmp", 0) == 0;
+  EXPECT_EQ(temporaries, 3);
 }
 
 TEST_F(GameStateTest, AWritableDirectoryThatIsAFileLogsAndKeepsPlaying) {
@@ -267,7 +277,8 @@ TEST_F(GameStateTest, AWritableDirectoryThatIsAFileLogsAndKeepsPlaying) {
   EXPECT_EQ(logCount("can not open file " + blocker + "/profiledata"), 1);
   EXPECT_EQ(gs->incCoins(5), 5);
   EXPECT_EQ(gs->decCoins(2), 3);
-  EXPECT_EQ(logCount("can not create file " + blocker + "/profiledata"), 2);
+  // One line for the run of failures, not one a save.
+  EXPECT_EQ(logCount("can not create file " + blocker + "/profiledata"), 1);
   backend().setWritableDir(home);
 }
 
@@ -282,7 +293,6 @@ TEST_F(GameStateTest, AStaleHalfWrittenTemporaryFileIsIgnoredAndReplaced) {
   EXPECT_EQ(gs->coins, 987654321);
   EXPECT_TRUE(gs->save());
   EXPECT_EQ(readProfile(), p.bytes);
-  EXPECT_FALSE(std::ifstream(profilePath() + ".tmp").good());
 }
 
 TEST_F(GameStateTest, DamagedValuesAreLoadedAsStored) {

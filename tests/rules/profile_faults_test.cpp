@@ -52,12 +52,18 @@ class ProfileFaultsTest : public flaktest::GameFixture {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  bool tmpLeftBehind() const { return std::filesystem::exists(profilePath() + ".tmp"); }
+  // Any file under a temporary name beside the profile.
+  bool tmpLeftBehind() const {
+    for (const auto& e : std::filesystem::directory_iterator(tempDir()))
+      if (e.path().filename().string().rfind("profiledata.tmp", 0) == 0) return true;
+    return false;
+  }
 };
 
 // The disk fills up while the profile is written: the child may write at
 // most `limit` bytes to any file (RLIMIT_FSIZE, with SIGXFSZ ignored so the
-// write fails with EFBIG instead of killing the process).
+// write fails with EFBIG instead of killing the process). The old profile
+// stays as it was; one that has to be made appears whole or not at all.
 class FullDiskTest : public ProfileFaultsTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FullDiskTest, ASaveThatRunsOutOfRoomKeepsThePreviousProfile) {
@@ -69,31 +75,35 @@ TEST_P(FullDiskTest, ASaveThatRunsOutOfRoomKeepsThePreviousProfile) {
 
   // Exit codes: 0 the save failed cleanly, 1 it succeeded, 2 it failed
   // without its log line, 3 the game lost the award in memory.
-  const int code = inChild([&] {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit lim{rlim_t(limit), rlim_t(limit)};
-    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 9;
-    const int coins = gs->incCoins(25);
-    if (coins != 4335 || gs->coins != 4335) return 3;
-    const bool saved = gs->save();
-    if (saved) return 1;
-    return logCount("can not create file " + profilePath()) == 2 ? 0 : 2;
-  });
+  auto saveUnderLimit = [&](int coins) {
+    return inChild([&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit lim{rlim_t(limit), rlim_t(limit)};
+      if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 9;
+      if (gs->incCoins(25) != coins + 25 || gs->coins != coins + 25) return 3;
+      if (gs->save()) return 1;
+      return logCount("can not create file " + profilePath()) == 1 ? 0 : 2;
+    });
+  };
 
-  if (limit >= int(GameState::kFileSize)) {
-    // Room enough: the same child saves, which shows the limit is what
-    // makes the other cases fail.
-    EXPECT_EQ(code, 1);
+  const bool room = limit >= int(GameState::kFileSize);
+  // Room enough: the same child saves, which shows the limit is what makes
+  // the other cases fail.
+  EXPECT_EQ(saveUnderLimit(4310), room ? 1 : 0);
+  EXPECT_EQ(ProfileBytes{readProfile()}.get32(56), room ? 4335 : 4310);
+  if (!room) {
+    EXPECT_EQ(readProfile(), before.bytes) << "the profile on disk changed";
+  }
+
+  // No profile yet: it has to be made, whole or not at all.
+  ASSERT_EQ(std::remove(profilePath().c_str()), 0);
+  EXPECT_EQ(saveUnderLimit(4310), room ? 1 : 0);
+  if (room) {
     EXPECT_EQ(ProfileBytes{readProfile()}.get32(56), 4335);
   } else {
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(readProfile(), before.bytes) << "the profile on disk changed";
-    EXPECT_FALSE(tmpLeftBehind());
-    // And it loads as it was.
-    GameState::purge();
-    EXPECT_EQ(GameState::sharedGameState()->coins, 4310);
-    EXPECT_EQ(GameState::sharedGameState()->level, 5);
+    EXPECT_FALSE(profileExists()) << "a part of a profile was left under its name";
   }
+  EXPECT_FALSE(tmpLeftBehind());
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, FullDiskTest, ::testing::Values(0, 1, 60, 187, 188),
@@ -113,7 +123,8 @@ TEST_F(ProfileFaultsTest, AWritableDirectoryThatVanishesMidGameLogsAndComesBack)
   EXPECT_EQ(gs->decCoins(10), 4400);
   EXPECT_TRUE(gm->nextLevel());
   EXPECT_EQ(gs->level, 6);
-  EXPECT_EQ(logCount("can not create file " + profilePath()), 3);
+  // One line for the run of failures, not one a save.
+  EXPECT_EQ(logCount("can not create file " + profilePath()), 1);
   EXPECT_FALSE(std::filesystem::exists(dir));  // a save never makes the directory
 
   // The directory is back (the platform recreates it): the next save holds
@@ -158,7 +169,7 @@ TEST_F(ProfileFaultsTest, AReadOnlyWritableDirectoryKeepsTheOldProfileLoadable) 
     if (gs->coins != 4310) return 4;  // cannot even read the old profile
     if (gs->incCoins(5) != 4315) return 3;
     if (gs->save()) return 1;
-    return logCount("can not create file " + profilePath()) == 2 ? 0 : 2;
+    return logCount("can not create file " + profilePath()) == 1 ? 0 : 2;
   });
   ::chmod(dir.c_str(), 0755);
   ::chmod(profilePath().c_str(), 0644);

@@ -1,6 +1,8 @@
 // Steady battle frames (bodies flying, falling and syncing, nothing created
 // or removed, no label changing) allocate nothing: the sweep and collision
 // lists are reused, and the HUD formats text only when a value changes.
+#include <algorithm>
+
 #include "tests/scenarios/battle_scenario.h"
 #include "tests/support/counting_new.h"
 
@@ -24,6 +26,34 @@ TEST_F(BattleAlloc, SteadyFramesOfABusyBattleAllocateNothing) {
   EXPECT_EQ(layer->world()->GetBodyCount(), bodyCount)
       << "the frames were meant to create and remove nothing";
   EXPECT_EQ(layer->timeLeft, 59);
+}
+
+TEST_F(BattleAlloc, SustainedHitsFlashTheCannonFromItsOwnColourEachTimeAndAllocateNothing) {
+  toWave(2);
+  ASSERT_NE(start(), nullptr);
+  stopSpawner();
+  runFrames(2);
+  layer->flash();  // the flash actions are made once, at the first hit
+  runFrames(1);
+  engine::Color3B darkest(255, 255, 255);
+  // A hit every 3 frames (faster than a flash lasts) for two seconds.
+  // Counted over the hits themselves: the frames between them change the
+  // clock label, which makes its text.
+  long allocations = 0;
+  for (int hit = 0; hit < 40; ++hit) {
+    allocations += newCallsDuring([&] { layer->flash(); });
+    for (int f = 0; f < 3; ++f) {
+      runFrames(1);
+      for (engine::Sprite* s : {layer->cannonBase.get(), layer->cannonBarrel.get()})
+        darkest = engine::Color3B(std::min(darkest.r, s->getColor().r), 0, 0);
+    }
+  }
+  EXPECT_EQ(allocations, 0);
+  EXPECT_GE(darkest.r, 225) << "the flash compounded";
+  EXPECT_EQ(layer->cannonBase->getNumberOfRunningActions(), 1u);
+  runSeconds(0.5f);
+  EXPECT_EQ(layer->cannonBase->getColor(), engine::Color3B(255, 255, 255));
+  EXPECT_EQ(layer->cannonBarrel->getColor(), engine::Color3B(255, 255, 255));
 }
 
 }  // namespace

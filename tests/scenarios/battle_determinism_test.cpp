@@ -1,6 +1,7 @@
 // A seeded wave with a scripted player, run twice from the same profile,
 // ends in the same world: every body's transform and velocity, the score,
 // the life and the coins.
+#include <cstdio>
 #include <cstring>
 
 #include "tests/scenarios/battle_scenario.h"
@@ -71,8 +72,18 @@ class BattleDeterminism : public BattleScenario {
   }
 };
 
+// The hash of the seeded wave below as the game plays it today. A change
+// that alters the game's behaviour (physics, spawning, the random draws,
+// the scripted player) changes it, and that must be on purpose: then run
+//   build/check/tests/test_scenarios --gtest_filter='BattleDeterminism.*'
+// copy the hash it prints ("the wave now hashes to ..."), put it here and
+// say in the commit why the game plays differently.
+constexpr uint64_t kPinnedWaveHash = 0x507e5db7fd88fae8ull;
+
 TEST_F(BattleDeterminism, ASeededScriptedWaveRepeatsExactly) {
   const Outcome first = playScriptedWave();
+  std::printf("the wave now hashes to 0x%016llxull\n", static_cast<unsigned long long>(first.hash));
+  EXPECT_EQ(first.hash, kPinnedWaveHash) << "the seeded wave plays differently from the pinned one";
   // The run must have been eventful, or equal hashes prove little.
   EXPECT_GT(first.waveScore, 0);
   EXPECT_GT(first.pilots, 0);

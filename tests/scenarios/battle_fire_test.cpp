@@ -2,7 +2,7 @@
 // spread, and the helicopters' bullets.
 #include <cmath>
 
-#include "battle/tail_smoke.h"
+#include "battle/particle_effect.h"
 #include "engine/math.h"
 #include "engine/sprite.h"
 #include "tests/scenarios/battle_scenario.h"

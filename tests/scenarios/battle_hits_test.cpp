@@ -3,9 +3,8 @@
 #include <cmath>
 
 #include "battle/background_layer.h"
-#include "battle/little_explosion.h"
+#include "battle/particle_effect.h"
 #include "battle/pilot.h"
-#include "battle/tail_smoke.h"
 #include "engine/label.h"
 #include "overlays/game_over_layer.h"
 #include "overlays/pause_layer.h"
@@ -82,6 +81,8 @@ TEST_F(BattleHits, AShellThatBringsAHelicopterDownPaysExplodesAndLeavesAPilotAnd
   EXPECT_EQ(count(tagHelicopter), 0);
   EXPECT_EQ(gs().coins, coins + 2);
   EXPECT_EQ(savedCoins(), coins + 2);
+  EXPECT_EQ(hud->coinsLabel->getString(), std::to_string(coins + 2));  // in the frame of the kill
+  EXPECT_EQ(layer->kills, 1);
   EXPECT_EQ(played("audio/expose.mp3"), 1);
   EXPECT_NE(layer->explosionPool[0], nullptr);
   EXPECT_EQ(layer->explosionPool[0]->getLocalZOrder(), 10);
@@ -173,6 +174,8 @@ TEST_P(PilotHit, EachRecordOfAShellOnAPartPaysOneBonus) {
   EXPECT_FALSE(layer->handleCollision());
   EXPECT_EQ(layer->waveScore, GetParam().bonus);
   EXPECT_EQ(gs().coins, coins + GetParam().bonus);
+  // The coin counter shows them at once, not at the next clock tick.
+  EXPECT_EQ(hud->coinsLabel->getString(), std::to_string(coins + GetParam().bonus));
   EXPECT_FALSE(pilot->isJointed());
   EXPECT_EQ(count(tagCannonShell), 1);  // the shell is gone, the part stays
   EXPECT_EQ(count(tagRiderBody), 1);
@@ -291,6 +294,66 @@ TEST_F(BattleHits, ThreeKillsUseExplosionSlotsZeroOneTwoAndTheFourthRestartsZero
   EXPECT_EQ(slots[0]->getPosition(), at[3]);
   EXPECT_EQ(layer->nextExplosion, 1);
   EXPECT_EQ(childrenOf<littleExplosion>(layer).size(), 3u);
+}
+
+// Every kill shakes the screen with the same move, made once: a shake
+// during a shake starts over from where the screen is, and the screen comes
+// back to rest where it was.
+TEST_F(BattleHits, ShakesReuseOneMoveAndTheScreenComesBackToRest) {
+  startWave(2);
+  engine::Node* bg = layer->backgroundLayer;
+  ASSERT_NE(bg, nullptr);
+  EXPECT_EQ(bg->getPosition(), engine::Vec2(0, 0));  // where a shake comes back to
+  layer->shake();
+  const engine::Action* move = layer->shakeMove.get();
+  ASSERT_NE(move, nullptr);
+  runFrames(6);
+  layer->shake();
+  EXPECT_EQ(layer->shakeMove.get(), move);
+  EXPECT_EQ(bg->getNumberOfRunningActions(), 1u);
+  for (int f = 0; f < 30; ++f) {
+    runFrames(1);
+    EXPECT_LE(std::fabs(bg->getPosition().x), 5.0f);
+    EXPECT_LE(std::fabs(bg->getPosition().y), 5.0f);
+  }
+  EXPECT_EQ(bg->getNumberOfRunningActions(), 0u);
+  EXPECT_EQ(bg->getPosition(), engine::Vec2(0, 0));
+}
+
+// A shot that leaves the battle lends its sprite to the next shot: off the
+// layer meanwhile, and back with the next shot's own picture and tag.
+TEST_F(BattleHits, ShotsThatLeaveLendTheirSpritesToTheNextShots) {
+  startWave(2);
+  auto shotsOnLayer = [this](int tag) {
+    std::vector<engine::Node*> out;
+    for (engine::Node* n : layer->getChildren())
+      if (n->getTag() == tag) out.push_back(n);
+    return out;
+  };
+  ASSERT_TRUE(shotsOnLayer(tagHeliBullet).empty());
+  // Fired down from below the ground's edge: off the screen at once.
+  layer->heliFireAt(engine::Vec2(480, -200), 90.0f, 0.0f);
+  const std::vector<engine::Node*> first = shotsOnLayer(tagHeliBullet);
+  ASSERT_EQ(first.size(), 1u);
+  engine::RefPtr<engine::Node> bullet(first[0]);
+  runFrames(2);
+  EXPECT_TRUE(shotsOnLayer(tagHeliBullet).empty()) << "the sweep took the bullet";
+  EXPECT_EQ(bullet->getParent(), nullptr);
+
+  // The next shot, a cannon shell, takes the same sprite.
+  layer->shotClock = layer->lastShotClock + 100;
+  layer->cannonAutoFireCannon();
+  const std::vector<engine::Node*> shells = shotsOnLayer(tagCannonShell);
+  ASSERT_EQ(shells.size(), 1u);
+  EXPECT_EQ(shells[0], bullet.get());
+  auto* sprite = dynamic_cast<engine::Sprite*>(shells[0]);
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_NE(sprite->getFileName().find("bulletc"), std::string::npos);
+  EXPECT_TRUE(sprite->isVisible());
+  bool hasBody = false;
+  for (b2Body* b = layer->world()->GetBodyList(); b; b = b->GetNext())
+    hasBody = hasBody || physics::spriteOf(b) == sprite;
+  EXPECT_TRUE(hasBody);
 }
 
 TEST_F(BattleHits, ARocketOnAHelicopterAndAPilotInOneFrameKillsTearsAndGoesOnce) {

@@ -391,6 +391,33 @@ TEST_F(Challenge, TheHudShowsTheChallengesMoneyLineFullLifeAndCoins) {
   EXPECT_EQ(hud->timeLabel->getString(), " 7");
 }
 
+TEST_F(Challenge, AfterACompletedMainRunTheChallengeStillShowsItsOwnResultAndNoWave) {
+  gs().level = 9;  // the saved main run is complete
+  startQuiet();
+  hud->actionPause(nullptr);
+  ASSERT_NE(hud->pauseOverlay.get(), nullptr);
+  EXPECT_TRUE(hud->pauseOverlay->challengeMode);
+  EXPECT_FALSE(hud->pauseOverlay->waveLabel && hud->pauseOverlay->waveLabel->isVisible());
+  hud->removePause();
+
+  runSeconds(2.0f);
+  layer->cannonLife = 4;
+  bulletOnTheCannon();
+  for (int f = 0; f < 60 && layer->cannonLife > 0; ++f) runFrames(1);
+  GameOverLayer* over = firstOf<GameOverLayer>(layer);
+  ASSERT_NE(over, nullptr);
+  EXPECT_EQ(over->resultPicture->getFileName(), "pass_fail.png");
+  EXPECT_EQ(over->headline->getString(), "GAME OVER");
+  EXPECT_EQ(over->scoreLabel->getString().find("2s / "), 1u);
+  bool restart = false;
+  for (engine::Node* n : over->gameOverMenu->getChildren()) {
+    auto* b = dynamic_cast<ZoomButton*>(n);
+    auto* s = b ? dynamic_cast<engine::Sprite*>(b->getNormalImage()) : nullptr;
+    restart = restart || (s && s->getFileName() == "againNormal.png");
+  }
+  EXPECT_TRUE(restart);
+}
+
 TEST_F(Challenge, TheGameOverShowsScoreAndSecondsAndItsRestartStartsANewChallenge) {
   host.defaultGeneAD = 1;  // a revive would be on offer in main mode
   startQuiet();

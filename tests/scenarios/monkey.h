@@ -3,6 +3,7 @@
 // touches, drags, multi-touch, keys and background trips kept in flight
 // across frames, and a name for the screen the player is looking at.
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,14 @@ inline std::string screenName() {
 
 // Seeded random input, kept in flight across frames: a drag is a down,
 // some moves and an up; a multi-touch is two or three fingers together.
+// The monkey draws from its own generator, never the game's rand(), so a
+// run driven by it can be replayed from its recorded input alone.
 class Monkey {
  public:
+  // trips: also send the game to the background and back now and then
+  // (not input a recording holds).
+  explicit Monkey(unsigned seed = 1, bool trips = true) : rng_(seed), trips_(trips) {}
+
   struct Counts {
     long taps = 0, buttonTaps = 0, drags = 0, multiTouches = 0, backKeys = 0, otherKeys = 0, backgrounds = 0;
     long events = 0;  // every touch and key event sent
@@ -82,61 +89,61 @@ class Monkey {
       send(pending_[i]);
       pending_.erase(pending_.begin() + long(i));
     }
-    if (!pending_.empty() && rand() % 4 != 0) return;
+    if (!pending_.empty() && draw() % 4 != 0) return;
     // Fades get more than their share: input then must be ignored cleanly.
     const float chance = d->isInTransition() ? 0.5f : busy;
-    if (float(rand() % 1000) >= chance * 1000) return;
+    if (float(draw() % 1000) >= chance * 1000) return;
 
-    const int kind = rand() % 100;
+    const int kind = draw() % 100;
     auto anywhere = [&] {
-      return Vec2(float(rand() % int(win.width + 40)) - 20, float(rand() % int(win.height + 40)) - 20);
+      return Vec2(float(draw() % int(win.width + 40)) - 20, float(draw() % int(win.height + 40)) - 20);
     };
     if (kind < 35) {
       const Vec2 p = anywhere();
-      tap(nextId(), p, 1 + rand() % 4);
+      tap(nextId(), p, 1 + draw() % 4);
       ++counts.taps;
     } else if (kind < 60) {
       std::vector<engine::MenuItem*> items;
       if (d->getRunningScene()) collectItems(d->getRunningScene(), items);
       if (items.empty()) return;
-      engine::MenuItem* item = items[size_t(rand()) % items.size()];
+      engine::MenuItem* item = items[size_t(draw()) % items.size()];
       const engine::Size s = item->getContentSize();
       tap(nextId(),
           item->convertToWorldSpace(
-              Vec2(s.width * float(rand() % 100) / 100, s.height * float(rand() % 100) / 100)),
-          1 + rand() % 3);
+              Vec2(s.width * float(draw() % 100) / 100, s.height * float(draw() % 100) / 100)),
+          1 + draw() % 3);
       ++counts.buttonTaps;
     } else if (kind < 75) {
       const int id = nextId();
       Vec2 p = anywhere();
       queue({Ev::Down, id, p, 0});
-      const int steps = 2 + rand() % 20;
+      const int steps = 2 + draw() % 20;
       for (int i = 1; i <= steps; ++i) {
-        p = p + Vec2(float(rand() % 81 - 40), float(rand() % 81 - 40));
+        p = p + Vec2(float(draw() % 81 - 40), float(draw() % 81 - 40));
         queue({Ev::Move, id, p, i});
       }
       queue({Ev::Up, id, p, steps + 1});
       ++counts.drags;
     } else if (kind < 87) {
-      const int fingers = 2 + rand() % 2;
+      const int fingers = 2 + draw() % 2;
       for (int f = 0; f < fingers; ++f) {
         const int id = nextId();
         Vec2 p = anywhere();
         queue({Ev::Down, id, p, 0});
-        queue({Ev::Move, id, p + Vec2(float(rand() % 41 - 20), float(rand() % 41 - 20)), 1 + rand() % 10});
-        queue({Ev::Up, id, p, 11 + rand() % 30});
+        queue({Ev::Move, id, p + Vec2(float(draw() % 41 - 20), float(draw() % 41 - 20)), 1 + draw() % 10});
+        queue({Ev::Up, id, p, 11 + draw() % 30});
       }
       ++counts.multiTouches;
     } else if (kind < 95) {
       queue({Ev::KeyDown, 0, Vec2(), 0, engine::KeyCode::BACK});
-      queue({Ev::KeyUp, 0, Vec2(), 1 + rand() % 5, engine::KeyCode::BACK});
+      queue({Ev::KeyUp, 0, Vec2(), 1 + draw() % 5, engine::KeyCode::BACK});
       ++counts.backKeys;
     } else if (kind < 98) {
-      const engine::KeyCode k = rand() % 2 ? engine::KeyCode::MENU : engine::KeyCode::ENTER;
+      const engine::KeyCode k = draw() % 2 ? engine::KeyCode::MENU : engine::KeyCode::ENTER;
       queue({Ev::KeyDown, 0, Vec2(), 0, k});
-      queue({Ev::KeyUp, 0, Vec2(), 1 + rand() % 5, k});
+      queue({Ev::KeyUp, 0, Vec2(), 1 + draw() % 5, k});
       ++counts.otherKeys;
-    } else if (AppDelegate* app = currentApp()) {
+    } else if (AppDelegate* app = currentApp(); app && trips_) {
       // A trip to the background and back, as minimising the window does.
       app->applicationDidEnterBackground();
       app->applicationWillEnterForeground();
@@ -156,6 +163,7 @@ class Monkey {
     engine::KeyCode key = engine::KeyCode::NONE;
   };
 
+  int draw() { return static_cast<int>(rng_() & 0x7fffffff); }
   int nextId() { return 1 + (id_++ % 8); }
   void tap(int id, Vec2 p, int hold) {
     queue({Ev::Down, id, p, 0});
@@ -191,6 +199,8 @@ class Monkey {
 
   std::vector<Pending> pending_;
   int id_ = 0;
+  std::minstd_rand rng_;
+  bool trips_ = true;
 };
 
 }  // namespace flaktest

@@ -49,7 +49,7 @@ class RunDeterminism : public flaktest::GameFixture {
     AppDelegate app;
     EXPECT_TRUE(app.applicationDidFinishLaunching());
     Autoplay player;
-    flaktest::Monkey monkey;
+    flaktest::Monkey monkey(2);
     for (int s = 0; s < seconds; ++s) {
       for (int f = 0; f < 60; ++f) {
         player.update();

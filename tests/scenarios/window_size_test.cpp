@@ -86,7 +86,7 @@ class WindowSizeTest : public flaktest::GameFixture, public ::testing::WithParam
 
   ScriptedHost host;
   std::set<std::string> seen;
-  flaktest::Monkey monkey;
+  flaktest::Monkey monkey{2};
   Autoplay player;
 
  private:

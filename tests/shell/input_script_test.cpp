@@ -1,6 +1,16 @@
 #include "shell/input_script.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/director.h"
 
 namespace {
 
@@ -65,6 +75,116 @@ TEST(InputScript, ReportsTheFirstBadLine) {
     EXPECT_FALSE(s.parse(c.text, err)) << c.text;
     EXPECT_EQ(err.rfind(c.line, 0), 0u) << c.text << " -> " << err;
     EXPECT_TRUE(s.events().empty());
+  }
+}
+
+// Endless or huge files, folders and long words: each is refused with a
+// clear reason, in bounded memory. The loads run in a child with its
+// address space capped and an alarm set, so one that reads the whole file
+// fails the test instead of eating the machine.
+TEST(InputScript, EndlessHugeAndOddFilesAreRefusedInBoundedMemory) {
+  const std::string dir =
+      std::filesystem::temp_directory_path() / ("flak-script-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string longLines = dir + "/long";
+  std::ofstream(longLines) << "at 1 key-down back\n" << std::string(5000, '9') << "\n";
+  const std::string manyEvents = dir + "/many";
+  {
+    std::ofstream out(manyEvents);
+    for (std::size_t i = 0; i <= InputScript::kMaxEvents; ++i) out << "at 1 key-up back\n";
+  }
+  const std::string badWord = dir + "/bad";
+  std::ofstream(badWord) << "at 1 key-down " << std::string(600, 'x') << "\x1b[2J\n";
+
+  struct Case {
+    std::string path, reason;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "longer than 1024 bytes"},
+      {dir, "is a folder"},
+      {dir + "/missing", "cannot open it"},
+      {longLines, "line 2: longer than"},
+      {manyEvents, "more than"},
+  };
+  for (const Case& c : cases) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+#if !defined(__SANITIZE_ADDRESS__)                         // AddressSanitizer's shadow alone is far larger
+      const rlimit cap{rlim_t(1) << 31, rlim_t(1) << 31};  // 2 GB of address space
+      ::setrlimit(RLIMIT_AS, &cap);
+#endif
+      ::alarm(60);
+      InputScript s;
+      std::string err;
+      if (s.load(c.path, err)) ::_exit(1);
+      ::_exit(err.find(c.reason) != std::string::npos && s.events().empty() ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << c.path << ": status " << status << " (exit 1: accepted, 2: wrong reason, a signal: ran out)";
+  }
+
+  // A bad word is quoted in part, with nothing that could drive a terminal.
+  InputScript s;
+  std::string err;
+  EXPECT_FALSE(s.load(badWord, err));
+  EXPECT_LT(err.size(), 80u) << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos);
+  EXPECT_NE(err.find("unknown key 'xxxx"), std::string::npos) << err;
+  std::filesystem::remove_all(dir);
+}
+
+// What a recording writes reads back as the same event at the same time,
+// bit for bit, for every kind of input.
+TEST(InputScript, RecordedLinesReadBackAsTheSameEvents) {
+  using T = engine::InputEvent::Type;
+  auto touch = [](T type, int id, float x, float y) {
+    engine::InputEvent e;
+    e.type = type;
+    e.touchId = id;
+    e.x = x;
+    e.y = y;
+    return e;
+  };
+  auto key = [](T type, engine::KeyCode k) {
+    engine::InputEvent e;
+    e.type = type;
+    e.key = k;
+    return e;
+  };
+  const engine::InputEvent events[] = {
+      touch(T::TouchBegan, 3, 480.123456f, 0.1f / 3), touch(T::TouchMoved, 3, -20.5f, 659.999f),
+      touch(T::TouchEnded, 3, 1e-7f, 12345.678f),     touch(T::TouchCancelled, 7, 1, 2),
+      key(T::KeyPressed, engine::KeyCode::BACK),      key(T::KeyReleased, engine::KeyCode::F1),
+      key(T::KeyPressed, engine::KeyCode::OTHER),
+  };
+  std::string text;
+  double t = 0;
+  for (const auto& e : events) {
+    t += 1.0 / 60;
+    text += InputRecorder::line(e, t) + "\n";
+  }
+  InputScript s;
+  std::string err;
+  ASSERT_TRUE(s.parse(text, err)) << err;
+  ASSERT_EQ(s.events().size(), std::size(events));
+  using K = InputScript::Event::Kind;
+  const K kinds[] = {K::TouchDown, K::TouchMove, K::TouchUp, K::TouchCancel,
+                     K::KeyDown,   K::KeyUp,     K::KeyDown};
+  t = 0;
+  for (std::size_t i = 0; i < std::size(events); ++i) {
+    t += 1.0 / 60;
+    const auto& got = s.events()[i];
+    EXPECT_EQ(got.kind, kinds[i]) << i;
+    EXPECT_NEAR(got.time, t, 1e-6) << i;
+    if (i < 4) {
+      EXPECT_EQ(got.touchId, events[i].touchId);
+      EXPECT_EQ(got.position.x, events[i].x) << i;
+      EXPECT_EQ(got.position.y, events[i].y) << i;
+    } else {
+      EXPECT_EQ(got.key, events[i].key) << i;
+    }
   }
 }
 

@@ -32,6 +32,14 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+// The nothrow form too (std::stable_sort's buffer uses it): left to the
+// library, its memory would come from another allocator than the one the
+// delete below hands it back to.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  if (flaktest::g_countingNew) ++flaktest::g_newCalls;
+  return std::malloc(n ? n : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop

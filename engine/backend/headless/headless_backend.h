@@ -53,7 +53,7 @@ class HeadlessBackend : public Backend {
   void queueEvent(const InputEvent& e) { pending_.push_back(e); }
   // Software rasterisation of the last rendered draw list, at the window's
   // pixel size: into a PNG file, or into pixels (rows top first, no file).
-  bool savePNG(const std::string& path) const;
+  [[nodiscard]] bool savePNG(const std::string& path) const;
   bool renderToPixels(int& w, int& h, std::vector<Color4B>& pixels) const;
   // PNG files as rows of pixels, top row first (tests make their own
   // pictures and read frames back without touching SDL themselves).

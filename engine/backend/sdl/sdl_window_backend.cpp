@@ -411,7 +411,8 @@ void SdlWindowBackend::render(const DrawList& list, float pointsToPixels, Size v
   drawFrame(list, pointsToPixels, viewSizePts);
   ++frames_;
   // The back buffer is only defined before it is presented.
-  if (!screenshotPath_.empty() && frames_ == screenshotFrame_) saveFrame(screenshotPath_);
+  if (!screenshotPath_.empty() && frames_ == screenshotFrame_)
+    (void)saveFrame(screenshotPath_);  // logs either way
   SDL_RenderPresent(renderer_);
 }
 

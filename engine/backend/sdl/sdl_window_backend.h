@@ -62,7 +62,7 @@ class SdlWindowBackend : public Backend {
   void drawFrame(const DrawList& list, float pointsToPixels, Size viewSizePts);
   // The back buffer as an ARGB8888 surface (caller frees); nullptr on failure.
   SDL_Surface* readFrame() const;
-  bool saveFrame(const std::string& path) const;
+  [[nodiscard]] bool saveFrame(const std::string& path) const;
   SDL_Window* sdlWindow() const { return window_; }
   SDL_Renderer* sdlRenderer() const { return renderer_; }
   SdlTextures& textures() { return *textures_; }

@@ -39,10 +39,30 @@ public final class AppActivity {
         return new String[] {opener, url};
     }
 
+    /**
+     * The log line of a refused link. The link comes from outside, so its
+     * control characters are written as escapes: a newline in it must not
+     * split the log line or forge another one.
+     */
+    static String refusalLine(String url) {
+        StringBuilder out = new StringBuilder("openURL refused (only http and https links open): ");
+        for (int i = 0; i < url.length(); ++i) {
+            char c = url.charAt(i);
+            if (c == '\\') {
+                out.append("\\\\");
+            } else if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == 0x2028 || c == 0x2029) {
+                out.append(String.format("\\u%04x", (int) c));
+            } else {
+                out.append(c);
+            }
+        }
+        return out.toString();
+    }
+
     public static void openURL(String url) {
         String[] command = openCommandFor(url);
         if (command == null) {
-            HostLog.line("openURL refused (only http and https links open): " + url);
+            HostLog.line(refusalLine(url));
             return;
         }
         if (command[0].equals("none")) {

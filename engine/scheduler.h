@@ -1,16 +1,16 @@
 #pragma once
-// Engine-internal: the timers and actions of every node, stepped by the
-// director once per frame. Not part of the game's API.
+// Engine-internal (included by the engine's own sources only): the timers
+// and actions of every node, stepped by the director once per frame.
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "engine/director.h"
 #include "engine/node.h"
 
 namespace engine {
 
-struct Node::TimerEntry {
+struct TimerEntry {
   Node* node = nullptr;
   std::string key;
   TimerCallback callback;
@@ -21,25 +21,20 @@ struct Node::TimerEntry {
   bool isUpdate = false;  // calls node->update(dt) every frame
 };
 
-// Present once a node has had a timer or an action, so that only such
-// nodes search the scheduler's lists when they die.
-struct Node::Internals {
-  bool used = true;
-};
-
 // Timers and actions live in two flat lists in the order they were
 // scheduled, so that a frame steps them in a repeatable order. Entries
 // removed mid-frame are only marked and swept after the frame, which makes
 // unscheduling and stopping from inside a callback safe. Timers sit in a
 // deque so that scheduling inside a callback never moves the entry whose
 // callback is running.
-struct Director::SchedulerImpl {
+class Scheduler {
+ public:
   struct ActionSlot {
     Action* action = nullptr;  // retained; nullptr once removed
     Node* node = nullptr;
   };
 
-  std::deque<Node::TimerEntry> timers;
+  std::deque<TimerEntry> timers;
   std::vector<ActionSlot> actions;
   size_t deadTimers = 0, deadActions = 0;
   bool ticking = false;
@@ -67,7 +62,7 @@ struct Director::SchedulerImpl {
   void forget(Node* node);
 
  private:
-  void killTimer(Node::TimerEntry& e);
+  void killTimer(TimerEntry& e);
   void killAction(ActionSlot& s);
   void sweep();
 };

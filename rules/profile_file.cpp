@@ -1,0 +1,175 @@
+#include "rules/profile_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// A write may stop short (a signal, a disk that fills up half-way): go on
+// from where it stopped until everything is out or it truly fails.
+bool pwriteAll(int fd, const unsigned char* data, std::size_t size, off_t at) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, data, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    at += n;
+  }
+  return true;
+}
+
+// Opens without blocking (a FIFO would wait for a writer for ever) and keeps
+// the descriptor only for a regular file.
+int openRegular(const std::string& path, int flags, std::string& why) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    why = reason("open");
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+ProfileFile::~ProfileFile() {
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+void ProfileFile::setLocation(const std::string& dir, const char* name) {
+  if (dir == dir_ && !path_.empty()) return;
+  if (lockFd_ >= 0) ::close(lockFd_);
+  lockFd_ = -1;
+  dir_ = dir;
+  path_ = dir + "/" + name;
+}
+
+ProfileFile::Lock ProfileFile::lock() {
+  if (lockFd_ >= 0) return Lock::Held;
+  const std::string lockPath = path_ + kLockSuffix;
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) return Lock::Unavailable;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy ? Lock::Busy : Lock::Unavailable;
+  }
+  lockFd_ = fd;
+  return Lock::Held;
+}
+
+long ProfileFile::read(unsigned char* out, std::size_t size, std::string& why) const {
+  const int fd = openRegular(path_, O_RDONLY, why);
+  if (fd < 0) return -1;
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, out + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = reason("read");
+      ::close(fd);
+      return -1;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return static_cast<long>(got);
+}
+
+bool ProfileFile::write(const unsigned char* data, std::size_t size, std::string& why) {
+  // A file-size limit below the image would cut the write short part-way
+  // and leave new bytes before old ones: refuse before writing anything.
+  rlimit lim{};
+  if (::getrlimit(RLIMIT_FSIZE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur < rlim_t(size)) {
+    why = "the file size limit is below the profile's size";
+    return false;
+  }
+  int fd = openRegular(path_, O_WRONLY, why);
+  if (fd < 0) {
+    // Only a name that names nothing is made anew; a FIFO or a folder in
+    // the way is left alone. (A dangling symlink also reports ENOENT: it is
+    // created through, as a symlink is written through.)
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) != 0 && errno == ENOENT) {
+      bool taken = false;
+      if (create(data, size, taken, why)) return true;
+      // Another file took the name between the look and the link: write
+      // into that one instead.
+      if (!taken || (fd = openRegular(path_, O_WRONLY, why)) < 0) return false;
+    } else if (S_ISLNK(st.st_mode) && ::stat(path_.c_str(), &st) != 0 && errno == ENOENT) {
+      fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+      if (fd < 0) why = reason("create through the link");
+    }
+    if (fd < 0) return false;
+  }
+  bool ok = pwriteAll(fd, data, size, 0);
+  if (!ok) why = reason("write");
+  // A longer (damaged) file keeps no tail after the image.
+  struct stat st {};
+  if (ok && ::fstat(fd, &st) == 0 && st.st_size > off_t(size) && ::ftruncate(fd, off_t(size)) != 0) {
+    why = reason("truncate");
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    why = reason("close");
+    ok = false;
+  }
+  return ok;
+}
+
+bool ProfileFile::create(const unsigned char* data, std::size_t size, bool& taken, std::string& why) {
+  taken = false;
+  // The pid and a counter make the name this save's own; a leftover of an
+  // earlier process that had the same pid only moves the counter on.
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".tmp.%ld.%lu", static_cast<long>(::getpid()), ++tempCounter_);
+    tmp = path_ + suffix;
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    why = reason("create");
+    return false;
+  }
+  bool ok = pwriteAll(fd, data, size, 0);
+  if (!ok) why = reason("write");
+  if (::close(fd) != 0 && ok) {
+    why = reason("close");
+    ok = false;
+  }
+  // A link never replaces a file that appeared meanwhile; a file system
+  // without hard links takes the rename instead.
+  if (ok && ::link(tmp.c_str(), path_.c_str()) != 0) {
+    if (errno == EEXIST) {
+      taken = true;
+      ok = false;
+    } else if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+      why = reason("rename");
+      ok = false;
+    }
+  }
+  ::unlink(tmp.c_str());  // already gone after a rename
+  return ok;
+}
