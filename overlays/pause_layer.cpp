@@ -12,7 +12,6 @@
 #include "engine/sprite.h"
 #include "host/host_bridge.h"
 #include "menus/zoom_button.h"
-#include "overlays/battle_hud.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "rules/screen_exit.h"
