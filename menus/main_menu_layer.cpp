@@ -487,7 +487,7 @@ bool mainMenuLayer::fireAt(engine::Vec2 touch) {
     rocket->setUserData(static_cast<engine::ParticleSystem*>(trail));
   }
   addProjectileInBox2d(rocket);
-  engine::Audio::getInstance()->playEffect("audio/rocket.mp3", false, 1.0f, 0.0f, 1.0f);
+  engine::Audio::getInstance()->playEffect("audio/rocket.mp3");
   return true;
 }
 
@@ -546,7 +546,7 @@ void mainMenuLayer::handleCollision() {
   }
   for (auto it = bursts.begin(); it != bursts.begin() + count; ++it) {
     b2Body* body = *it;
-    engine::Audio::getInstance()->playEffect("audio/expose.mp3", false, 1.0f, 0.0f, 1.0f);
+    engine::Audio::getInstance()->playEffect("audio/expose.mp3");
     engine::Node* sprite = physics::spriteOf(body);
     initEmitter();
     if (explosion && sprite) {

@@ -6,7 +6,7 @@
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 
-void GameContext::playEffect(const char* file) const { audio().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
+void GameContext::playEffect(const char* file) const { audio().playEffect(file); }
 
 GameContext sharedGameContext() {
   GameContext c;

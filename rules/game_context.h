@@ -27,7 +27,8 @@ struct GameContext {
   GameState& state() const { return *getState(); }
   engine::Audio& audio() const { return *getAudio(); }
   engine::Director& director() const { return *getDirector(); }
-  // A one-shot sound effect: pitch 1, pan 0, gain 1.
+  // A one-shot sound effect: the engine's defaults (no loop, pitch 1, pan 0,
+  // gain 1).
   void playEffect(const char* file) const;
 };
 

@@ -27,9 +27,7 @@ engine::Scene* newScreen(ScreenId id) {
   return factory();
 }
 
-void playClickEffect() {
-  engine::Audio::getInstance()->playEffect("audio/click.mp3", false, 1.0f, 0.0f, 1.0f);
-}
+void playClickEffect() { engine::Audio::getInstance()->playEffect("audio/click.mp3"); }
 
 bool fadeToScene(engine::Scene* next) {
   if (!next) return false;

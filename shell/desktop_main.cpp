@@ -199,6 +199,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Said before the game, not after the player has played and closed it.
+  if (!o.headless && !o.screenshot.empty())
+    std::fprintf(stderr, "flak: --screenshot needs --headless (or FLAK_SCREENSHOT in a window)\n");
   if (!o.headless && !hasDisplay()) {
     std::fprintf(stderr,
                  "flak: no display found. To see the game without one, run\n"
@@ -303,15 +306,9 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(sceneHash(director->getRunningScene())),
               director->getFrameCount());
   int rc = 0;
-  if (!o.screenshot.empty()) {
-    if (headless) {
-      if (!headless->savePNG(o.screenshot)) {
-        std::fprintf(stderr, "flak: could not write %s\n", o.screenshot.c_str());
-        rc = 1;
-      }
-    } else {
-      std::fprintf(stderr, "flak: --screenshot needs --headless (or FLAK_SCREENSHOT in a window)\n");
-    }
+  if (headless && !o.screenshot.empty() && !headless->savePNG(o.screenshot)) {
+    std::fprintf(stderr, "flak: could not write %s\n", o.screenshot.c_str());
+    rc = 1;
   }
   app->applicationWillTerminate();
   rewards.reset();
