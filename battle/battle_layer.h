@@ -47,6 +47,7 @@ class Scene;
 class BackgroundLayer;
 class Helicopter;
 class Pilot;
+class WreckPiece;
 
 class BattleLayer : public engine::Layer {
  public:
@@ -256,10 +257,12 @@ class BattleLayer : public engine::Layer {
   // Shells and helicopter bullets reuse their sprites: a shot that leaves
   // goes into the pool (off the layer, held by the pool, up to kShotPool),
   // and the next shot takes it back with its picture set anew.
-  static constexpr size_t kShotPool = 128;
+  // Wreck pieces the same, each keeping its own darkening to run again.
+  static constexpr size_t kShotPool = 128, kWreckPool = 192;
   engine::Sprite* newShot(const char* picture, int tag);
-  void removeSprite(engine::Node* sprite);  // off the layer; a shot's into the pool
+  void removeSprite(engine::Node* sprite);  // off the layer; a shot's or wreck's into its pool
   std::vector<engine::RefPtr<engine::Sprite>> shotPool_;
+  std::vector<engine::RefPtr<WreckPiece>> wreckPool_;
 
   engine::Size win_;
   // Reused every frame: no allocation in the steady state.

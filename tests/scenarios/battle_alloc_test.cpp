@@ -3,6 +3,8 @@
 // lists are reused, and the HUD formats text only when a value changes.
 #include <algorithm>
 
+#include "engine/audio.h"
+#include "engine/sprite.h"
 #include "tests/scenarios/battle_scenario.h"
 #include "tests/support/counting_new.h"
 
@@ -54,6 +56,41 @@ TEST_F(BattleAlloc, SustainedHitsFlashTheCannonFromItsOwnColourEachTimeAndAlloca
   runSeconds(0.5f);
   EXPECT_EQ(layer->cannonBase->getColor(), engine::Color3B(255, 255, 255));
   EXPECT_EQ(layer->cannonBarrel->getColor(), engine::Color3B(255, 255, 255));
+}
+
+TEST_F(BattleAlloc, WreckPiecesAndSoundsOfAKillAreReusedAndAllocateNothing) {
+  toWave(1);
+  ASSERT_NE(start(), nullptr);
+  stopSpawner();
+  runFrames(2);
+  // Every wreck picture loaded, whichever pieces the kills below draw.
+  for (const char* picture : {"wreck1.png", "wreck2.png", "wreck3.png", "wreck4.png", "wreck5.png"})
+    ASSERT_TRUE(engine::TextureCache::instance().addImage(picture));
+  // The first wreck makes its pieces; they blacken, fall and are cleared.
+  layer->addWreck(engine::Vec2(600, 450), 10);
+  runSeconds(7.0f);
+  ASSERT_EQ(count(tagWreck), 0);
+
+  // A kill's wreck takes those pieces back, white again and blackening anew.
+  EXPECT_EQ(newCallsDuring([this] { layer->addWreck(engine::Vec2(500, 450), -20); }), 0);
+  const std::vector<engine::Node*> pieces = withTag(tagWreck);
+  ASSERT_EQ(pieces.size(), 3u);
+  for (engine::Node* p : pieces) EXPECT_EQ(p->getColor(), engine::Color3B(255, 255, 255));
+  EXPECT_EQ(bodies(tagWreck).size(), 3u);
+  runSeconds(1.2f);
+  for (engine::Node* p : pieces) EXPECT_EQ(p->getColor(), engine::Color3B(0, 0, 0));
+
+  // Sounds by name, a long one among them, recorded as the backend heard them.
+  engine::Audio* audio = engine::Audio::getInstance();
+  audio->playEffect("audio/littleexpose.mp3");
+  audio->playEffect("audio/gun.mp3");
+  const int before = played("littleexpose.mp3");
+  EXPECT_EQ(newCallsDuring([&] {
+              for (int i = 0; i < 200; ++i)
+                audio->playEffect(i % 2 ? "audio/littleexpose.mp3" : "audio/gun.mp3");
+            }),
+            0);
+  EXPECT_EQ(played("littleexpose.mp3"), before + 100);
 }
 
 }  // namespace
