@@ -286,7 +286,8 @@ void mainMenuLayer::displayMainMenu() {
 }
 
 void mainMenuLayer::showFTMenu() {
-  const int font = GameManager::getMenuFontSize();
+  int font = GameManager::getMenuFontSize();  // not const: clang reads a const one as needing no capture, GCC
+                                              // wants it captured
   auto small = [this, font](const char* picture, const char* name,
                             void (mainMenuLayer::*action)(engine::Node*)) {
     ZoomButton* b = ZoomButton::initFromNormalImage3(

@@ -142,6 +142,9 @@ bool interceptTime(b2Vec2 r, b2Vec2 u, float s, float L, float& t) {
 
 }  // namespace
 
+engine::Node* findPictureButton(engine::Node* root, const char* stem) { return findButton(root, stem); }
+engine::Vec2 nodeCentre(const engine::Node* node) { return centreOf(node); }
+
 std::string Autoplay::summary() const {
   char line[256];
   std::snprintf(

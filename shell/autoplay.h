@@ -28,6 +28,13 @@ class weaponDealLayer;
 class mainMenuLayer;
 class PurchaseLayer;
 
+// An enabled, visible button in root's subtree that shows the picture
+// `stem` ("newgame" matches newgame.png and newgame-cn.png), or null. The
+// web page's tests find buttons the way the built-in player does.
+engine::Node* findPictureButton(engine::Node* root, const char* stem);
+// A node's centre in window points.
+engine::Vec2 nodeCentre(const engine::Node* node);
+
 class Autoplay {
  public:
   struct Stats {

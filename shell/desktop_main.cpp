@@ -62,10 +62,27 @@ bool parseLong(const char* s, long& out, long min) {
 int parseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    // An option's value never starts with "--": that is the next option,
+    // and a forgotten value must not turn it into a folder or a file
+    // ("--data-dir --help" made a folder named "--help"). A file of such a
+    // name is passed as ./--name.
+    const char* optionAsValue = nullptr;
     auto value = [&](const char*& out) {
       if (i + 1 >= argc) return false;
+      if (std::strncmp(argv[i + 1], "--", 2) == 0) {
+        optionAsValue = argv[i + 1];
+        return false;
+      }
       out = argv[++i];
       return true;
+    };
+    // The line a bad value gets: the option's own, or that its value is missing.
+    auto bad = [&](const char* line) {
+      if (optionAsValue)
+        std::fprintf(stderr, "flak: %s needs a value, not the option %s\n", a.c_str(), optionAsValue);
+      else
+        std::fputs(line, stderr);
+      return 2;
     };
     const char* v = nullptr;
     long n = 0;
@@ -75,40 +92,37 @@ int parseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--frames") {
-      if (!value(v) || !parseLong(v, n, 1))
-        return std::fprintf(stderr, "flak: --frames needs a positive number\n"), 2;
+      if (!value(v) || !parseLong(v, n, 1)) return bad("flak: --frames needs a positive number\n");
       o.frames = n;
     } else if (a == "--screenshot") {
-      if (!value(v)) return std::fprintf(stderr, "flak: --screenshot needs a file\n"), 2;
+      if (!value(v)) return bad("flak: --screenshot needs a file\n");
       o.screenshot = v;
     } else if (a == "--script") {
-      if (!value(v)) return std::fprintf(stderr, "flak: --script needs a file\n"), 2;
+      if (!value(v)) return bad("flak: --script needs a file\n");
       o.script = v;
     } else if (a == "--record") {
-      if (!value(v) || !*v) return std::fprintf(stderr, "flak: --record needs a file\n"), 2;
+      if (!value(v) || !*v) return bad("flak: --record needs a file\n");
       o.record = v;
     } else if (a == "--seed") {
-      if (!value(v) || !parseLong(v, n, 0) || n > 0xFFFFFFFFL)
-        return std::fprintf(stderr, "flak: --seed needs a number\n"), 2;
+      if (!value(v) || !parseLong(v, n, 0) || n > 0xFFFFFFFFL) return bad("flak: --seed needs a number\n");
       o.seedSet = true;
       o.seed = unsigned(n);
     } else if (a == "--start") {
-      if (!value(v)) return std::fprintf(stderr, "flak: --start needs a screen name\n"), 2;
+      if (!value(v)) return bad("flak: --start needs a screen name\n");
       o.start = v;
     } else if (a == "--data-dir") {
       // An empty value (a script's unset variable) must not fall back to the
       // player's real profile.
-      if (!value(v) || !*v)
-        return std::fprintf(stderr, "flak: --data-dir needs a directory, not an empty name\n"), 2;
+      if (!value(v) || !*v) return bad("flak: --data-dir needs a directory, not an empty name\n");
       o.dataDir = v;
     } else if (a == "--lang") {
       if (!value(v) || (std::strcmp(v, "en") != 0 && std::strcmp(v, "zh") != 0))
-        return std::fprintf(stderr, "flak: --lang takes en or zh\n"), 2;
+        return bad("flak: --lang takes en or zh\n");
       o.lang = v;
     } else if (a == "--ads") {
       if (!value(v) ||
           (std::strcmp(v, "rewards") != 0 && std::strcmp(v, "off") != 0 && std::strcmp(v, "demo") != 0))
-        return std::fprintf(stderr, "flak: --ads takes rewards, off or demo\n"), 2;
+        return bad("flak: --ads takes rewards, off or demo\n");
       o.ads = v;
     } else if (a == "--no-jvm") {
       o.noJvm = true;
@@ -119,7 +133,7 @@ int parseOptions(int argc, char** argv, Options& o) {
       char tail = 0;
       if (!value(v) || std::sscanf(v, "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 8192 ||
           h > 8192)
-        return std::fprintf(stderr, "flak: --size takes WxH, each 64..8192\n"), 2;
+        return bad("flak: --size takes WxH, each 64..8192\n");
       o.width = w;
       o.height = h;
     } else {

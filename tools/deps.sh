@@ -5,6 +5,11 @@ flak_packages_build=(cmake make g++ pkg-config libbox2d-dev libsdl2-dev libsdl2-
   libsdl2-ttf-dev libsdl2-mixer-dev openjdk-17-jdk-headless xdg-utils)
 flak_packages_test=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth valgrind clang libclang-rt-14-dev)
 
+# The web version: Debian's Emscripten, the source-package tools that fetch
+# the libraries' sources, GoogleTest's sources (its tests are compiled to
+# wasm too), and the browser its test drives.
+flak_packages_web=(emscripten dpkg-dev googletest python3 chromium)
+
 flak_install_missing() {
   local missing=()
   local p
@@ -33,3 +38,19 @@ flak_jobs() {
 if [ -z "${JAVA_HOME:-}" ] && [ -d /usr/lib/jvm/java-17-openjdk-amd64 ]; then
   export JAVA_HOME=/usr/lib/jvm/java-17-openjdk-amd64
 fi
+
+# npm, which comes with node from most places; Debian's own is a package
+# of its own.
+flak_need_npm() {
+  command -v npm >/dev/null 2>&1 || flak_install_missing nodejs npm
+}
+
+# The browser test's npm packages, exactly as package-lock.json pins them,
+# when they are missing or the lock changed.
+flak_npm_ci() {
+  local dir=$1
+  if [ ! -f "$dir/node_modules/.package-lock.json" ] || ! cmp -s "$dir/package-lock.json" "$dir/node_modules/.flak-lock"; then
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error) || return 1
+    cp "$dir/package-lock.json" "$dir/node_modules/.flak-lock"
+  fi
+}

@@ -29,6 +29,10 @@ run=(--headless --no-jvm --frames 30)
 touch afile
 mkdir adir
 expect "empty --data-dir" 2 "not an empty name" -- "${run[@]}" --data-dir ''
+# A forgotten value is not the next option taken as one: no folder "--help".
+expect "--data-dir before an option" 2 "--data-dir needs a value, not the option --help" -- "${run[@]}" --data-dir --help
+expect "--script before an option" 2 "--script needs a value, not the option --headless" -- --script --headless --no-jvm
+[ -e ./--help ] && { echo "FAIL a folder named after an option was made"; fail=1; }
 expect "data folder is a file" 2 "is a file, not a folder" -- "${run[@]}" --data-dir afile/flak
 expect "--script a folder" 2 "is a folder" -- "${run[@]}" --data-dir d1 --script adir
 expect "--script /dev/zero" 2 "longer than" -- "${run[@]}" --data-dir d1 --script /dev/zero

@@ -1,0 +1,31 @@
+# Puts the page beside the compiled game and writes files.json (every file
+# of the download: name, size, SHA-256) and the service worker, whose cache
+# is named after the build so a new build replaces the files of the old.
+foreach(_f ${PAGE})
+  configure_file(${SOURCE}/${_f} ${SITE}/${_f} COPYONLY)
+endforeach()
+configure_file(${ICON} ${SITE}/icon.png COPYONLY)
+
+set(_files game.js game.wasm game.data)
+set(_entries "")
+set(_all "")
+foreach(_f ${_files})
+  if(NOT EXISTS ${SITE}/${_f})
+    message(FATAL_ERROR "web build: ${_f} is missing")
+  endif()
+  file(SIZE ${SITE}/${_f} _size)
+  file(SHA256 ${SITE}/${_f} _hash)
+  list(APPEND _entries "    {\"name\": \"${_f}\", \"size\": ${_size}, \"sha256\": \"${_hash}\"}")
+  string(APPEND _all ${_hash})
+endforeach()
+foreach(_f ${PAGE} icon.png)
+  file(SHA256 ${SITE}/${_f} _hash)
+  string(APPEND _all ${_hash})
+endforeach()
+string(SHA256 _build "${_all}")
+string(SUBSTRING ${_build} 0 16 _build)
+list(JOIN _entries ",\n" _body)
+file(WRITE ${SITE}/files.json "{\n  \"build\": \"${_build}\",\n  \"files\": [\n${_body}\n  ]\n}\n")
+
+set(FLAK_BUILD ${_build})
+configure_file(${SOURCE}/sw.js.in ${SITE}/sw.js @ONLY)

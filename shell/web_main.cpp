@@ -1,0 +1,183 @@
+// The web program: the game in a browser page, on SDL's Emscripten driver.
+// The page (host/web) has mounted the saved data folder and read it from
+// IndexedDB before main runs, put what the address asks for (language,
+// seed, ads mode) and the window's size into Module.flakConfig, and
+// installed the JavaScript host the bridge asks.
+// Frames come from the browser's animation-frame callback, one call of the
+// shared frame step each: the browser must get its thread back between
+// frames, so there is no loop of our own (and no ASYNCIFY to fake one).
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "battle/battle_layer.h"
+#include "engine/backend/sdl/sdl_backend.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/log.h"
+#include "engine/settings.h"
+#include "menus/main_menu_layer.h"
+#include "rules/game_manager.h"
+#include "rules/game_state.h"
+#include "shell/app_delegate.h"
+#include "shell/autoplay.h"
+#include "shell/frame_step.h"
+#include "shell/reward_stand_in.h"
+
+namespace {
+
+// Where the page mounts the saved data and where its file package puts the
+// game's resources; host/web/flak.js uses the same two names.
+constexpr const char* kDataDir = "/flak";
+constexpr const char* kResourceRoot = "/resources";
+
+// JavaScript inside EM_JS is left as written: clang-format would split
+// its === into "== =".
+// clang-format off
+
+// The seed the page read from ?seed= (0..2^32-1), or -1 for none.
+EM_JS(double, flak_js_seed, (), {
+  var c = Module['flakConfig'];
+  return c && typeof c.seed === 'number' ? c.seed : -1;
+});
+
+// A number of Module.flakConfig (a true flag is 1; missing is 0).
+EM_JS(int, flak_js_config_int, (const char* key), {
+  var c = Module['flakConfig'];
+  var v = c ? c[UTF8ToString(key)] : 0;
+  return typeof v === 'number' ? v | 0 : (v ? 1 : 0);
+});
+
+// A text of Module.flakConfig into out (size bytes; "" when missing).
+EM_JS(void, flak_js_config_text, (const char* key, char* out, int size), {
+  var c = Module['flakConfig'];
+  var v = c ? c[UTF8ToString(key)] : "";
+  stringToUTF8(typeof v === 'string' ? v : "", out, size);
+});
+
+// Tells the page the game could not start, so it shows why instead of a
+// blank canvas.
+EM_JS(void, flak_js_fatal, (const char* why), {
+  if (Module['flakFatal']) Module['flakFatal'](UTF8ToString(why));
+});
+
+// clang-format on
+
+std::string configText(const char* key) {
+  char text[64];
+  flak_js_config_text(key, text, int(sizeof text));
+  return text;
+}
+
+FrameStep* gStep = nullptr;
+int gBackPresses = 0;
+
+void frame() {
+  auto* director = engine::Director::getInstance();
+  // The browser's back button arrives between frames; it is pressed here,
+  // where the frame's own input is handled, like any other key.
+  for (; gBackPresses > 0; --gBackPresses) {
+    director->injectKey(engine::KeyCode::BACK, true);
+    director->injectKey(engine::KeyCode::BACK, false);
+  }
+  if (!gStep->run()) {
+    emscripten_cancel_main_loop();
+    if (AppDelegate* app = currentApp()) app->applicationWillTerminate();
+    engine::log("the game has ended");
+  }
+}
+
+template <class T>
+T* runningLayer() {
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (!scene) return nullptr;
+  for (engine::Node* child : scene->getChildren())
+    if (auto* t = dynamic_cast<T*>(child)) return t;
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+// One frame at once, outside the browser's frame callback: the page calls it
+// as the tab hides, so the game sees its trip to the background (pauses,
+// saves) before the browser stops handing out frames.
+EMSCRIPTEN_KEEPALIVE void flak_web_frame_now() {
+  if (gStep) frame();
+}
+
+// The browser's back button: one back-key press at the next frame.
+EMSCRIPTEN_KEEPALIVE void flak_web_back() { ++gBackPresses; }
+
+// What the player sees, for the page's tests and its frame-time figure:
+// {"screen":"menu|battle|other","coins":N,"paused":bool,"frames":N}.
+//
+// Before the game has started (the page may ask while the saved data is
+// still being read) it answers {"screen":"loading"} and touches nothing:
+// asking the profile then would read it from nowhere.
+EMSCRIPTEN_KEEPALIVE const char* flak_web_state() {
+  static char text[160];
+  if (!gStep) return "{\"screen\":\"loading\"}";
+  const char* screen = runningLayer<BattleLayer>()     ? "battle"
+                       : runningLayer<mainMenuLayer>() ? "menu"
+                                                       : "other";
+  std::snprintf(text, sizeof text, "{\"screen\":\"%s\",\"coins\":%d,\"paused\":%s,\"frames\":%lu}", screen,
+                GameState::sharedGameState()->getCoins(),
+                GameManager::sharedGameManager()->paused ? "true" : "false",
+                engine::Director::getInstance()->getFrameCount());
+  return text;
+}
+
+// Where the player would tap the named button of the running screen, as
+// fractions of the canvas from its top-left corner: {"x":..,"y":..}, or
+// null when no such button shows (findPictureButton).
+EMSCRIPTEN_KEEPALIVE const char* flak_web_button(const char* stem) {
+  static char text[80];
+  if (!gStep) return "null";
+  auto* director = engine::Director::getInstance();
+  engine::Node* button = findPictureButton(director->getRunningScene(), stem ? stem : "");
+  const engine::Size win = director->getWinSize();
+  if (!button || win.width <= 0 || win.height <= 0) return "null";
+  const engine::Vec2 at = nodeCentre(button);
+  std::snprintf(text, sizeof text, "{\"x\":%.4f,\"y\":%.4f}", at.x / win.width, 1 - at.y / win.height);
+  return text;
+}
+
+}  // extern "C"
+
+int main() {
+  const double seed = flak_js_seed();
+  std::srand(seed >= 0 ? unsigned(seed) : unsigned(std::time(nullptr)));
+  engine::FileUtils::getInstance()->setResourceRoot(kResourceRoot);
+
+  // The window is the page's size in CSS pixels; SDL draws it at the
+  // device's pixel ratio. An empty language is the browser's own.
+  engine::Settings settings;
+  settings.language = configText("lang");
+  settings.windowWidth = flak_js_config_int("width");
+  settings.windowHeight = flak_js_config_int("height");
+  auto* director = engine::Director::getInstance();
+  director->setSettings(settings);
+  director->setBackend(engine::createSdlBackend(kDataDir, settings));
+  flakNativeAppInit(nullptr);  // the page is the host: no JNI environment
+  // An ads mode without rewarded videos of the host's own (rewards) has the
+  // native stand-in bring the offers up, as on the desktop.
+  static std::unique_ptr<RewardStandIn> rewards =
+      flak_js_config_int("rewardStandIn") ? std::make_unique<RewardStandIn>() : nullptr;
+  AppDelegate* app = currentApp();
+  if (!app->launch()) {
+    flak_js_fatal("The game could not open its canvas.");
+    return 1;
+  }
+  static FrameStep step(nullptr, nullptr, false);
+  gStep = &step;
+  // 0: the browser's own frame rate (requestAnimationFrame); true: main
+  // does not return, so what it set up stays alive.
+  emscripten_set_main_loop(frame, 0, true);
+  return 0;
+}

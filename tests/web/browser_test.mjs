@@ -1,0 +1,303 @@
+// The web version in a real browser: Debian's chromium, driven by
+// playwright-core, as a landscape phone (915x412 CSS px at a pixel ratio of
+// 2.625, touch). It loads to the menu without a page error, a tap starts a
+// battle, a held finger fires and earns coins, a reload keeps them, the
+// back button and a hidden page each pause the battle; a damaged download
+// and unreadable saved data get a message, not a blank page or a lost
+// profile; the page works offline after the first visit.
+//
+// Usage: node browser_test.mjs SITE_FOLDER [--figures]
+//   FLAK_CHROMIUM names the browser when it is not "chromium" on PATH.
+//   --figures prints the load-time figures for bench/README.md.
+import {spawn, execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import {fileURLToPath} from 'node:url';
+import {chromium} from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = process.argv[2];
+const figures = process.argv.includes('--figures');
+if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
+  console.error('usage: node browser_test.mjs SITE_FOLDER (with index.html in it)');
+  process.exit(2);
+}
+
+function findChromium() {
+  if (process.env.FLAK_CHROMIUM) return process.env.FLAK_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch (e) { /* next */ }
+  }
+  throw new Error('no chromium on PATH; set FLAK_CHROMIUM to the browser to use');
+}
+
+// Our own server on a free loopback port, in a copy of the site so the
+// damaged-download case can break a file without touching the build.
+function serve(folder) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [path.join(here, '../../tools/web/serve.py'), folder, '--port', '0', '--quiet'],
+      {stdio: ['ignore', 'pipe', 'inherit']});
+    server.stdout.on('data', (chunk) => {
+      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(chunk.toString());
+      if (m) resolve({url: `http://127.0.0.1:${m[1]}/`, stop: () => server.kill()});
+    });
+    server.on('exit', (code) => reject(new Error('the server stopped with ' + code)));
+  });
+}
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures++;
+}
+
+const phone = {viewport: {width: 915, height: 412}, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true};
+const browser = await chromium.launch({
+  executablePath: findChromium(),
+  headless: true,
+  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
+    '--autoplay-policy=no-user-gesture-required'],
+});
+const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'flak-web-'));
+fs.cpSync(site, copy, {recursive: true});
+const server = await serve(copy);
+
+async function state(page) {
+  return page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._flak_web_state())));
+}
+async function waitFor(page, what, test, seconds) {
+  const end = Date.now() + seconds * 1000;
+  let last;
+  while (Date.now() < end) {
+    try {
+      last = await state(page);
+      if (test(last)) return last;
+    } catch (e) { /* not started yet */ }
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(last)}`);
+}
+// Where a named button of the running screen is, in CSS pixels.
+async function button(page, stem) {
+  const at = await page.evaluate((s) => {
+    return Module.UTF8ToString(Module.ccall('flak_web_button', 'number', ['string'], [s]));
+  }, stem);
+  const pos = JSON.parse(at);
+  return pos && {x: pos.x * phone.viewport.width, y: pos.y * phone.viewport.height};
+}
+// Taps a button once it has come to rest (menus slide in).
+async function tapButton(page, stem, seconds = 20) {
+  const end = Date.now() + seconds * 1000;
+  let before = null;
+  while (Date.now() < end) {
+    const at = await button(page, stem);
+    if (at && before && Math.abs(at.x - before.x) < 0.5 && Math.abs(at.y - before.y) < 0.5) {
+      await page.touchscreen.tap(at.x, at.y);
+      return true;
+    }
+    before = at;
+    await page.waitForTimeout(300);
+  }
+  return false;
+}
+// A finger held down on the canvas through CDP, moved about, lifted later.
+async function holdFinger(page, client, points, milliseconds) {
+  const touch = (type, p) => client.send('Input.dispatchTouchEvent',
+    {type, touchPoints: p ? [{x: p.x, y: p.y, id: 1}] : []});
+  await touch('touchStart', points[0]);
+  const end = Date.now() + milliseconds;
+  for (let i = 0; Date.now() < end; i++) {
+    await page.waitForTimeout(150);
+    await touch('touchMove', points[i % points.length]);
+  }
+  await touch('touchEnd');
+}
+
+try {
+  // --- first visit: menu, battle, fire, coins --------------------------------
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  const errors = [];
+  const lines = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => lines.push(m.text()));
+  const t0 = Date.now();
+  await page.goto(server.url + '?seed=7');
+  const menu = await waitFor(page, 'the menu', (s) => s.screen === 'menu', 90);
+  const loadSeconds = (Date.now() - t0) / 1000;
+  check(errors.length === 0, 'the page loads to the menu with no page error ' + JSON.stringify(errors));
+  const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  check(Math.abs(canvas[0] - 915 * 2.625) <= 2 && Math.abs(canvas[1] - 412 * 2.625) <= 2,
+    `the canvas has the device's pixels (${canvas.join('x')})`);
+  const timings = await page.evaluate(() => window.flakTimings);
+
+  check(await tapButton(page, 'newgame'), 'the menu shows a new-game button');
+  await waitFor(page, 'a battle', (s) => s.screen === 'battle', 20);
+  check(true, 'a tap on the menu starts a battle');
+  await page.waitForTimeout(2500);  // the wave caption, helicopters flying in
+
+  const client = await context.newCDPSession(page);
+  const sky = [];
+  for (let i = 0; i < 12; i++) sky.push({x: 120 + 55 * i, y: 60 + 25 * (i % 5)});
+  let coins = menu.coins;
+  for (let round = 0; round < 8 && coins <= menu.coins; round++) {
+    await holdFinger(page, client, sky, 5000);
+    coins = (await state(page)).coins;
+  }
+  check(coins > menu.coins, `a held finger fires and earns coins (${menu.coins} -> ${coins})`);
+
+  // The game saves at every kill; the page writes IndexedDB within a second.
+  await page.waitForTimeout(1500);
+  const saved = (await state(page)).coins;
+  await page.reload();
+  const again = await waitFor(page, 'the menu after a reload', (s) => s.screen === 'menu', 90);
+  check(again.coins === saved, `a reload keeps the coins (${saved} -> ${again.coins})`);
+
+  // --- back button and hidden page pause the battle --------------------------
+  const startUrl = page.url();
+  check(await tapButton(page, 'continue') || await tapButton(page, 'newgame'), 'the menu offers the run again');
+  await waitFor(page, 'a battle', (s) => s.screen === 'battle' && !s.paused, 20);
+  await page.waitForTimeout(1500);
+  await page.goBack();
+  const back = await waitFor(page, 'the pause after back', (s) => s.paused, 10);
+  check(back.screen === 'battle' && page.url() === startUrl, 'the back button pauses the battle and the page stays');
+  check(await tapButton(page, 'resumeNormal'), 'the pause overlay offers resume');
+  await waitFor(page, 'the battle running again', (s) => !s.paused, 10);
+  await page.waitForTimeout(1000);
+  await page.evaluate(() => {
+    const set = (hidden) => {
+      Object.defineProperty(document, 'hidden', {configurable: true, get: () => hidden});
+      Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (hidden ? 'hidden' : 'visible')});
+      document.dispatchEvent(new Event('visibilitychange', {bubbles: true}));
+    };
+    set(true);
+    set(false);
+  });
+  const hiddenState = await waitFor(page, 'the pause after hiding', (s) => s.paused, 10);
+  check(hiddenState.screen === 'battle', 'a hidden page pauses the battle');
+  await page.keyboard.press('Escape');
+  await page.waitForTimeout(500);
+  check(errors.length === 0, 'no page error in the whole game ' + JSON.stringify(errors));
+
+  // --- offline after the first visit -----------------------------------------
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await context.setOffline(true);
+  await page.reload();
+  const offline = await waitFor(page, 'the menu offline', (s) => s.screen === 'menu', 90);
+  check(offline.coins >= saved, `with no network the page starts from its kept copy, progress included (${JSON.stringify(offline)})`);
+  await context.setOffline(false);
+
+  // --- bad input ---------------------------------------------------------------
+  // An unknown address value: a message, and the game plays on.
+  const odd = await context.newPage();
+  const oddLines = [];
+  odd.on('console', (m) => oddLines.push(m.text()));
+  await odd.goto(server.url + '?ads=sometimes&lang=xx&seed=-4');
+  await waitFor(odd, 'the menu with odd options', (s) => s.screen === 'menu', 90);
+  check(['ads', 'lang', 'seed'].every((k) => oddLines.some((l) => l.includes(`?${k}=`))),
+    'unknown ?ads=, ?lang= and ?seed= values are named in the console');
+  // The host's answers: the default ads mode (rewards) offers rewards (8)
+  // and no interstitials (3, 7); only http(s) pages open; 52 (did the host
+  // take the back key) is no.
+  const answers = await odd.evaluate(() => {
+    const h = Module.flakHost;
+    return [h.geneAD(8), h.geneAD(3), h.geneAD(7), h.hasGS(52), h.hasGS(51), h.openURL('javascript:alert(1)'),
+      h.openURL('file:///etc/passwd'), h.openURL('http://127.0.0.1:9/'), h.packageName()];
+  });
+  check(JSON.stringify(answers) === JSON.stringify([1, 0, 0, 0, 1, 0, 0, 1, 'com.flakfrontier.game']),
+    `the web host answers as the desktop host does (${JSON.stringify(answers)})`);
+  await odd.close();
+  await context.close();
+
+  // Saved data that cannot be read: a message, the game plays, and what is
+  // stored stays as it was.
+  const ctx2 = await browser.newContext(phone);
+  const p2 = await ctx2.newPage();
+  const p2Lines = [];
+  p2.on('console', (m) => p2Lines.push(m.text()));
+  await p2.goto(server.url + 'manifest.webmanifest');
+  await p2.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/flak', 21);
+    open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', {unique: false});
+    open.onsuccess = () => {
+      const tx = open.result.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put({timestamp: new Date(), mode: 12345, contents: 'not a profile'}, '/flak/profiledata');
+      tx.oncomplete = () => { open.result.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+    open.onerror = () => reject(open.error);
+  }));
+  await p2.goto(server.url);
+  await waitFor(p2, 'the menu with unreadable saved data', (s) => s.screen === 'menu', 90);
+  check(p2Lines.some((l) => l.includes('could not be read')), 'unreadable saved data is named in the console');
+  const kept = await p2.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/flak');
+    open.onsuccess = () => {
+      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/flak/profiledata');
+      get.onsuccess = () => resolve(get.result && get.result.contents);
+    };
+  }));
+  check(kept === 'not a profile', 'and what is stored is left as it was');
+  await ctx2.close();
+
+  // A damaged download: a message on the page, not a blank page.
+  const data = path.join(copy, 'game.data');
+  const bytes = fs.readFileSync(data);
+  bytes[1000] ^= 0xff;
+  fs.writeFileSync(data, bytes);
+  const ctx3 = await browser.newContext(phone);
+  const p3 = await ctx3.newPage();
+  await p3.goto(server.url);
+  await p3.waitForSelector('#error', {state: 'visible', timeout: 30000});
+  const message = await p3.textContent('#error-text');
+  check(/game\.data is damaged/.test(message), `a damaged download is named on the page ("${message}")`);
+  fs.rmSync(data);
+  await p3.reload();
+  await p3.waitForSelector('#error', {state: 'visible', timeout: 30000});
+  check(/game\.data is missing/.test(await p3.textContent('#error-text')), 'a missing download is named on the page');
+  await ctx3.close();
+  fs.copyFileSync(path.join(site, 'game.data'), data);
+
+  // A browser without WebGL: a message, and the game draws in software
+  // over the whole page.
+  const plain = await chromium.launch({executablePath: findChromium(), headless: true,
+    args: ['--disable-3d-apis', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--no-first-run', '--disable-quic']});
+  try {
+    const p4 = await (await plain.newContext(phone)).newPage();
+    const p4Lines = [];
+    p4.on('console', (m) => p4Lines.push(m.text()));
+    await p4.goto(server.url);
+    await waitFor(p4, 'the menu without WebGL', (s) => s.screen === 'menu', 90);
+    const width = await p4.evaluate(() => document.getElementById('canvas').width);
+    check(p4Lines.some((l) => l.includes('WebGL is not available')) && width === phone.viewport.width,
+      `without WebGL the game says so and draws in software over the page (canvas ${width} px wide)`);
+  } finally {
+    await plain.close();
+  }
+
+  if (figures) {
+    const wasm = fs.readFileSync(path.join(site, 'game.wasm'));
+    const all = fs.readdirSync(site).reduce((n, f) => n + fs.statSync(path.join(site, f)).size, 0);
+    console.log(`figure: game.wasm ${wasm.length} bytes, gzipped (level 9) ${zlib.gzipSync(wasm, {level: 9}).length} bytes`);
+    console.log(`figure: first download ${all} bytes, every file of the site (the game's three files: ${timings.bytes})`);
+    const after = (t) => ((t - timings.start) / 1000).toFixed(2);
+    console.log(`figure: page load to menu ${loadSeconds.toFixed(2)} s (the page's own clock: files downloaded and ` +
+      `checked after ${after(timings.downloaded)} s, the game running after ${after(timings.started)} s, ` +
+      `the menu after ${after(timings.menu)} s, the splash screen in between)`);
+  }
+} catch (e) {
+  console.log('FAIL ' + (e.stack || e));
+  failures++;
+} finally {
+  await browser.close();
+  server.stop();
+  fs.rmSync(copy, {recursive: true, force: true});
+}
+console.log(failures ? `browser test: ${failures} failed` : 'browser test: all passed');
+process.exit(failures ? 1 : 0);
