@@ -332,7 +332,7 @@ engine::Sprite* BattleLayer::newShot(const char* picture, int tag) {
 
 void BattleLayer::removeSprite(engine::Node* sprite) {
   const int tag = sprite->getTag();
-  if ((tag == tagCannonShell || tag == tagHeliBullet) && shotPool_.size() < kShotPool)
+  if ((tag == tagCannonShell || tag == tagHeliBullet || tag == tagRocket) && shotPool_.size() < kShotPool)
     if (auto* shot = dynamic_cast<engine::Sprite*>(sprite)) shotPool_.emplace_back(shot);
   if (tag == tagWreck && wreckPool_.size() < kWreckPool)
     if (auto* piece = dynamic_cast<WreckPiece*>(sprite)) wreckPool_.emplace_back(piece);
@@ -458,11 +458,9 @@ void BattleLayer::cannonAutoFireRocket() {
   const float W = win_.width;
   const engine::Vec2 c = cannonBarrel->getPosition();
   const float rot = cannonBarrel->getRotation();
-  engine::Sprite* rocket = engine::Sprite::create(fast ? "rocket2.png" : "rocket.png");
-  rocket->setTag(tagRocket);
+  engine::Sprite* rocket = newShot(fast ? "rocket2.png" : "rocket.png", tagRocket);
   rocket->setPosition(launchPoint(c, rot, W));
   rocket->setRotation(rot - 90);
-  addChild(rocket);
 
   if (tailSmoke* trail = tailSmoke::create(15)) {
     physics::placeRocketTrail(rocket, trail, W);

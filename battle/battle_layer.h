@@ -254,7 +254,7 @@ class BattleLayer : public engine::Layer {
   // slot is the caller's business).
   void dropPilot(Pilot* pilot);
   void destroyCollected(b2Body* body);
-  // Shells and helicopter bullets reuse their sprites: a shot that leaves
+  // Shells, rockets and helicopter bullets reuse their sprites: a shot that leaves
   // goes into the pool (off the layer, held by the pool, up to kShotPool),
   // and the next shot takes it back with its picture set anew.
   // Wreck pieces the same, each keeping its own darkening to run again.
