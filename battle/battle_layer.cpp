@@ -44,11 +44,7 @@ namespace {
 // A pooled sprite as a new one would be, with another picture.
 void resetPooled(engine::Sprite* s, const char* picture) {
   s->setTexture(picture);
-  s->setRotation(0);
-  s->setScale(1);
-  s->setOpacity(255);
-  s->setColor(engine::Color3B(255, 255, 255));
-  s->setVisible(true);
+  s->resetLook();
   s->setUserData(nullptr);
 }
 
@@ -142,6 +138,7 @@ bool BattleLayer::init() {
   win_ = context.director().getWinSize();
   shotPool_.reserve(kShotPool);
   wreckPool_.reserve(kWreckPool);
+  pilotPool_.reserve(kPilotPool);
   GameManager& gm = context.manager();
   gm.resumedFromBackground = false;
   // A battle never starts under a pause overlay: a flag left over from an
@@ -628,7 +625,13 @@ void BattleLayer::addBoxBodyForWreck(engine::Sprite* sprite, int k) {
 
 void BattleLayer::addPilotAtPosition(engine::Vec2 p) {
   if (pilotCount > kMaxPilots - 1 || !world()) return;
-  Pilot* pilot = Pilot::create(world(), p);
+  engine::RefPtr<Pilot> kept;
+  if (!pilotPool_.empty()) {
+    kept = pilotPool_.back();
+    pilotPool_.pop_back();
+    if (!kept->reuse(world(), p)) return;
+  }
+  Pilot* pilot = kept ? kept.get() : Pilot::create(world(), p);
   if (!pilot) return;  // Pilot logged the missing picture
   addChild(pilot);
   for (Box2DSprite* part : pilot->getParts()) addChild(part);
@@ -650,6 +653,7 @@ void BattleLayer::removePilot(Pilot* pilot) {
 
 void BattleLayer::dropPilot(Pilot* pilot) {
   pilot->destroyPilot();
+  if (pilotPool_.size() < kPilotPool) pilotPool_.emplace_back(pilot);  // it keeps its parts
   for (Box2DSprite* part : pilot->getParts())
     if (part) removeChild(part, true);
   removeChild(pilot, true);  // last: the layer holds the pilot's only reference

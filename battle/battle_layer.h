@@ -263,6 +263,9 @@ class BattleLayer : public engine::Layer {
   void removeSprite(engine::Node* sprite);  // off the layer; a shot's or wreck's into its pool
   std::vector<engine::RefPtr<engine::Sprite>> shotPool_;
   std::vector<engine::RefPtr<WreckPiece>> wreckPool_;
+  // Pilots that leave the same, with their parts and no bodies.
+  static constexpr size_t kPilotPool = 64;
+  std::vector<engine::RefPtr<Pilot>> pilotPool_;
 
   engine::Size win_;
   // Reused every frame: no allocation in the steady state.
