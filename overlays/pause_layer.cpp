@@ -34,7 +34,7 @@ PauseLayer::~PauseLayer() = default;
 bool PauseLayer::init() {
   // The overlay always comes up: a colour layer that cannot be initialised
   // still leaves a node that can hold the buttons.
-  initWithColor(kShade);
+  static_cast<void>(initWithColor(kShade));
   // Shown over the paused battle (a child of its HUD), it runs on.
   setRunsWhileTreePaused(true);
   gameLayer = nullptr;

@@ -244,7 +244,7 @@ TEST_F(ActionTest, CallbacksMayStopActionsOrRemoveTheNode) {
   };
   int deaths = 0;
   auto* n = new Counted();
-  n->init();
+  EXPECT_TRUE(n->init());
   n->deaths = &deaths;
   n->autorelease();
   scene->addChild(n);

@@ -24,7 +24,7 @@ namespace {
 struct NamedScene : Scene {
   static NamedScene* make(const std::string& name) {
     auto* s = new NamedScene();
-    s->init();
+    EXPECT_TRUE(s->init());
     s->setName(name);
     s->autorelease();
     return s;
@@ -208,7 +208,7 @@ struct LoopApp : Application {
       void update(float dt) override { app->steps.push_back(dt); }
     };
     auto* s = new Stepper();
-    s->init();
+    EXPECT_TRUE(s->init());
     s->autorelease();
     s->app = this;
     s->scheduleUpdate();

@@ -34,7 +34,7 @@ class NodeTest : public flaktest::EngineFixture {};
 struct Probe : Node {
   static Probe* make(std::vector<std::string>* journal, const std::string& name) {
     auto* p = new Probe();
-    p->init();
+    EXPECT_TRUE(p->init());
     p->journal = journal;
     p->setName(name);
     p->autorelease();
