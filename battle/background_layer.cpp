@@ -24,6 +24,11 @@ bool BackgroundLayer::init() {
 void BackgroundLayer::blackIt() {
   if (GameManager::sharedGameManager()->debugMode || !backgroundPicture) return;
   const auto v = static_cast<uint8_t>(64 + 32 * (rand() % 4));
-  backgroundPicture->runAction(engine::Sequence::create(
-      {engine::TintTo::create(0.2f, v, v, v), engine::TintTo::create(0.2f, 255, 255, 255)}));
+  if (!darken_) {
+    darkenTo_ = engine::TintTo::create(0.2f, v, v, v);
+    darken_ = engine::Sequence::create({darkenTo_.get(), engine::TintTo::create(0.2f, 255, 255, 255)});
+  }
+  if (darken_->getTarget()) backgroundPicture->stopAction(darken_.get());
+  darkenTo_->setDestination(engine::Color3B(v, v, v));
+  backgroundPicture->runAction(darken_.get());
 }

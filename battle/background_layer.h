@@ -2,7 +2,9 @@
 // The battle's background: one picture at the window centre, left out in
 // the debug mode. The screen shake moves this whole layer; kills darken it
 // for a moment (blackIt).
+#include "engine/action.h"
 #include "engine/layer.h"
+#include "engine/ref.h"
 #include "engine/sprite.h"
 
 class BackgroundLayer : public engine::Layer {
@@ -12,7 +14,9 @@ class BackgroundLayer : public engine::Layer {
   [[nodiscard]] bool init() override;
 
   // A short darkening: tint to grey 64, 96, 128 or 160 over 0.2 s and back
-  // to white over 0.2 s. Nothing in the debug mode.
+  // to white over 0.2 s. Nothing in the debug mode. The two tints are made
+  // once; a darkening during a darkening starts over from the picture's
+  // colour then.
   void blackIt();
 
   // "background1.png", a child of this layer; null in the debug mode.
@@ -20,4 +24,8 @@ class BackgroundLayer : public engine::Layer {
 
  protected:
   BackgroundLayer() = default;
+
+ private:
+  engine::RefPtr<engine::TintTo> darkenTo_;
+  engine::RefPtr<engine::Sequence> darken_;
 };

@@ -23,7 +23,30 @@
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 
+// A wreck piece with its darkening made once: a piece taken back from the
+// pool runs the same action again instead of a new one.
+class WreckPiece : public engine::Sprite {
+ public:
+  static WreckPiece* create(const std::string& picture) {
+    WreckPiece* p = engine::make(new WreckPiece(), &WreckPiece::initWithFile, picture);
+    if (p) p->darken_ = engine::TintTo::create(1.0f, 0, 0, 0);
+    return p;
+  }
+  void darken() { runAction(darken_.get()); }
+
+ private:
+  WreckPiece() = default;
+  engine::RefPtr<engine::TintTo> darken_;
+};
+
 namespace {
+
+// A pooled sprite as a new one would be, with another picture.
+void resetPooled(engine::Sprite* s, const char* picture) {
+  s->setTexture(picture);
+  s->resetLook();
+  s->setUserData(nullptr);
+}
 
 constexpr int kEffectsZ = 10;
 // The cannon's own colour: its pictures untinted, where every hit flash starts.
@@ -114,6 +137,8 @@ bool BattleLayer::init() {
   if (!engine::Layer::init()) return false;
   win_ = context.director().getWinSize();
   shotPool_.reserve(kShotPool);
+  wreckPool_.reserve(kWreckPool);
+  pilotPool_.reserve(kPilotPool);
   GameManager& gm = context.manager();
   gm.resumedFromBackground = false;
   // A battle never starts under a pause overlay: a flag left over from an
@@ -293,13 +318,7 @@ engine::Sprite* BattleLayer::newShot(const char* picture, int tag) {
     s = shotPool_.back().get();
     addChild(s);  // the layer holds it before the pool lets go
     shotPool_.pop_back();
-    s->setTexture(picture);
-    s->setRotation(0);
-    s->setScale(1);
-    s->setOpacity(255);
-    s->setColor(engine::Color3B(255, 255, 255));
-    s->setVisible(true);
-    s->setUserData(nullptr);
+    resetPooled(s, picture);
   } else {
     s = engine::Sprite::create(picture);
     addChild(s);
@@ -310,8 +329,10 @@ engine::Sprite* BattleLayer::newShot(const char* picture, int tag) {
 
 void BattleLayer::removeSprite(engine::Node* sprite) {
   const int tag = sprite->getTag();
-  if ((tag == tagCannonShell || tag == tagHeliBullet) && shotPool_.size() < kShotPool)
+  if ((tag == tagCannonShell || tag == tagHeliBullet || tag == tagRocket) && shotPool_.size() < kShotPool)
     if (auto* shot = dynamic_cast<engine::Sprite*>(sprite)) shotPool_.emplace_back(shot);
+  if (tag == tagWreck && wreckPool_.size() < kWreckPool)
+    if (auto* piece = dynamic_cast<WreckPiece*>(sprite)) wreckPool_.emplace_back(piece);
   removeChild(sprite, true);
 }
 
@@ -434,11 +455,9 @@ void BattleLayer::cannonAutoFireRocket() {
   const float W = win_.width;
   const engine::Vec2 c = cannonBarrel->getPosition();
   const float rot = cannonBarrel->getRotation();
-  engine::Sprite* rocket = engine::Sprite::create(fast ? "rocket2.png" : "rocket.png");
-  rocket->setTag(tagRocket);
+  engine::Sprite* rocket = newShot(fast ? "rocket2.png" : "rocket.png", tagRocket);
   rocket->setPosition(launchPoint(c, rot, W));
   rocket->setRotation(rot - 90);
-  addChild(rocket);
 
   if (tailSmoke* trail = tailSmoke::create(15)) {
     physics::placeRocketTrail(rocket, trail, W);
@@ -573,12 +592,20 @@ void BattleLayer::addWreck(engine::Vec2 p, float r) {
     const int k = rand() % 5 + 1;
     char name[16];
     std::snprintf(name, sizeof name, "wreck%d.png", k);
-    engine::Sprite* piece = engine::Sprite::create(name);
+    engine::RefPtr<WreckPiece> piece;
+    if (!wreckPool_.empty()) {
+      piece = wreckPool_.back();
+      wreckPool_.pop_back();
+      resetPooled(piece.get(), name);
+    } else {
+      piece = WreckPiece::create(name);
+    }
+    if (!piece) continue;
     piece->setTag(tagWreck);
     piece->setPosition(pos);
-    addBoxBodyForWreck(piece, k);
-    piece->runAction(engine::TintTo::create(1.0f, 0, 0, 0));
-    addChild(piece);
+    addBoxBodyForWreck(piece.get(), k);
+    piece->darken();
+    addChild(piece.get());
   }
 }
 
@@ -598,7 +625,13 @@ void BattleLayer::addBoxBodyForWreck(engine::Sprite* sprite, int k) {
 
 void BattleLayer::addPilotAtPosition(engine::Vec2 p) {
   if (pilotCount > kMaxPilots - 1 || !world()) return;
-  Pilot* pilot = Pilot::create(world(), p);
+  engine::RefPtr<Pilot> kept;
+  if (!pilotPool_.empty()) {
+    kept = pilotPool_.back();
+    pilotPool_.pop_back();
+    if (!kept->reuse(world(), p)) return;
+  }
+  Pilot* pilot = kept ? kept.get() : Pilot::create(world(), p);
   if (!pilot) return;  // Pilot logged the missing picture
   addChild(pilot);
   for (Box2DSprite* part : pilot->getParts()) addChild(part);
@@ -620,6 +653,7 @@ void BattleLayer::removePilot(Pilot* pilot) {
 
 void BattleLayer::dropPilot(Pilot* pilot) {
   pilot->destroyPilot();
+  if (pilotPool_.size() < kPilotPool) pilotPool_.emplace_back(pilot);  // it keeps its parts
   for (Box2DSprite* part : pilot->getParts())
     if (part) removeChild(part, true);
   removeChild(pilot, true);  // last: the layer holds the pilot's only reference

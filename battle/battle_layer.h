@@ -47,6 +47,7 @@ class Scene;
 class BackgroundLayer;
 class Helicopter;
 class Pilot;
+class WreckPiece;
 
 class BattleLayer : public engine::Layer {
  public:
@@ -253,13 +254,18 @@ class BattleLayer : public engine::Layer {
   // slot is the caller's business).
   void dropPilot(Pilot* pilot);
   void destroyCollected(b2Body* body);
-  // Shells and helicopter bullets reuse their sprites: a shot that leaves
+  // Shells, rockets and helicopter bullets reuse their sprites: a shot that leaves
   // goes into the pool (off the layer, held by the pool, up to kShotPool),
   // and the next shot takes it back with its picture set anew.
-  static constexpr size_t kShotPool = 128;
+  // Wreck pieces the same, each keeping its own darkening to run again.
+  static constexpr size_t kShotPool = 128, kWreckPool = 192;
   engine::Sprite* newShot(const char* picture, int tag);
-  void removeSprite(engine::Node* sprite);  // off the layer; a shot's into the pool
+  void removeSprite(engine::Node* sprite);  // off the layer; a shot's or wreck's into its pool
   std::vector<engine::RefPtr<engine::Sprite>> shotPool_;
+  std::vector<engine::RefPtr<WreckPiece>> wreckPool_;
+  // Pilots that leave the same, with their parts and no bodies.
+  static constexpr size_t kPilotPool = 64;
+  std::vector<engine::RefPtr<Pilot>> pilotPool_;
 
   engine::Size win_;
   // Reused every frame: no allocation in the steady state.

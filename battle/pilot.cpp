@@ -56,6 +56,19 @@ bool Pilot::initWithWorld(physics::GameWorld* w, engine::Vec2 positionPt) {
     engine::log("Pilot: can not load pilot.png");
     return false;
   }
+  return place(w, positionPt);
+}
+
+bool Pilot::reuse(physics::GameWorld* w, engine::Vec2 positionPt) {
+  if (!w || w->IsLocked() || body) {
+    engine::log("Pilot: cannot be placed again here");
+    return false;
+  }
+  resetLook();
+  return place(w, positionPt);
+}
+
+bool Pilot::place(physics::GameWorld* w, engine::Vec2 positionPt) {
   variant = 1;
   world = w;
   setTag(tagPilot);
@@ -99,34 +112,43 @@ void Pilot::createRider() {
     if (part) part->owner = this;
   if (!head || !torso || !armLeft || !armRight || !legLeft || !legRight) return;
 
-  neckJoint = makeJoint(head, b2Vec2(0.0f, -0.45f), b2Vec2(0.0f, 0.45f), kNeckLimit);
-  shoulderLeftJoint = makeJoint(armLeft, b2Vec2(0.5f, 0.5f), b2Vec2(-0.32f, 0.2f), kLimbLimit);
-  shoulderRightJoint = makeJoint(armRight, b2Vec2(-0.5f, 0.5f), b2Vec2(0.32f, 0.2f), kLimbLimit);
-  hipLeftJoint = makeJoint(legLeft, b2Vec2(0.25f, 0.5f), b2Vec2(-0.2f, -0.4f), kLimbLimit);
-  hipRightJoint = makeJoint(legRight, b2Vec2(-0.25f, 0.5f), b2Vec2(0.2f, -0.4f), kLimbLimit);
+  neckJoint = makeJoint(head.get(), b2Vec2(0.0f, -0.45f), b2Vec2(0.0f, 0.45f), kNeckLimit);
+  shoulderLeftJoint = makeJoint(armLeft.get(), b2Vec2(0.5f, 0.5f), b2Vec2(-0.32f, 0.2f), kLimbLimit);
+  shoulderRightJoint = makeJoint(armRight.get(), b2Vec2(-0.5f, 0.5f), b2Vec2(0.32f, 0.2f), kLimbLimit);
+  hipLeftJoint = makeJoint(legLeft.get(), b2Vec2(0.25f, 0.5f), b2Vec2(-0.2f, -0.4f), kLimbLimit);
+  hipRightJoint = makeJoint(legRight.get(), b2Vec2(-0.25f, 0.5f), b2Vec2(0.2f, -0.4f), kLimbLimit);
 }
 
-void Pilot::createRiderHead() { head = makePart("phead%u.png", tagRiderHead, b2Vec2(0.0f, 0.2109375f)); }
-void Pilot::createRiderBody() { torso = makePart("pbody%u.png", tagRiderBody, b2Vec2(0.0f, 0.0f)); }
+void Pilot::createRiderHead() {
+  head = makePart(head.get(), "phead%u.png", tagRiderHead, b2Vec2(0.0f, 0.2109375f));
+}
+void Pilot::createRiderBody() {
+  torso = makePart(torso.get(), "pbody%u.png", tagRiderBody, b2Vec2(0.0f, 0.0f));
+}
 void Pilot::createRiderArmLeft() {
-  armLeft = makePart("parmleft%u.png", tagRiderArmLeft, b2Vec2(-0.09375f, -0.0625f));
+  armLeft = makePart(armLeft.get(), "parmleft%u.png", tagRiderArmLeft, b2Vec2(-0.09375f, -0.0625f));
 }
 void Pilot::createRiderArmRight() {
-  armRight = makePart("parmright%u.png", tagRiderArmRight, b2Vec2(0.09375f, -0.0625f));
+  armRight = makePart(armRight.get(), "parmright%u.png", tagRiderArmRight, b2Vec2(0.09375f, -0.0625f));
 }
 // The left leg wears the right-arm picture: that is how the pilot is drawn.
 void Pilot::createRiderLegLeft() {
-  legLeft = makePart("parmright%u.png", tagRiderLegLeft, b2Vec2(-0.0390625f, -0.21875f));
+  legLeft = makePart(legLeft.get(), "parmright%u.png", tagRiderLegLeft, b2Vec2(-0.0390625f, -0.21875f));
 }
 void Pilot::createRiderlegRight() {
-  legRight = makePart("plegright%u.png", tagRiderLegRight, b2Vec2(0.0390625f, -0.21875f));
+  legRight = makePart(legRight.get(), "plegright%u.png", tagRiderLegRight, b2Vec2(0.0390625f, -0.21875f));
 }
 
-Box2DSprite* Pilot::makePart(const char* pictureFormat, int tag, b2Vec2 offsetMetres) {
+Box2DSprite* Pilot::makePart(Box2DSprite* kept, const char* pictureFormat, int tag, b2Vec2 offsetMetres) {
   if (!body) return nullptr;
-  char name[64];
-  std::snprintf(name, sizeof name, pictureFormat, variant);
-  Box2DSprite* part = Box2DSprite::create(name);
+  Box2DSprite* part = kept;
+  if (part) {
+    part->resetLook();
+  } else {
+    char name[64];
+    std::snprintf(name, sizeof name, pictureFormat, variant);
+    part = Box2DSprite::create(name);
+  }
   if (!part) return nullptr;
   part->setTag(tag);
   const b2Vec2 at = b2Mul(body->GetTransform(), offsetMetres);

@@ -4,14 +4,16 @@
 // sensor body (this sprite, tag 10). A hit tears the joints apart.
 //
 // Ownership: the battle layer owns every sprite once it adds them (the
-// pilot sprite first, then the parts in getParts() order); the world owns
-// the bodies and joints. destroyJoint/destroyPilot change the world: never
+// pilot sprite first, then the parts in getParts() order), and the pilot
+// keeps its parts too, so a pilot off the layer can be placed again
+// (reuse); the world owns the bodies and joints. destroyJoint/destroyPilot change the world: never
 // call them inside a contact callback.
 #include <box2d/box2d.h>
 
 #include <array>
 #include <cstdint>
 
+#include "engine/ref.h"
 #include "physics/box2d_sprite.h"
 #include "physics/game_world.h"
 
@@ -21,6 +23,10 @@ class Pilot : public Box2DSprite {
   // picture higher). Null when "pilot.png" cannot be loaded.
   static Pilot* create(physics::GameWorld* world, engine::Vec2 positionPt);
   [[nodiscard]] bool initWithWorld(physics::GameWorld* world, engine::Vec2 positionPt);
+  // A pilot whose bodies are gone (destroyPilot) placed again as create
+  // would make it, with the same sprites: new bodies and joints, a new spin
+  // and spawn time. False, with no bodies left, when it cannot be placed.
+  [[nodiscard]] bool reuse(physics::GameWorld* world, engine::Vec2 positionPt);
   ~Pilot() override;
 
   void createBodyAtLocation(engine::Vec2 positionPt);
@@ -40,14 +46,16 @@ class Pilot : public Box2DSprite {
   // Removes every joint and body of the pilot from the world; sprites stay.
   void destroyPilot();
 
-  Box2DSprite* getHead() const { return head; }
-  Box2DSprite* getTorso() const { return torso; }
-  Box2DSprite* getArmLeft() const { return armLeft; }
-  Box2DSprite* getArmRight() const { return armRight; }
-  Box2DSprite* getLegLeft() const { return legLeft; }
-  Box2DSprite* getLegRight() const { return legRight; }
+  Box2DSprite* getHead() const { return head.get(); }
+  Box2DSprite* getTorso() const { return torso.get(); }
+  Box2DSprite* getArmLeft() const { return armLeft.get(); }
+  Box2DSprite* getArmRight() const { return armRight.get(); }
+  Box2DSprite* getLegLeft() const { return legLeft.get(); }
+  Box2DSprite* getLegRight() const { return legRight.get(); }
   // head, torso, left arm, right arm, left leg, right leg (null when missing).
-  std::array<Box2DSprite*, 6> getParts() const { return {head, torso, armLeft, armRight, legLeft, legRight}; }
+  std::array<Box2DSprite*, 6> getParts() const {
+    return {head.get(), torso.get(), armLeft.get(), armRight.get(), legLeft.get(), legRight.get()};
+  }
   // neck, left shoulder, right shoulder, left hip, right hip (null once gone).
   std::array<b2RevoluteJoint*, 5> getJoints() const {
     return {neckJoint, shoulderLeftJoint, shoulderRightJoint, hipLeftJoint, hipRightJoint};
@@ -62,16 +70,19 @@ class Pilot : public Box2DSprite {
   Pilot() = default;
 
  private:
-  Box2DSprite* makePart(const char* pictureFormat, int tag, b2Vec2 offsetMetres);
+  // Bodies, joints, spin and spawn time at positionPt, for a new or reused pilot.
+  [[nodiscard]] bool place(physics::GameWorld* world, engine::Vec2 positionPt);
+  // `kept` is the part's sprite of an earlier placing (null: a new one).
+  Box2DSprite* makePart(Box2DSprite* kept, const char* pictureFormat, int tag, b2Vec2 offsetMetres);
   b2RevoluteJoint* makeJoint(Box2DSprite* limb, b2Vec2 limbAnchorFrac, b2Vec2 torsoAnchorFrac, float limit);
 
   physics::GameWorld* world = nullptr;
-  Box2DSprite* head = nullptr;
-  Box2DSprite* torso = nullptr;
-  Box2DSprite* armLeft = nullptr;
-  Box2DSprite* armRight = nullptr;
-  Box2DSprite* legLeft = nullptr;
-  Box2DSprite* legRight = nullptr;
+  engine::RefPtr<Box2DSprite> head;
+  engine::RefPtr<Box2DSprite> torso;
+  engine::RefPtr<Box2DSprite> armLeft;
+  engine::RefPtr<Box2DSprite> armRight;
+  engine::RefPtr<Box2DSprite> legLeft;
+  engine::RefPtr<Box2DSprite> legRight;
   b2RevoluteJoint* neckJoint = nullptr;
   b2RevoluteJoint* shoulderLeftJoint = nullptr;
   b2RevoluteJoint* shoulderRightJoint = nullptr;

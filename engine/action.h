@@ -163,6 +163,9 @@ class FadeOut : public FadeTo {
 class TintTo : public ActionInterval {
  public:
   static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
+  // A new colour to tint to, for a tint kept and run again (the battle's
+  // darkening at a kill); set it while the tint is not running.
+  void setDestination(Color3B c) { to_ = c; }
   void startWithTarget(Node* t) override;
   void update(float t) override;
   Action* clone() const override;

@@ -13,9 +13,9 @@ namespace {
 Backend* backend() { return Director::getInstance()->getBackend(); }
 
 // Full path of a sound, or "" with one log line.
-const std::string& resolve(const std::string& file) {
+const std::string& resolve(std::string_view file) {
   const std::string& path = FileUtils::getInstance()->fullPathForFilename(file);
-  if (path.empty()) log("missing file: %s", file.c_str());
+  if (path.empty()) log("missing file: %.*s", int(file.size()), file.data());
   return path;
 }
 
@@ -26,13 +26,13 @@ Audio* Audio::getInstance() {
   return &audio;
 }
 
-void Audio::preloadEffect(const std::string& file) {
+void Audio::preloadEffect(std::string_view file) {
   const std::string& path = resolve(file);
   if (path.empty()) return;
   if (Backend* b = backend()) b->preloadEffect(path);
 }
 
-int Audio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+int Audio::playEffect(std::string_view file, bool loop, float pitch, float pan, float gain) {
   const std::string& path = resolve(file);
   if (path.empty()) return 0;
   Backend* b = backend();

@@ -92,7 +92,7 @@ class Backend {
   virtual bool isMusicPlaying() const = 0;
 
   // Environment.
-  virtual std::string writableDir() const = 0;  // no trailing slash
+  virtual const std::string& writableDir() const = 0;  // no trailing slash; valid until it changes
   virtual LanguageType language() const = 0;
 };
 

@@ -82,12 +82,12 @@ const std::string& FileUtils::fullPathForFilename(std::string_view name) const {
 
 bool FileUtils::isFileExist(std::string_view name) const { return !fullPathForFilename(name).empty(); }
 
-std::string FileUtils::getWritablePath() const {
+const std::string& FileUtils::getWritablePath() const {
   Backend* b = Director::getInstance()->getBackend();
-  if (!b) return "";
-  std::string dir = b->writableDir();
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
+  std::string_view dir = b ? std::string_view(b->writableDir()) : std::string_view();
+  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+  if (dir != writable_) writable_.assign(dir);
+  return writable_;
 }
 
 LanguageType getCurrentLanguage() {

@@ -32,9 +32,12 @@ class FileUtils {
   const std::string& fullPathForFilename(std::string_view name) const;
   bool isFileExist(std::string_view name) const;
   // The application's writable directory, no trailing slash (backend's).
-  std::string getWritablePath() const;
+  // The game asks at every save: the answer is kept and only copied again
+  // when the backend's changes. Valid until the next call.
+  const std::string& getWritablePath() const;
 
  private:
+  mutable std::string writable_;
   // Looks a name up on the disk (no cache); "" when missing.
   std::string findOnDisk(std::string_view name) const;
 

@@ -146,6 +146,14 @@ bool Sprite::initWithSpriteFrame(const SpriteFrame& frame) {
   return true;
 }
 
+void Sprite::resetLook() {
+  setRotation(0);
+  setScale(1);
+  setOpacity(255);
+  setColor(Color3B(255, 255, 255));
+  setVisible(true);
+}
+
 void Sprite::setTexture(const std::string& fileName) {
   fileName_ = fileName;
   TextureRef tex = TextureCache::instance().addImage(fileName);

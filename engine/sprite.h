@@ -62,6 +62,9 @@ class Sprite : public Node {
   [[nodiscard]] virtual bool initWithSpriteFrame(const SpriteFrame& frame);
 
   void setTexture(const std::string& fileName);
+  // Back to how a new sprite looks (no rotation, scale 1, opaque, untinted,
+  // visible), for a sprite kept off the scene and used again.
+  void resetLook();
   void setSpriteFrame(const SpriteFrame& frame);
   const TextureRef& getTexture() const { return frame_.texture; }
   bool hasTexture() const { return frame_.texture.id != 0; }

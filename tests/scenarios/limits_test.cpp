@@ -136,7 +136,6 @@ TEST_F(LongChallenge, MemoryStaysFlatForAsLongAsTheBattleLasts) {
     logLines.clear();
     logLines.shrink_to_fit();
     backend().effectsPlayed.clear();
-    backend().effectsPlayed.shrink_to_fit();
     bool same = false;
     for (engine::Node* c : engine::Director::getInstance()->getRunningScene()->getChildren())
       same = same || c == battle;

@@ -123,8 +123,10 @@ void EngineFixture::tapNode(const engine::Node* node) {
 
 int EngineFixture::played(const std::string& ending) const {
   int n = 0;
-  for (const std::string& e : backend_->effectsPlayed)
+  for (size_t i = 0; i < backend_->effectsPlayed.size(); ++i) {
+    const std::string& e = backend_->effectsPlayed[i];
     if (e.size() >= ending.size() && e.compare(e.size() - ending.size(), ending.size(), ending) == 0) ++n;
+  }
   return n;
 }
 

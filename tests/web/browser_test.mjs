@@ -151,7 +151,11 @@ try {
   }
   check(coins > menu.coins, `a held finger fires and earns coins (${menu.coins} -> ${coins})`);
 
-  // The game saves at every kill; the page writes IndexedDB within a second.
+  // The game saves at every kill; the page writes IndexedDB within a
+  // second. Paused first (Escape, the back key), so that no shell still in
+  // the air makes a kill in the last moment before the reload.
+  await page.keyboard.press('Escape');
+  await waitFor(page, 'the pause after Escape', (s) => s.paused, 10);
   await page.waitForTimeout(1500);
   const saved = (await state(page)).coins;
   await page.reload();

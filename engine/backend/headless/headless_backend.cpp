@@ -307,11 +307,28 @@ void HeadlessBackend::render(const DrawList& list, float pointsToPixels, Size vi
   ++framesRendered;
 }
 
+namespace {
+constexpr size_t kSoundRoom = 8192;  // plays recorded before the record grows
+constexpr size_t kDistinctSounds = 64;
+}  // namespace
+
+SoundRecord::SoundRecord() {
+  paths_.reserve(kDistinctSounds);
+  order_.reserve(kSoundRoom);
+}
+
+void SoundRecord::add(const std::string& path) {
+  size_t i = 0;
+  while (i < paths_.size() && paths_[i] != path) ++i;
+  if (i == paths_.size()) paths_.push_back(path);
+  order_.push_back(uint32_t(i));
+}
+
 void HeadlessBackend::preloadEffect(const std::string& path) { effectsPreloaded.push_back(path); }
 
 int HeadlessBackend::playEffect(const std::string& path, bool /*loop*/, float /*pitch*/, float /*pan*/,
                                 float /*gain*/) {
-  effectsPlayed.push_back(path);
+  effectsPlayed.add(path);
   return impl_->nextEffectId++;
 }
 

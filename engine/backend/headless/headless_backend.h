@@ -2,12 +2,31 @@
 // The headless backend: a virtual clock, scripted input, recorded draw lists
 // and sounds, and software rasterisation of a frame to PNG. Every test and
 // simulation runs on it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/backend.h"
 
 namespace engine {
+
+// The sounds played, in order, as full paths. A game plays a dozen distinct
+// sounds many thousands of times, so each path is kept once and a play
+// records its index, in room made up front: a sound played in a long run
+// allocates nothing (those who read the record clear it now and then).
+class SoundRecord {
+ public:
+  SoundRecord();
+  void add(const std::string& path);
+  size_t size() const { return order_.size(); }
+  bool empty() const { return order_.empty(); }
+  const std::string& operator[](size_t i) const { return paths_[order_[i]]; }
+  void clear() { order_.clear(); }  // keeps the room and the known paths
+
+ private:
+  std::vector<std::string> paths_;  // each distinct path once
+  std::vector<uint32_t> order_;     // index into paths_ per play
+};
 
 class HeadlessBackend : public Backend {
  public:
@@ -42,7 +61,7 @@ class HeadlessBackend : public Backend {
   void resumeMusic() override { musicPaused = false; }
   void setMusicVolume(float v) override { musicVolume = v; }
   bool isMusicPlaying() const override { return !music.empty() && !musicPaused; }
-  std::string writableDir() const override { return writableDir_; }
+  const std::string& writableDir() const override { return writableDir_; }
   LanguageType language() const override { return language_; }
 
   // --- test controls -----------------------------------------------------
@@ -63,7 +82,7 @@ class HeadlessBackend : public Backend {
   size_t textureCount() const;
 
   // --- what was played ---------------------------------------------------
-  std::vector<std::string> effectsPlayed;  // full paths, in order
+  SoundRecord effectsPlayed;
   std::vector<std::string> effectsPreloaded;
   std::string music;  // current track, "" if none
   bool musicLooping = false, musicPaused = false;

@@ -52,7 +52,7 @@ class SdlWindowBackend : public Backend {
   void resumeMusic() override { audio_->resumeMusic(); }
   void setMusicVolume(float v) override { audio_->setMusicVolume(v); }
   bool isMusicPlaying() const override { return audio_->isMusicPlaying(); }
-  std::string writableDir() const override { return writableDir_; }
+  const std::string& writableDir() const override { return writableDir_; }
   LanguageType language() const override { return language_; }
 
   // --- internals, used by render() and the test ----------------------------
