@@ -21,6 +21,21 @@ bool Renderer::outside(const Vec2 v[4]) {
   return out;
 }
 
+// Everything of a textured quad but its corners.
+static void setQuad(DrawCommand& c, const void* node, int textureId, Color4B color, BlendFunc blend, float u0,
+                    float v0, float u1, float v1) {
+  c.kind = DrawCommand::Kind::Quad;
+  c.textureId = textureId;
+  c.u0 = u0;
+  c.v0 = v0;
+  c.u1 = u1;
+  c.v1 = v1;
+  c.color = color;
+  c.blend = blend;
+  c.customIndex = -1;
+  c.node = node;
+}
+
 // Corners go straight into the list's next command (no copy through a
 // local array); a command that turns out wholly outside is taken back.
 void Renderer::quad(const void* node, const TextureRef& tex, const Affine& t, float w, float h, Color4B color,
@@ -38,33 +53,15 @@ void Renderer::quad(const void* node, const TextureRef& tex, const Affine& t, fl
     list_.commands.pop_back();
     return;
   }
-  c.kind = DrawCommand::Kind::Quad;
-  c.textureId = tex.id;
-  c.u0 = u0;
-  c.v0 = v0;
-  c.u1 = u1;
-  c.v1 = v1;
-  c.color = color;
-  c.blend = blend;
-  c.customIndex = -1;
-  c.node = node;
+  setQuad(c, node, tex.id, color, blend, u0, v0, u1, v1);
 }
 
 void Renderer::quadVerts(const void* node, int textureId, const Vec2 verts[4], Color4B color, BlendFunc blend,
                          float u0, float v0, float u1, float v1) {
   if (outside(verts)) return;
   DrawCommand& c = list_.commands.emplace_back();
-  c.kind = DrawCommand::Kind::Quad;
-  c.textureId = textureId;
   for (int i = 0; i < 4; ++i) c.verts[i] = verts[i];
-  c.u0 = u0;
-  c.v0 = v0;
-  c.u1 = u1;
-  c.v1 = v1;
-  c.color = color;
-  c.blend = blend;
-  c.customIndex = -1;
-  c.node = node;
+  setQuad(c, node, textureId, color, blend, u0, v0, u1, v1);
 }
 
 void Renderer::fill(const void* node, const Affine& transform, float w, float h, Color4B color) {
