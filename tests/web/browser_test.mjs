@@ -191,6 +191,29 @@ try {
   const lastCoins = Number(await page.evaluate(() => sessionStorage.getItem('flak-test-last-coins')));
   check(lastCoins > lastFrom && afterKill.coins === lastCoins,
     `a kill just before a reload is kept (${lastFrom} -> ${lastCoins} at the reload -> ${afterKill.coins})`);
+  // That quick copy damaged (one byte changed) and dated later than the
+  // stored profile: it is named and the good profile stays. Damaged after
+  // the page has written it on the way out (pagehide, then the hidden
+  // page), by listeners that come after the page's own.
+  await page.evaluate(() => {
+    const damage = () => {
+      const key = Object.keys(localStorage).find((k) => k.includes('profiledata'));
+      const copy = JSON.parse(localStorage.getItem(key));
+      if (copy.time > Date.now() + 1e8) return;  // damaged already
+      const text = atob(copy.bytes);
+      copy.bytes = btoa(text.slice(0, 10) + String.fromCharCode(text.charCodeAt(10) ^ 0x55) + text.slice(11));
+      copy.time = Date.now() + 1e9;
+      localStorage.setItem(key, JSON.stringify(copy));
+      sessionStorage.setItem('flak-test-damaged', 'yes');
+    };
+    window.addEventListener('pagehide', damage);
+    window.addEventListener('visibilitychange', damage);
+  });
+  await page.reload();
+  const afterDamage = await waitFor(page, 'the menu with a damaged quick copy', (s) => s.screen === 'menu', 90);
+  const damagedCopy = await page.evaluate(() => sessionStorage.getItem('flak-test-damaged') === 'yes');
+  check(damagedCopy && afterDamage.coins === lastCoins && lines.some((l) => l.includes('quick copy') && l.includes('damaged')),
+    `a damaged quick copy is named and never replaces the profile (${lastCoins} -> ${afterDamage.coins})`);
 
   // --- back button and hidden page pause the battle --------------------------
   const startUrl = page.url();
