@@ -33,7 +33,56 @@
     dirty = true;
     if (!timer) timer = setTimeout(flush, SAVE_DELAY_MS);
   }
-  Module['flakFlushSaves'] = flush;
+
+  // IndexedDB writes are asynchronous, so a save made in the last moment
+  // before a reload or a closed tab would be lost with the page. When the
+  // page hides, the profile's bytes also go synchronously into localStorage
+  // with the file's time; at the next start that copy wins only when it is
+  // newer than what IndexedDB gave and whole (its length and checksum agree).
+  var PROFILE = DATA_DIR + '/profiledata';  // rules/game_state.h names the file
+  var COPY_KEY = 'flak' + PROFILE;
+  function checksum(bytes) {  // FNV-1a: finds a damaged copy, no more
+    var h = 0x811c9dc5;
+    for (var i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 0x01000193) >>> 0;
+    return h;
+  }
+  function keepCopy() {
+    if (!storing) return;
+    try {
+      var bytes;
+      try { bytes = FS.readFile(PROFILE); } catch (e) { localStorage.removeItem(COPY_KEY); return; }
+      var text = '';
+      for (var i = 0; i < bytes.length; i++) text += String.fromCharCode(bytes[i]);
+      localStorage.setItem(COPY_KEY, JSON.stringify({time: FS.stat(PROFILE).mtime.getTime(),
+        length: bytes.length, sum: checksum(bytes), bytes: btoa(text)}));
+    } catch (e) {
+      console.warn('flak: no quick copy of the progress could be kept (' + e + ')');
+    }
+  }
+  // The copy's bytes when it is whole and newer than the file, else null.
+  function newerCopy() {
+    var copy;
+    try {
+      var item = localStorage.getItem(COPY_KEY);
+      if (!item) return null;
+      copy = JSON.parse(item);
+      var text = atob(copy.bytes), bytes = new Uint8Array(text.length);
+      for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+      if (typeof copy.time !== 'number' || bytes.length !== copy.length || checksum(bytes) !== copy.sum) throw 'damaged';
+      copy.bytes = bytes;
+    } catch (e) {
+      console.warn('flak: the quick copy of the progress in localStorage is damaged (' + e + '); it is not used');
+      return null;
+    }
+    try {
+      if (FS.stat(PROFILE).mtime.getTime() >= copy.time) return null;
+    } catch (e) { /* no file: the copy is all there is */ }
+    return copy.bytes;
+  }
+  Module['flakFlushSaves'] = function () {
+    keepCopy();
+    flush();
+  };
 
   Module['preRun'] = Module['preRun'] || [];
   // Pushed, never assigned: the file packager's own preRun entry is in the
@@ -56,6 +105,12 @@
       } else {
         storing = true;
         console.log('flak: saved data read from IndexedDB');
+        var copy = newerCopy();
+        if (copy) {
+          // Written before the game starts; the next sync takes it to IndexedDB.
+          FS.writeFile(PROFILE, copy);
+          console.log('flak: the last progress before the page closed was taken from localStorage');
+        }
       }
       removeRunDependency('flak-saved-data');
     });

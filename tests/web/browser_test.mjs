@@ -1,10 +1,10 @@
 // The web version in a real browser: Debian's chromium, driven by
 // playwright-core, as a landscape phone (915x412 CSS px at a pixel ratio of
 // 2.625, touch). It loads to the menu without a page error, a tap starts a
-// battle, a held finger fires and earns coins, a reload keeps them, the
-// back button and a hidden page each pause the battle; a damaged download
-// and unreadable saved data get a message, not a blank page or a lost
-// profile; the page works offline after the first visit.
+// battle, a held finger fires and earns coins, a reload keeps them (a kill
+// in its last moment too), the back button and a hidden page each pause the
+// battle; a damaged download and unreadable saved data get a message, not a
+// blank page or a lost profile; the page works offline after the first visit.
 //
 // Usage: node browser_test.mjs SITE_FOLDER [--figures]
 //   FLAK_CHROMIUM names the browser when it is not "chromium" on PATH.
@@ -161,6 +161,59 @@ try {
   await page.reload();
   const again = await waitFor(page, 'the menu after a reload', (s) => s.screen === 'menu', 90);
   check(again.coins === saved, `a reload keeps the coins (${saved} -> ${again.coins})`);
+
+  // A kill in the very last moment: the page reloads itself in the same
+  // task in which it sees the coins rise, battle running, so the save has
+  // had no time to reach IndexedDB.
+  check(await tapButton(page, 'continue') || await tapButton(page, 'newgame'), 'the menu offers the run again');
+  await waitFor(page, 'a battle', (s) => s.screen === 'battle' && !s.paused, 20);
+  await page.waitForTimeout(2500);
+  const lastFrom = (await state(page)).coins;
+  await page.evaluate((from) => {
+    const watch = setInterval(() => {
+      const coins = JSON.parse(Module.UTF8ToString(Module._flak_web_state())).coins;
+      if (coins <= from) return;
+      clearInterval(watch);
+      sessionStorage.setItem('flak-test-last-coins', String(coins));
+      location.reload();
+    }, 0);
+  }, lastFrom);
+  const reloaded = page.waitForEvent('load', {timeout: 60000});
+  let gone = false;
+  reloaded.then(() => { gone = true; }, () => { gone = true; });
+  for (let round = 0; round < 12 && !gone; round++) {
+    try {
+      await holdFinger(page, client, sky, 5000);
+    } catch (e) { /* the page reloaded under the finger */ }
+  }
+  await reloaded;
+  const afterKill = await waitFor(page, 'the menu after the last-moment reload', (s) => s.screen === 'menu', 90);
+  const lastCoins = Number(await page.evaluate(() => sessionStorage.getItem('flak-test-last-coins')));
+  check(lastCoins > lastFrom && afterKill.coins === lastCoins,
+    `a kill just before a reload is kept (${lastFrom} -> ${lastCoins} at the reload -> ${afterKill.coins})`);
+  // That quick copy damaged (one byte changed) and dated later than the
+  // stored profile: it is named and the good profile stays. Damaged after
+  // the page has written it on the way out (pagehide, then the hidden
+  // page), by listeners that come after the page's own.
+  await page.evaluate(() => {
+    const damage = () => {
+      const key = Object.keys(localStorage).find((k) => k.includes('profiledata'));
+      const copy = JSON.parse(localStorage.getItem(key));
+      if (copy.time > Date.now() + 1e8) return;  // damaged already
+      const text = atob(copy.bytes);
+      copy.bytes = btoa(text.slice(0, 10) + String.fromCharCode(text.charCodeAt(10) ^ 0x55) + text.slice(11));
+      copy.time = Date.now() + 1e9;
+      localStorage.setItem(key, JSON.stringify(copy));
+      sessionStorage.setItem('flak-test-damaged', 'yes');
+    };
+    window.addEventListener('pagehide', damage);
+    window.addEventListener('visibilitychange', damage);
+  });
+  await page.reload();
+  const afterDamage = await waitFor(page, 'the menu with a damaged quick copy', (s) => s.screen === 'menu', 90);
+  const damagedCopy = await page.evaluate(() => sessionStorage.getItem('flak-test-damaged') === 'yes');
+  check(damagedCopy && afterDamage.coins === lastCoins && lines.some((l) => l.includes('quick copy') && l.includes('damaged')),
+    `a damaged quick copy is named and never replaces the profile (${lastCoins} -> ${afterDamage.coins})`);
 
   // --- back button and hidden page pause the battle --------------------------
   const startUrl = page.url();
