@@ -73,11 +73,6 @@ bool shown(const engine::Node* n) {
   return true;
 }
 
-engine::Vec2 centreOf(const engine::Node* n) {
-  const engine::Size& s = n->getContentSize();
-  return n->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
-}
-
 // "continue" matches "continue.png", "continue-cn.png" and a path ending so.
 bool pictureIs(const engine::Node* n, const char* stem) {
   auto* sprite = dynamic_cast<const engine::Sprite*>(n);
@@ -86,21 +81,6 @@ bool pictureIs(const engine::Node* n, const char* stem) {
   if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
   const std::string s = stem;
   return name == s + ".png" || name == s + "-cn.png";
-}
-
-// An enabled, visible button showing the picture, in an enabled menu.
-engine::MenuItem* findButton(engine::Node* root, const char* stem) {
-  if (!root) return nullptr;
-  for (engine::Node* child : root->getChildren()) {
-    if (auto* item = dynamic_cast<engine::MenuItemSprite*>(child)) {
-      auto* menu = dynamic_cast<engine::Menu*>(item->getParent());
-      if (pictureIs(item->getNormalImage(), stem) && item->isEnabled() && shown(item) &&
-          (!menu || menu->isEnabled()))
-        return item;
-    }
-    if (engine::MenuItem* found = findButton(child, stem)) return found;
-  }
-  return nullptr;
 }
 
 engine::MenuItem* firstButton(engine::Node* root) {
@@ -142,8 +122,24 @@ bool interceptTime(b2Vec2 r, b2Vec2 u, float s, float L, float& t) {
 
 }  // namespace
 
-engine::Node* findPictureButton(engine::Node* root, const char* stem) { return findButton(root, stem); }
-engine::Vec2 nodeCentre(const engine::Node* node) { return centreOf(node); }
+engine::Vec2 centreOf(const engine::Node* n) {
+  const engine::Size& s = n->getContentSize();
+  return n->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
+}
+
+engine::MenuItem* findButton(engine::Node* root, const char* stem) {
+  if (!root) return nullptr;
+  for (engine::Node* child : root->getChildren()) {
+    if (auto* item = dynamic_cast<engine::MenuItemSprite*>(child)) {
+      auto* menu = dynamic_cast<engine::Menu*>(item->getParent());
+      if (pictureIs(item->getNormalImage(), stem) && item->isEnabled() && shown(item) &&
+          (!menu || menu->isEnabled()))
+        return item;
+    }
+    if (engine::MenuItem* found = findButton(child, stem)) return found;
+  }
+  return nullptr;
+}
 
 std::string Autoplay::summary() const {
   char line[256];

@@ -18,6 +18,7 @@
 #include "engine/types.h"
 
 namespace engine {
+class MenuItem;
 class Node;
 class Scene;
 }  // namespace engine
@@ -31,9 +32,9 @@ class PurchaseLayer;
 // An enabled, visible button in root's subtree that shows the picture
 // `stem` ("newgame" matches newgame.png and newgame-cn.png), or null. The
 // web page's tests find buttons the way the built-in player does.
-engine::Node* findPictureButton(engine::Node* root, const char* stem);
+engine::MenuItem* findButton(engine::Node* root, const char* stem);
 // A node's centre in window points.
-engine::Vec2 nodeCentre(const engine::Node* node);
+engine::Vec2 centreOf(const engine::Node* node);
 
 class Autoplay {
  public:

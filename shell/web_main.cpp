@@ -135,15 +135,15 @@ EMSCRIPTEN_KEEPALIVE const char* flak_web_state() {
 
 // Where the player would tap the named button of the running screen, as
 // fractions of the canvas from its top-left corner: {"x":..,"y":..}, or
-// null when no such button shows (findPictureButton).
+// null when no such button shows (findButton).
 EMSCRIPTEN_KEEPALIVE const char* flak_web_button(const char* stem) {
   static char text[80];
   if (!gStep) return "null";
   auto* director = engine::Director::getInstance();
-  engine::Node* button = findPictureButton(director->getRunningScene(), stem ? stem : "");
+  engine::Node* button = findButton(director->getRunningScene(), stem ? stem : "");
   const engine::Size win = director->getWinSize();
   if (!button || win.width <= 0 || win.height <= 0) return "null";
-  const engine::Vec2 at = nodeCentre(button);
+  const engine::Vec2 at = centreOf(button);
   std::snprintf(text, sizeof text, "{\"x\":%.4f,\"y\":%.4f}", at.x / win.width, 1 - at.y / win.height);
   return text;
 }
