@@ -61,6 +61,8 @@ SDL_Surface* SdlFonts::render(TTF_Font* font, const std::string& text) const {
     log("cannot render text \"%s\" (%s)", text.c_str(), TTF_GetError());
     return nullptr;
   }
+  // SDL_ttf's blended text is ARGB8888 already: no copy then.
+  if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(s);
   if (!argb) log("cannot convert text \"%s\" (%s)", text.c_str(), SDL_GetError());

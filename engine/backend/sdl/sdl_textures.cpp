@@ -21,7 +21,7 @@ void resetState(SDL_Texture* t, SdlTextures::State& s) {
 
 }  // namespace
 
-SdlTextures::SdlTextures(SdlFonts& fonts) : fonts_(fonts) {}
+SdlTextures::SdlTextures(SdlFonts& fonts) : fonts_(fonts) { spareText_.reserve(kSpareText); }
 
 SdlTextures::~SdlTextures() { dropTextures(); }
 
@@ -110,7 +110,8 @@ bool SdlTextures::uploadToPage(Page& page, const SDL_Rect& slot, SDL_Surface* ar
   // glyphs fade out at the quad's edge as they would from a texture of
   // their own, and a reused slot never shows what the last text left there.
   const int p = kPadding;
-  std::vector<Uint32> padded(size_t(slot.w) * size_t(slot.h), 0);
+  std::vector<Uint32>& padded = padded_;
+  padded.assign(size_t(slot.w) * size_t(slot.h), 0);
   if (SDL_MUSTLOCK(argb)) SDL_LockSurface(argb);
   const Uint8* src = static_cast<const Uint8*>(argb->pixels);
   for (int y = 0; y < slot.h; ++y) {
@@ -195,13 +196,30 @@ TextureRef SdlTextures::loadFile(const std::string& path) {
 
 TextureRef SdlTextures::makeText(const std::string& text, const std::string& fontPath, int pixelSize) {
   if (!renderer_) return {};
-  Entry e;
+  Entries::node_type node;
+  Entry fresh;
+  if (!spareText_.empty()) {
+    node = std::move(spareText_.back());
+    spareText_.pop_back();
+  }
+  Entry& e = node ? node.mapped() : fresh;
+  // Handed back unfiled when the text cannot be made.
+  auto keepSpare = [&] {
+    if (node) spareText_.push_back(std::move(node));
+  };
   e.isText = true;
-  e.path = fontPath;
-  e.text = text;
+  e.path.assign(fontPath);
+  e.text.assign(text);
   e.pixelSize = std::max(1, pixelSize);
+  e.page = -1;
+  e.slot = SDL_Rect{0, 0, 0, 0};
+  e.own = nullptr;
+  e.state = State{};
   SDL_Surface* s = textSurface(e);
-  if (!s) return {};
+  if (!s) {
+    keepSpare();
+    return {};
+  }
   e.width = s->w;
   e.height = s->h;
   // Text shares the atlas pages with the pictures, so a label between two
@@ -211,13 +229,21 @@ TextureRef SdlTextures::makeText(const std::string& text, const std::string& fon
   // fair share keeps a texture of its own, like a big picture.
   const bool ok = upload(e, s);
   SDL_FreeSurface(s);
-  if (!ok) return {};
+  if (!ok) {
+    keepSpare();
+    return {};
+  }
   int id = nextId_++;
   TextureRef ref;
   ref.id = id;
   ref.pixelWidth = e.width;
   ref.pixelHeight = e.height;
-  entries_.emplace(id, std::move(e));
+  if (node) {
+    node.key() = id;
+    entries_.insert(std::move(node));
+  } else {
+    entries_.emplace(id, std::move(fresh));
+  }
   return ref;
 }
 
@@ -226,8 +252,13 @@ void SdlTextures::release(int id) {
   if (it == entries_.end()) return;
   Entry& e = it->second;
   if (e.own) SDL_DestroyTexture(e.own);
+  e.own = nullptr;
   if (e.page >= 0) pages_[e.page]->packer.release(e.slot.x, e.slot.y, e.slot.w, e.slot.h);
-  entries_.erase(it);
+  e.page = -1;
+  if (e.isText && spareText_.size() < kSpareText)
+    spareText_.push_back(entries_.extract(it));
+  else
+    entries_.erase(it);
 }
 
 SdlTextures::Source SdlTextures::lookup(int id) {

@@ -95,7 +95,13 @@ class SdlTextures {
   SDL_Renderer* renderer_ = nullptr;
   int pageSize_ = kMaxPageSize;
   int nextId_ = 1;
-  std::unordered_map<int, Entry> entries_;
+  using Entries = std::unordered_map<int, Entry>;
+  Entries entries_;
+  // Released text entries, map node and strings kept: the next text (a
+  // counter's new value) is filed without an allocation of ours.
+  static constexpr size_t kSpareText = 64;
+  std::vector<Entries::node_type> spareText_;
+  std::vector<Uint32> padded_;  // uploadToPage's rows, kept at its largest
   std::vector<std::unique_ptr<Page>> pages_;
 };
 

@@ -52,8 +52,7 @@ TEST_F(TtfMeasureTest, WidthsAreSdlTtfsForAnyString) {
       for (int i = 0; i < 400; ++i) {
         std::string s;
         const int n = 1 + int(rng() % 14);
-        for (int k = 0; k < n; ++k)
-          s += set.empty() ? char(32 + rng() % 95) : set[rng() % set.size()];
+        for (int k = 0; k < n; ++k) s += set.empty() ? char(32 + rng() % 95) : set[rng() % set.size()];
         if (m.lineWidth(s) != sdlWidth(f, s)) ++wrong;
       }
     }
@@ -76,7 +75,8 @@ TEST_F(TtfMeasureTest, KnownGlyphsAndPairsNeedNoShaper) {
   for (int i = 0; i < 100; ++i) (void)m.lineWidth(std::to_string(i / 10) + std::to_string(i % 10));
   const long warm = m.shaperCalls();
   EXPECT_GT(warm, 0);
-  for (int v = 1000; v < 5000; v += 7) EXPECT_EQ(m.lineWidth(std::to_string(v)), sdlWidth(f, std::to_string(v)));
+  for (int v = 1000; v < 5000; v += 7)
+    EXPECT_EQ(m.lineWidth(std::to_string(v)), sdlWidth(f, std::to_string(v)));
   EXPECT_EQ(m.shaperCalls(), warm);
   // Outside the table every line is shaped, each time.
   (void)m.lineWidth("\xc3\xa9");
