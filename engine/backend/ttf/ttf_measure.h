@@ -18,7 +18,8 @@ namespace engine {
 
 class TtfMeasure {
  public:
-  // font: never null, open for this object's life.
+  // font: never null, open for this object's life, its style, outline,
+  // hinting and kerning left as they are (the table is learnt once).
   explicit TtfMeasure(TTF_Font* font) : font_(font) {}
   TtfMeasure(const TtfMeasure&) = delete;
   TtfMeasure& operator=(const TtfMeasure&) = delete;
