@@ -67,6 +67,48 @@ TEST_F(TtfMeasureTest, WidthsAreSdlTtfsForAnyString) {
   }
 }
 
+// Lines drawn from the glyphs are TTF_RenderUTF8_Blended's pictures, every
+// pixel, or are left to it.
+TEST_F(TtfMeasureTest, LinesDrawnFromGlyphsAreSdlTtfsPictures) {
+  std::mt19937 rng(11);
+  const std::string set = "0123456789 +-xX/IncDecWAVE";
+  for (int px : {7, 12, 17, 24, 30, 41, 64}) {
+    SCOPED_TRACE("px " + std::to_string(px));
+    TTF_Font* f = open(px);
+    ASSERT_TRUE(f) << TTF_GetError();
+    engine::TtfMeasure m(f);
+    int drawn = 0, wrong = 0;
+    for (int i = 0; i < 200; ++i) {
+      std::string s;
+      const int n = 1 + int(rng() % 12);
+      for (int k = 0; k < n; ++k) s += i % 4 == 3 ? char(33 + rng() % 94) : set[rng() % set.size()];
+      int w = 0, h = 0;
+      if (!m.blendedSize(s, w, h)) continue;
+      ++drawn;
+      std::vector<uint32_t> ours(size_t(w) * size_t(h), 0xdeadbeef);
+      ASSERT_TRUE(m.drawBlended(s, ours.data(), w));
+      SDL_Surface* theirs = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255});
+      ASSERT_TRUE(theirs) << TTF_GetError();
+      bool same = theirs->w == w && theirs->h == h;
+      for (int y = 0; same && y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(theirs->pixels) +
+                                                            size_t(y) * size_t(theirs->pitch));
+        for (int x = 0; same && x < w; ++x) same = row[x] == ours[size_t(y) * size_t(w) + size_t(x)];
+      }
+      SDL_FreeSurface(theirs);
+      if (!same) {
+        ++wrong;
+        ADD_FAILURE() << '"' << s << '"';
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(drawn, 150);  // the table drew nearly all of them
+    int w = 0, h = 0;
+    EXPECT_FALSE(m.blendedSize("caf\xc3\xa9", w, h));
+    EXPECT_FALSE(m.blendedSize("", w, h));
+  }
+}
+
 TEST_F(TtfMeasureTest, KnownGlyphsAndPairsNeedNoShaper) {
   TTF_Font* f = open(24);
   ASSERT_TRUE(f) << TTF_GetError();
