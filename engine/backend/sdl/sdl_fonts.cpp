@@ -42,6 +42,11 @@ TTF_Font* SdlFonts::get(const std::string& path, int pixelSize) {
   return f ? f->font : nullptr;
 }
 
+TtfMeasure* SdlFonts::measurer(const std::string& path, int pixelSize) {
+  Open* f = open(path, pixelSize);
+  return f ? f->measure.get() : nullptr;
+}
+
 Size SdlFonts::measure(const std::string& path, int pixelSize, std::string_view text) {
   Open* f = open(path, pixelSize);
   if (!f || !f->font) return {};

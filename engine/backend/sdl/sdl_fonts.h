@@ -27,6 +27,9 @@ class SdlFonts {
   // (the headless backend's measure: both lay text out alike); empty when
   // the font cannot be opened.
   Size measure(const std::string& path, int pixelSize, std::string_view text);
+  // The font's measure (which also draws plain lines), or nullptr when the
+  // font cannot be opened; owned here.
+  TtfMeasure* measurer(const std::string& path, int pixelSize);
   // White text on transparent, ARGB8888; the caller frees it. nullptr for
   // empty text or when rendering fails (logged).
   SDL_Surface* render(TTF_Font* font, const std::string& text) const;

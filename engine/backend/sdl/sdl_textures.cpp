@@ -54,7 +54,7 @@ void SdlTextures::attach(SDL_Renderer* renderer) {
     SDL_Surface* s = e.isText ? textSurface(e) : loadSurface(e.path);
     if (!s) continue;  // logged; the entry draws nothing from now on
     if (e.page >= 0) {
-      if (pages_[e.page]->texture) uploadToPage(*pages_[e.page], e.slot, s, e.isText);
+      if (pages_[e.page]->texture) uploadToPage(*pages_[e.page], e.slot, Pixels{s, nullptr, {}}, e.isText);
     } else {
       e.own = makeOwnTexture(s);
       resetState(e.own, e.state);
@@ -104,7 +104,7 @@ SDL_Texture* SdlTextures::makePageTexture() {
   return t;
 }
 
-bool SdlTextures::uploadToPage(Page& page, const SDL_Rect& slot, SDL_Surface* argb, bool clearPadding) {
+bool SdlTextures::uploadToPage(Page& page, const SDL_Rect& slot, const Pixels& from, bool clearPadding) {
   // A picture gets its edge pixels repeated into the padding, so a stretched
   // picture keeps a hard edge. Text gets transparent padding instead: its
   // glyphs fade out at the quad's edge as they would from a texture of
@@ -112,6 +112,13 @@ bool SdlTextures::uploadToPage(Page& page, const SDL_Rect& slot, SDL_Surface* ar
   const int p = kPadding;
   std::vector<Uint32>& padded = padded_;
   padded.assign(size_t(slot.w) * size_t(slot.h), 0);
+  if (!from.surface) {
+    if (!from.glyphs ||
+        !from.glyphs->drawBlended(from.line, padded.data() + size_t(p) * size_t(slot.w) + size_t(p), slot.w))
+      return false;
+    return updatePage(page, slot);
+  }
+  SDL_Surface* argb = from.surface;
   if (SDL_MUSTLOCK(argb)) SDL_LockSurface(argb);
   const Uint8* src = static_cast<const Uint8*>(argb->pixels);
   for (int y = 0; y < slot.h; ++y) {
@@ -126,14 +133,18 @@ bool SdlTextures::uploadToPage(Page& page, const SDL_Rect& slot, SDL_Surface* ar
     }
   }
   if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
-  if (SDL_UpdateTexture(page.texture, &slot, padded.data(), slot.w * 4) != 0) {
+  return updatePage(page, slot);
+}
+
+bool SdlTextures::updatePage(Page& page, const SDL_Rect& slot) {
+  if (SDL_UpdateTexture(page.texture, &slot, padded_.data(), slot.w * 4) != 0) {
     log("cannot update an atlas page (%s)", SDL_GetError());
     return false;
   }
   return true;
 }
 
-bool SdlTextures::placeInAtlas(Entry& e, SDL_Surface* argb) {
+bool SdlTextures::placeInAtlas(Entry& e, const Pixels& src) {
   int w = e.width + 2 * kPadding;
   const int h = e.height + 2 * kPadding;
   // Text widths rounded up to 8 px: a score that gains a digit, or another
@@ -156,7 +167,7 @@ bool SdlTextures::placeInAtlas(Entry& e, SDL_Surface* argb) {
   }
   e.page = page;
   e.slot = SDL_Rect{x, y, w, h};
-  if (!uploadToPage(*pages_[page], e.slot, argb, e.isText)) {
+  if (!uploadToPage(*pages_[page], e.slot, src, e.isText)) {
     pages_[page]->packer.release(x, y, w, h);
     e.page = -1;
     return false;
@@ -165,7 +176,7 @@ bool SdlTextures::placeInAtlas(Entry& e, SDL_Surface* argb) {
 }
 
 bool SdlTextures::upload(Entry& e, SDL_Surface* argb) {
-  if (!wantsOwnTexture(e.width, e.height) && placeInAtlas(e, argb)) return true;
+  if (!wantsOwnTexture(e.width, e.height) && placeInAtlas(e, Pixels{argb, nullptr, {}})) return true;
   e.own = makeOwnTexture(argb);
   resetState(e.own, e.state);
   return e.own != nullptr;
@@ -215,20 +226,32 @@ TextureRef SdlTextures::makeText(const std::string& text, const std::string& fon
   e.slot = SDL_Rect{0, 0, 0, 0};
   e.own = nullptr;
   e.state = State{};
-  SDL_Surface* s = textSurface(e);
-  if (!s) {
-    keepSpare();
-    return {};
-  }
-  e.width = s->w;
-  e.height = s->h;
   // Text shares the atlas pages with the pictures, so a label between two
   // sprites does not break the frame's batch. Text that changes (scores,
   // timers) frees its slot when the label lets go of it, and the packer
   // hands that slot to the next text that fits. Text too big for a page's
-  // fair share keeps a texture of its own, like a big picture.
-  const bool ok = upload(e, s);
-  SDL_FreeSurface(s);
+  // fair share keeps a texture of its own, like a big picture. A line the
+  // font's glyph table draws goes straight into its slot, SDL_ttf's own
+  // pixels without SDL_ttf shaping or rendering it.
+  TtfMeasure* glyphs =
+      e.text.find('\n') == std::string::npos ? fonts_.measurer(e.path, e.pixelSize) : nullptr;
+  int w = 0, h = 0;
+  bool ok = false;
+  if (glyphs && glyphs->blendedSize(e.text, w, h) && !wantsOwnTexture(w, h)) {
+    e.width = w;
+    e.height = h;
+    ok = placeInAtlas(e, Pixels{nullptr, glyphs, e.text});
+  } else {
+    SDL_Surface* s = textSurface(e);
+    if (!s) {
+      keepSpare();
+      return {};
+    }
+    e.width = s->w;
+    e.height = s->h;
+    ok = upload(e, s);
+    SDL_FreeSurface(s);
+  }
   if (!ok) {
     keepSpare();
     return {};
