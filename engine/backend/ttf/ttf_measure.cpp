@@ -81,8 +81,10 @@ bool TtfMeasure::usable(unsigned char c) {
 }
 
 // A pair is the table's when SDL_ttf gives it the table's width and draws
-// it as the two glyphs side by side: a ligature ("ft" as one glyph) can
-// keep the width and still move the pen, so its pixels are compared too.
+// it as the two glyphs side by side. The shaper may swap a glyph for
+// another form beside its neighbour (this font's "f" before "t"), which can
+// keep the pair's width yet move the pen for the glyphs after it, so the
+// pixels are compared too.
 bool TtfMeasure::pairUsable(unsigned char a, unsigned char b) {
   const size_t i = size_t(a - kFirst) * kCount + size_t(b - kFirst);
   if (!pairChecked_[i]) {

@@ -6,9 +6,10 @@
 // from each glyph's box and advance, which SDL_ttf keeps per glyph, with the
 // same rounding: a glyph first met, and a pair of neighbours first met, is
 // checked once against SDL_ttf's own answer (its width and its picture); a
-// pair the shaper moves (kerning) or joins (a ligature) or a glyph that
-// does not match sends every string holding it to SDL_ttf. So the widths
-// are SDL_ttf's, and the pixels drawn from them too.
+// pair the shaper moves (kerning) or changes (another form of a glyph
+// beside its neighbour, a ligature) or a glyph that does not match sends
+// every string holding it to SDL_ttf. So the widths are SDL_ttf's, and the
+// pixels drawn from them too.
 //
 // A line made of such glyphs can also be drawn here, pixel for pixel as
 // TTF_RenderUTF8_Blended draws it in white: each glyph is rendered by
