@@ -65,8 +65,7 @@ void Node::setContentSize(const Size& s) {
   dirty_ = true;
 }
 
-Affine Node::getNodeToParentTransform() const {
-  if (!dirty_) return transform_;
+void Node::updateTransform() const {
   const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
   // Clockwise in a y-up space: x' = x cos + y sin, y' = -x sin + y cos.
   float cs = 1, sn = 0;  // most nodes never turn: no sine for them
@@ -89,12 +88,11 @@ Affine Node::getNodeToParentTransform() const {
   t.ty = pos.y - (t.b * ap.x + t.d * ap.y);
   transform_ = t;
   dirty_ = false;
-  return t;
 }
 
 Affine Node::getNodeToWorldTransform() const {
-  Affine t = getNodeToParentTransform();
-  for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform() * t;
+  Affine t = nodeToParent();
+  for (const Node* p = parent_; p; p = p->parent_) t = p->nodeToParent() * t;
   return t;
 }
 
@@ -441,8 +439,13 @@ size_t Node::getNumberOfRunningActions() const {
 
 void Node::visit(Renderer& renderer, const Affine& parentTransform) {
   if (!visible_) return;
+  const Affine world = parentTransform * nodeToParent();
+  // Most nodes of a frame are leaves: nothing to sort or walk.
+  if (children_.empty()) {
+    draw(renderer, world);
+    return;
+  }
   sortAllChildren();
-  const Affine world = parentTransform * getNodeToParentTransform();
   size_t i = 0;
   const size_t n = children_.size();
   for (; i < n && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(renderer, world);

@@ -104,7 +104,7 @@ class Node : public Ref {
 
   // Local (this node's space, origin at the bottom-left of the content box)
   // to world (the scene's space) and back.
-  Affine getNodeToParentTransform() const;
+  Affine getNodeToParentTransform() const { return nodeToParent(); }
   Affine getNodeToWorldTransform() const;
   Vec2 convertToWorldSpace(Vec2 local) const;
   Vec2 convertToNodeSpace(Vec2 world) const;
@@ -221,6 +221,11 @@ class Node : public Ref {
  protected:
   Node();
   void markTransformDirty() { dirty_ = true; }
+  // The node-to-parent transform, worked out again only after a change.
+  const Affine& nodeToParent() const {
+    if (dirty_) updateTransform();
+    return transform_;
+  }
 
   Vec2 position_;
   Vec2 anchor_;
@@ -248,6 +253,7 @@ class Node : public Ref {
   bool rotationTrig_ = false;  // rotationCos_/Sin_ hold the angle's cosine and sine
   float rotationCos_ = 1, rotationSin_ = 0;
   mutable Affine transform_;
+  void updateTransform() const;
   // Set once the node has had a timer or an action, so that only such
   // nodes search the scheduler's lists when they die.
   bool scheduled_ = false;
