@@ -198,8 +198,10 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
   child->tag_ = tag;
   child->localZOrder_ = localZOrder;
   child->orderOfArrival_ = ++g_arrival;
+  // The newest arrival goes last among equals: a child whose z-order is not
+  // below the last one's is already in drawing order (most additions).
+  if (!children_.empty() && children_.back()->localZOrder_ > localZOrder) reorderDirty_ = true;
   children_.push_back(child);
-  reorderDirty_ = true;
   child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
   child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::WHITE);
   if (running_) {
@@ -440,7 +442,6 @@ size_t Node::getNumberOfRunningActions() const {
 void Node::visit(Renderer& renderer, const Affine& parentTransform) {
   if (!visible_) return;
   const Affine world = parentTransform * nodeToParent();
-  // Most nodes of a frame are leaves: nothing to sort or walk.
   if (children_.empty()) {
     draw(renderer, world);
     return;
@@ -448,9 +449,18 @@ void Node::visit(Renderer& renderer, const Affine& parentTransform) {
   sortAllChildren();
   size_t i = 0;
   const size_t n = children_.size();
-  for (; i < n && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(renderer, world);
+  for (; i < n && children_[i]->localZOrder_ < 0; ++i) visitChild(*children_[i], renderer, world);
   draw(renderer, world);
-  for (; i < n; ++i) children_[i]->visit(renderer, world);
+  for (; i < n; ++i) visitChild(*children_[i], renderer, world);
+}
+
+void Node::visitChild(Node& child, Renderer& renderer, const Affine& world) {
+  // A leaf is drawn here: the same as its own visit, without the call.
+  if (child.children_.empty() && !child.overridesVisit_) {
+    if (child.visible_) child.draw(renderer, world * child.nodeToParent());
+  } else {
+    child.visit(renderer, world);
+  }
 }
 
 void Node::draw(Renderer&, const Affine&) {}

@@ -212,7 +212,10 @@ class Node : public Ref {
 
   // --- drawing -----------------------------------------------------------
   // visit() sorts, culls invisible subtrees, draws children with negative
-  // z-order, then this node (draw), then the rest.
+  // z-order, then this node (draw), then the rest. A subclass that
+  // overrides visit must set overridesVisit_ in its constructor: a parent
+  // draws a child without children and without that flag itself, with no
+  // call to the child's visit (most nodes of a frame are such leaves).
   virtual void visit(Renderer& renderer, const Affine& parentTransform);
   virtual void draw(Renderer& renderer, const Affine& transform);
 
@@ -249,11 +252,13 @@ class Node : public Ref {
   bool paused_ = false;
   bool subtreePaused_ = false;
   bool runsWhileTreePaused_ = false;
+  bool overridesVisit_ = false;  // see visit()
   mutable bool dirty_ = true;
   bool rotationTrig_ = false;  // rotationCos_/Sin_ hold the angle's cosine and sine
   float rotationCos_ = 1, rotationSin_ = 0;
   mutable Affine transform_;
   void updateTransform() const;
+  static void visitChild(Node& child, Renderer& renderer, const Affine& world);
   // Set once the node has had a timer or an action, so that only such
   // nodes search the scheduler's lists when they die.
   bool scheduled_ = false;

@@ -87,17 +87,22 @@ class Renderer {
   void quadVerts(const void* node, int textureId, const Vec2 verts[4], Color4B color, BlendFunc blend,
                  const UvRect& uv) {
     if (outside(verts)) return;
-    list_.commands.push_back(DrawCommand{DrawCommand::Kind::Quad,
-                                         textureId,
-                                         {verts[0], verts[1], verts[2], verts[3]},
-                                         uv.u0,
-                                         uv.v0,
-                                         uv.u1,
-                                         uv.v1,
-                                         color,
-                                         blend,
-                                         -1,
-                                         node});
+    // Built in place: a temporary would be written once and copied again.
+    DrawCommand& c = list_.commands.emplace_back();
+    c.kind = DrawCommand::Kind::Quad;
+    c.textureId = textureId;
+    c.verts[0] = verts[0];
+    c.verts[1] = verts[1];
+    c.verts[2] = verts[2];
+    c.verts[3] = verts[3];
+    c.u0 = uv.u0;
+    c.v0 = uv.v0;
+    c.u1 = uv.u1;
+    c.v1 = uv.v1;
+    c.color = color;
+    c.blend = blend;
+    c.customIndex = -1;
+    c.node = node;
   }
   void fill(const void* node, const Affine& transform, float w, float h, Color4B color);
   void custom(const void* node, std::function<void()> fn);
