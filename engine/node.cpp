@@ -200,7 +200,10 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
   child->orderOfArrival_ = ++g_arrival;
   // The newest arrival goes last among equals: a child whose z-order is not
   // below the last one's is already in drawing order (most additions).
-  if (!children_.empty() && children_.back()->localZOrder_ > localZOrder) reorderDirty_ = true;
+  if (!reorderDirty_ && !children_.empty() && children_.back()->localZOrder_ > localZOrder) {
+    reorderDirty_ = true;
+    sortedPrefix_ = children_.size();
+  }
   children_.push_back(child);
   child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
   child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::WHITE);
@@ -217,6 +220,7 @@ void Node::removeChild(Node* child, bool cleanup) {
   if (it == children_.end()) return;
   // Detach first: whatever the child's onExit does (even removing itself
   // again) sees a node that is already out of the tree.
+  if (reorderDirty_ && size_t(it - children_.begin()) < sortedPrefix_) --sortedPrefix_;
   children_.erase(it);
   child->parent_ = nullptr;
   if (child->running_) {
@@ -236,6 +240,8 @@ void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
   std::vector<Node*> old;
   old.swap(children_);
+  reorderDirty_ = false;  // nothing left to put in order
+  sortedPrefix_ = 0;
   for (Node* c : old) c->parent_ = nullptr;
   for (Node* c : old) {
     if (c->running_) {
@@ -270,14 +276,17 @@ void Node::setLocalZOrder(int z) {
   localZOrder_ = z;
   // A node moved to a new z-order arrives last among its new equals.
   orderOfArrival_ = ++g_arrival;
-  if (parent_) parent_->reorderDirty_ = true;
+  if (parent_) {
+    parent_->reorderDirty_ = true;
+    parent_->sortedPrefix_ = 0;  // this child may now be out of place anywhere
+  }
 }
 
 void Node::sortAllChildren() {
   if (!reorderDirty_) return;
   // Insertion sort: stable, allocation-free, and linear on the nearly
   // sorted lists a frame usually has.
-  for (size_t i = 1; i < children_.size(); ++i) {
+  for (size_t i = std::max<size_t>(sortedPrefix_, 1); i < children_.size(); ++i) {
     Node* n = children_[i];
     size_t j = i;
     while (j > 0) {
@@ -291,6 +300,7 @@ void Node::sortAllChildren() {
     children_[j] = n;
   }
   reorderDirty_ = false;
+  sortedPrefix_ = 0;
 }
 
 // --- life ----------------------------------------------------------------

@@ -246,6 +246,10 @@ class Node : public Ref {
   int localZOrder_ = 0;
   unsigned orderOfArrival_ = 0;
   bool reorderDirty_ = false;
+  // While reorderDirty_: how many leading children are known to be in
+  // drawing order (children added out of order since the last sort follow
+  // them), so that the sort inserts only the newcomers.
+  size_t sortedPrefix_ = 0;
   Node* parent_ = nullptr;
   std::vector<Node*> children_;
   bool running_ = false;

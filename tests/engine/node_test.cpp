@@ -275,6 +275,26 @@ TEST_F(NodeTest, LeavesDrawnByTheirParentKeepOrderVisibilityAndOwnVisits) {
   c->setVisible(true);
   runFrames(1);
   EXPECT_EQ(order(), (std::vector<const void*>{a, c, b, d, e}));
+
+  // Newcomers out of order are sorted in, also when children that were in
+  // order leave before the sort, or when all of them leave.
+  engine::LayerColor* f = fill(0, root);
+  root->removeChild(c);
+  engine::LayerColor* g = fill(4, root);
+  root->removeChild(a);
+  runFrames(1);
+  EXPECT_EQ(order(), (std::vector<const void*>{f, b, g, d, e}));
+  fill(0, root);
+  root->removeAllChildren();
+  engine::LayerColor* h = fill(9, root);
+  engine::LayerColor* k = fill(-1, root);
+  engine::LayerColor* m = fill(3, root);
+  runFrames(1);
+  EXPECT_EQ(order(), (std::vector<const void*>{k, m, h}));
+  // A child moved to another z-order is put in place wherever it was.
+  h->setLocalZOrder(-2);
+  runFrames(1);
+  EXPECT_EQ(order(), (std::vector<const void*>{h, k, m}));
 }
 
 TEST_F(NodeTest, CascadingMultipliesOnlyWhenSwitchedOn) {
