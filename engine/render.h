@@ -20,8 +20,28 @@ struct TextureRef {
   explicit operator bool() const { return id != 0; }
 };
 
+// A texture's region in 0..1 (v down from the top), flips already applied.
+struct UvRect {
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
 struct DrawCommand {
   enum class Kind : uint8_t { Quad, Fill, Custom };
+  DrawCommand() = default;
+  // A textured quad, every field given (built in place in the list).
+  DrawCommand(int textureId_, const Vec2 corners[4], const UvRect& uv, Color4B color_, BlendFunc blend_,
+              const void* node_)
+      : kind(Kind::Quad),
+        textureId(textureId_),
+        verts{corners[0], corners[1], corners[2], corners[3]},
+        u0(uv.u0),
+        v0(uv.v0),
+        u1(uv.u1),
+        v1(uv.v1),
+        color(color_),
+        blend(blend_),
+        customIndex(-1),
+        node(node_) {}
   Kind kind = Kind::Quad;
   int textureId = 0;                     // Quad only
   Vec2 verts[4];                         // bl, br, tr, tl in points
@@ -39,11 +59,6 @@ struct DrawList {
     commands.clear();
     customs.clear();
   }
-};
-
-// A texture's region in 0..1 (v down from the top), flips already applied.
-struct UvRect {
-  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
 };
 
 // Collects commands during Node::visit. With a visible area set, a quad or
@@ -87,22 +102,7 @@ class Renderer {
   void quadVerts(const void* node, int textureId, const Vec2 verts[4], Color4B color, BlendFunc blend,
                  const UvRect& uv) {
     if (outside(verts)) return;
-    // Built in place: a temporary would be written once and copied again.
-    DrawCommand& c = list_.commands.emplace_back();
-    c.kind = DrawCommand::Kind::Quad;
-    c.textureId = textureId;
-    c.verts[0] = verts[0];
-    c.verts[1] = verts[1];
-    c.verts[2] = verts[2];
-    c.verts[3] = verts[3];
-    c.u0 = uv.u0;
-    c.v0 = uv.v0;
-    c.u1 = uv.u1;
-    c.v1 = uv.v1;
-    c.color = color;
-    c.blend = blend;
-    c.customIndex = -1;
-    c.node = node;
+    list_.commands.emplace_back(textureId, verts, uv, color, blend, node);
   }
   void fill(const void* node, const Affine& transform, float w, float h, Color4B color);
   void custom(const void* node, std::function<void()> fn);
