@@ -48,7 +48,8 @@ Helicopter* BattleWorld::addHelicopter(engine::Node* layer, engine::Vec2 positio
   heli->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   heli->setPosition(positionPt);
   layer->addChild(heli);
-  physics::createHelicopterBody(*world_, heli, speed, density, winSize_);
+  if (Entity* e = physics::entityOf(physics::createHelicopterBody(*world_, heli, speed, density, winSize_)))
+    e->flies = true;
   return heli;
 }
 
