@@ -287,6 +287,7 @@ void BattleLayer::update(float dt) {
 }
 
 void BattleLayer::sweepBodies() {
+  const HudBatch batch(*this);
   BodySweep::Frame frame;
   frame.win = win_;
   frame.ground = GameManager::groundHeight();
@@ -499,11 +500,23 @@ void BattleLayer::heliFireAt(engine::Vec2 p, float gr, float hr) {
 
 // --- collisions -----------------------------------------------------------------------
 
+void BattleLayer::hudChanged() {
+  hudStale_ = true;
+  if (hudBatches_ == 0) showOnHud();
+}
+
+void BattleLayer::showOnHud() {
+  if (!hudStale_) return;
+  hudStale_ = false;
+  if (hud) hud->numFiredChanged(waveScore, cannonLife, hudClock());
+}
+
 bool BattleLayer::handleCollision() {
   if (!physicsWorld) return false;
   const CollisionResolver::Events events = CollisionResolver::resolve(physicsWorld->contacts());
   cannonLife -= events.cannonDamage;
   if (events.count == 0) return false;
+  const HudBatch batch(*this);
 
   const int32_t killReward = run().killReward();
   using Kind = CollisionResolver::HitKind;
@@ -511,11 +524,12 @@ bool BattleLayer::handleCollision() {
     const CollisionResolver::Hit& hit = events.hits[size_t(i)];
     engine::Node* s = hit.node;
     if (hit.kind == Kind::HeliBullet) {
-      if (hud) hud->numFiredChanged(waveScore, cannonLife, hudClock());
+      hudChanged();
       smokeAt(s->getPosition());
       flash();
       context.playEffect("audio/littleexpose.mp3");
       if (cannonLife <= 0) {
+        showOnHud();  // the overlay of the lost battle opens over the life it was lost with
         loseBattle();
         return true;
       }
@@ -543,10 +557,8 @@ bool BattleLayer::handleCollision() {
       waveScore = addClamped(waveScore, bonus);
       // Coins first, so the counter the HUD refreshes shows them already.
       context.state().incCoins(bonus);
-      if (hud) {
-        hud->numFiredChanged(waveScore, cannonLife, hudClock());
-        hud->ChangeScore(s->getPosition(), 1, bonus);
-      }
+      hudChanged();
+      if (hud) hud->ChangeScore(s->getPosition(), 1, bonus);
     } else {
       removeSprite(s);
       world()->DestroyBody(hit.body);
@@ -568,10 +580,8 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
   ++kills;
   // Coins first, so the counter the HUD refreshes shows them already.
   context.state().incCoins(paid);
-  if (hud) {
-    hud->numFiredChanged(waveScore, cannonLife, hudClock());
-    hud->ChangeScore(p, 0, paid);
-  }
+  hudChanged();
+  if (hud) hud->ChangeScore(p, 0, paid);
   shake();
 }
 

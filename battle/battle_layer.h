@@ -250,6 +250,22 @@ class BattleLayer : public engine::Layer {
 
   void sweepBodies();
   void expirePilots();
+  // The HUD's values (money, life, clock, coins) are shown once per batch:
+  // the kills and hits of one frame make one refresh, not one each. Outside
+  // a batch a change is shown at once.
+  struct HudBatch {
+    explicit HudBatch(BattleLayer& l) : layer(l) { ++layer.hudBatches_; }
+    ~HudBatch() {
+      if (--layer.hudBatches_ == 0) layer.showOnHud();
+    }
+    HudBatch(const HudBatch&) = delete;
+    HudBatch& operator=(const HudBatch&) = delete;
+    BattleLayer& layer;
+  };
+  void hudChanged();  // a shown value changed
+  void showOnHud();   // numFiredChanged now, if anything changed since the last
+  int hudBatches_ = 0;
+  bool hudStale_ = false;
   // The pilot's bodies out of the world and its sprites off the layer (its
   // slot is the caller's business).
   void dropPilot(Pilot* pilot);

@@ -60,7 +60,8 @@ inline uint8_t syncSteps(int tag) { return tag >= 0 && tag < kSyncTags ? kSyncSt
   }
 
   if (steps & kSyncTrail) {
-    if (auto* trail = static_cast<engine::Node*>(sprite.getUserData())) placeRocketTrail(&sprite, trail, winWidth);
+    if (auto* trail = static_cast<engine::Node*>(sprite.getUserData()))
+      placeRocketTrail(&sprite, trail, winWidth);
   }
 
   // Shells and rockets keep the rotation they were launched with.
