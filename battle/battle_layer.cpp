@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "battle/acted_sprite.h"
 #include "battle/background_layer.h"
 #include "battle/collision_resolver.h"
 #include "battle/helicopter.h"
@@ -23,22 +24,6 @@
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 
-// A wreck piece with its darkening made once: a piece taken back from the
-// pool runs the same action again instead of a new one.
-class WreckPiece : public engine::Sprite {
- public:
-  static WreckPiece* create(const std::string& picture) {
-    WreckPiece* p = engine::make(new WreckPiece(), &WreckPiece::initWithFile, picture);
-    if (p) p->darken_ = engine::TintTo::create(1.0f, 0, 0, 0);
-    return p;
-  }
-  void darken() { runAction(darken_.get()); }
-
- private:
-  WreckPiece() = default;
-  engine::RefPtr<engine::TintTo> darken_;
-};
-
 namespace {
 
 // A pooled sprite as a new one would be, with another picture.
@@ -46,6 +31,20 @@ void resetPooled(engine::Sprite* s, const char* picture) {
   s->setTexture(picture);
   s->resetLook();
   s->setUserData(nullptr);
+}
+
+// The newest of a pool, taken out of it (null when it is empty).
+template <class T>
+engine::RefPtr<T> takeFrom(std::vector<engine::RefPtr<T>>& pool) {
+  if (pool.empty()) return {};
+  engine::RefPtr<T> kept = std::move(pool.back());
+  pool.pop_back();
+  return kept;
+}
+
+// A wreck piece as a kill throws it: it blackens over a second.
+ActedSprite* newWreckPiece(const char* picture) {
+  return ActedSprite::create(picture, engine::TintTo::create(1.0f, 0, 0, 0), false);
 }
 
 constexpr int kEffectsZ = 10;
@@ -98,15 +97,6 @@ void launchBody(physics::GameWorld& world, BodyKind kind, engine::Sprite* sprite
   physics::applyWeightlessForce(body);
 }
 
-// A rocket's smoke trail (its user data) stopped and taken off the layer.
-void dropTrail(engine::Node* layer, engine::Node* rocket) {
-  if (auto* trail = static_cast<engine::ParticleSystem*>(rocket->getUserData())) {
-    trail->stopSystem();
-    layer->removeChild(trail, true);
-    rocket->setUserData(nullptr);
-  }
-}
-
 }  // namespace
 
 // --- scene, construction -----------------------------------------------------
@@ -139,6 +129,9 @@ bool BattleLayer::init() {
   shotPool_.reserve(kShotPool);
   wreckPool_.reserve(kWreckPool);
   pilotPool_.reserve(kPilotPool);
+  helicopterPool_.reserve(kHelicopterPool);
+  stonePool_.reserve(kStonePool);
+  trailPool_.reserve(kTrailPool);
   GameManager& gm = context.manager();
   gm.resumedFromBackground = false;
   // A battle never starts under a pause overlay: a flag left over from an
@@ -158,6 +151,8 @@ bool BattleLayer::init() {
   cannonLife = run().startLife();
   placeGroundAndCannon();
   startTimers();
+
+  fillPools();
 
   registerTouchInput();
   auto* keys = engine::EventListenerKeyboard::create();
@@ -209,6 +204,22 @@ void BattleLayer::placeGroundAndCannon() {
   addChild(shieldSprite.get(), 0);
 }
 
+void BattleLayer::fillPools() {
+  // What a busy wave has alive at once is made before it starts, so its
+  // kills and arrivals take sprites from the pools rather than the heap
+  // (and the heap is as big from the first minute as it will get). Nothing
+  // here draws a random number or touches the world: the battle plays as
+  // it would without them.
+  for (size_t i = 0; i < kHelicopterSpares; ++i)
+    if (Helicopter* h = Helicopter::create()) helicopterPool_.emplace_back(h);
+  for (size_t i = 0; i < kWreckSpares; ++i)
+    if (ActedSprite* w = newWreckPiece(kWreckPictureAtStart)) wreckPool_.emplace_back(w);
+  for (size_t i = 0; i < kPilotSpares; ++i)
+    if (Pilot* p = Pilot::createSpare()) pilotPool_.emplace_back(p);
+  for (size_t i = 0; i < kShotSpares; ++i)
+    if (engine::Sprite* s = engine::Sprite::create(kShotPictureAtStart)) shotPool_.emplace_back(s);
+}
+
 void BattleLayer::startTimers() {
   float spawnEvery = run().spawnInterval();
   if (!(spawnEvery > 0.0f) || !std::isfinite(spawnEvery)) {
@@ -249,7 +260,10 @@ void BattleLayer::addCannonShieldInBox2d() {
 
 Helicopter* BattleLayer::addTargetInBox2d(engine::Vec2 p) {
   if (!physicsWorld) return nullptr;
-  return physicsWorld->addHelicopter(this, p, run().heliSpeed(), run().heliDensity());
+  engine::RefPtr<Helicopter> spare = takeFrom(helicopterPool_);
+  // A spare wears the stars of the wave it was made in.
+  if (spare && spare->wave() != GameState::sharedGameState()->level) spare.reset();
+  return physicsWorld->addHelicopter(this, p, run().heliSpeed(), run().heliDensity(), spare.get());
 }
 
 // --- timers -------------------------------------------------------------------------
@@ -287,6 +301,7 @@ void BattleLayer::update(float dt) {
 }
 
 void BattleLayer::sweepBodies() {
+  const HudBatch batch(*this);
   BodySweep::Frame frame;
   frame.win = win_;
   frame.ground = GameManager::groundHeight();
@@ -306,7 +321,7 @@ void BattleLayer::sweepBodies() {
 void BattleLayer::destroyCollected(b2Body* body) {
   engine::Node* sprite = physics::spriteOf(body);
   const int tag = physics::tagOf(body);
-  if (tag == tagRocket) dropTrail(this, sprite);
+  if (tag == tagRocket) dropTrail(sprite);
   // The shield's sprite stays for the next use; only its body goes.
   if (sprite && tag != tagShield) removeSprite(sprite);
   world()->DestroyBody(body);
@@ -332,8 +347,31 @@ void BattleLayer::removeSprite(engine::Node* sprite) {
   if ((tag == tagCannonShell || tag == tagHeliBullet || tag == tagRocket) && shotPool_.size() < kShotPool)
     if (auto* shot = dynamic_cast<engine::Sprite*>(sprite)) shotPool_.emplace_back(shot);
   if (tag == tagWreck && wreckPool_.size() < kWreckPool)
-    if (auto* piece = dynamic_cast<WreckPiece*>(sprite)) wreckPool_.emplace_back(piece);
+    if (auto* piece = dynamic_cast<ActedSprite*>(sprite)) wreckPool_.emplace_back(piece);
+  if (tag == tagStone && stonePool_.size() < kStonePool)
+    if (auto* stone = dynamic_cast<ActedSprite*>(sprite)) stonePool_.emplace_back(stone);
+  if (tag == tagHelicopter && helicopterPool_.size() < kHelicopterPool)
+    if (auto* heli = dynamic_cast<Helicopter*>(sprite)) helicopterPool_.emplace_back(heli);
   removeChild(sprite, true);
+}
+
+engine::RefPtr<ActedSprite> BattleLayer::newStone(const char* picture) {
+  engine::RefPtr<ActedSprite> kept = takeFrom(stonePool_);
+  if (!kept) return ActedSprite::create(picture, engine::RotateTo::create(1.0f, 90.0f), true);
+  resetPooled(kept.get(), picture);
+  return kept;
+}
+
+void BattleLayer::dropTrail(engine::Node* rocket) {
+  auto* trail = static_cast<tailSmoke*>(rocket->getUserData());
+  if (!trail) return;
+  trail->stopSystem();
+  // A kept trail keeps its place in the scheduler (it is not running off the
+  // layer, so it is not updated): taken back, it needs no new entry.
+  const bool kept = trailPool_.size() < kTrailPool;
+  if (kept) trailPool_.emplace_back(trail);
+  removeChild(trail, !kept);
+  rocket->setUserData(nullptr);
 }
 
 void BattleLayer::expirePilots() {
@@ -459,7 +497,11 @@ void BattleLayer::cannonAutoFireRocket() {
   rocket->setPosition(launchPoint(c, rot, W));
   rocket->setRotation(rot - 90);
 
-  if (tailSmoke* trail = tailSmoke::create(15)) {
+  engine::RefPtr<tailSmoke> kept = takeFrom(trailPool_);
+  // A kept trail is made new again: its particles, its seed (one rand(), as
+  // a new one draws) and its row.
+  if (kept && !kept->initWithTotalParticles(kTrailParticles)) kept.reset();
+  if (tailSmoke* trail = kept ? kept.get() : tailSmoke::create(kTrailParticles)) {
     physics::placeRocketTrail(rocket, trail, W);
     addChild(trail);
     rocket->setUserData(trail);
@@ -499,11 +541,23 @@ void BattleLayer::heliFireAt(engine::Vec2 p, float gr, float hr) {
 
 // --- collisions -----------------------------------------------------------------------
 
+void BattleLayer::hudChanged() {
+  hudStale_ = true;
+  if (hudBatches_ == 0) showOnHud();
+}
+
+void BattleLayer::showOnHud() {
+  if (!hudStale_) return;
+  hudStale_ = false;
+  if (hud) hud->numFiredChanged(waveScore, cannonLife, hudClock());
+}
+
 bool BattleLayer::handleCollision() {
   if (!physicsWorld) return false;
   const CollisionResolver::Events events = CollisionResolver::resolve(physicsWorld->contacts());
   cannonLife -= events.cannonDamage;
   if (events.count == 0) return false;
+  const HudBatch batch(*this);
 
   const int32_t killReward = run().killReward();
   using Kind = CollisionResolver::HitKind;
@@ -511,16 +565,17 @@ bool BattleLayer::handleCollision() {
     const CollisionResolver::Hit& hit = events.hits[size_t(i)];
     engine::Node* s = hit.node;
     if (hit.kind == Kind::HeliBullet) {
-      if (hud) hud->numFiredChanged(waveScore, cannonLife, hudClock());
+      hudChanged();
       smokeAt(s->getPosition());
       flash();
       context.playEffect("audio/littleexpose.mp3");
       if (cannonLife <= 0) {
+        showOnHud();  // the overlay of the lost battle opens over the life it was lost with
         loseBattle();
         return true;
       }
     } else if (hit.kind == Kind::Rocket) {
-      dropTrail(this, s);
+      dropTrail(s);
     } else if (hit.kind == Kind::Helicopter) {
       shotDownReward(dynamic_cast<Helicopter*>(s), s->getPosition(), s->getRotation(), true);
     } else if (hit.kind == Kind::CannonShell) {
@@ -543,10 +598,8 @@ bool BattleLayer::handleCollision() {
       waveScore = addClamped(waveScore, bonus);
       // Coins first, so the counter the HUD refreshes shows them already.
       context.state().incCoins(bonus);
-      if (hud) {
-        hud->numFiredChanged(waveScore, cannonLife, hudClock());
-        hud->ChangeScore(s->getPosition(), 1, bonus);
-      }
+      hudChanged();
+      if (hud) hud->ChangeScore(s->getPosition(), 1, bonus);
     } else {
       removeSprite(s);
       world()->DestroyBody(hit.body);
@@ -568,10 +621,8 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
   ++kills;
   // Coins first, so the counter the HUD refreshes shows them already.
   context.state().incCoins(paid);
-  if (hud) {
-    hud->numFiredChanged(waveScore, cannonLife, hudClock());
-    hud->ChangeScore(p, 0, paid);
-  }
+  hudChanged();
+  if (hud) hud->ChangeScore(p, 0, paid);
   shake();
 }
 
@@ -592,19 +643,16 @@ void BattleLayer::addWreck(engine::Vec2 p, float r) {
     const int k = rand() % 5 + 1;
     char name[16];
     std::snprintf(name, sizeof name, "wreck%d.png", k);
-    engine::RefPtr<WreckPiece> piece;
-    if (!wreckPool_.empty()) {
-      piece = wreckPool_.back();
-      wreckPool_.pop_back();
+    engine::RefPtr<ActedSprite> piece = takeFrom(wreckPool_);
+    if (piece)
       resetPooled(piece.get(), name);
-    } else {
-      piece = WreckPiece::create(name);
-    }
+    else
+      piece = newWreckPiece(name);
     if (!piece) continue;
     piece->setTag(tagWreck);
     piece->setPosition(pos);
     addBoxBodyForWreck(piece.get(), k);
-    piece->darken();
+    piece->play();
     addChild(piece.get());
   }
 }
@@ -625,12 +673,8 @@ void BattleLayer::addBoxBodyForWreck(engine::Sprite* sprite, int k) {
 
 void BattleLayer::addPilotAtPosition(engine::Vec2 p) {
   if (pilotCount > kMaxPilots - 1 || !world()) return;
-  engine::RefPtr<Pilot> kept;
-  if (!pilotPool_.empty()) {
-    kept = pilotPool_.back();
-    pilotPool_.pop_back();
-    if (!kept->reuse(world(), p)) return;
-  }
+  engine::RefPtr<Pilot> kept = takeFrom(pilotPool_);
+  if (kept && !kept->reuse(world(), p)) return;
   Pilot* pilot = kept ? kept.get() : Pilot::create(world(), p);
   if (!pilot) return;  // Pilot logged the missing picture
   addChild(pilot);

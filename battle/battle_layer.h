@@ -30,6 +30,7 @@
 #include "battle/battle_world.h"
 #include "battle/body_sweep.h"
 #include "battle/collision_resolver.h"
+#include "battle/particle_effect.h"
 #include "battle/run_values.h"
 #include "engine/action.h"
 #include "engine/backend.h"
@@ -44,10 +45,10 @@ namespace engine {
 class Action;
 class Scene;
 }  // namespace engine
+class ActedSprite;
 class BackgroundLayer;
 class Helicopter;
 class Pilot;
-class WreckPiece;
 
 class BattleLayer : public engine::Layer {
  public:
@@ -250,6 +251,22 @@ class BattleLayer : public engine::Layer {
 
   void sweepBodies();
   void expirePilots();
+  // The HUD's values (money, life, clock, coins) are shown once per batch:
+  // the kills and hits of one frame make one refresh, not one each. Outside
+  // a batch a change is shown at once.
+  struct HudBatch {
+    explicit HudBatch(BattleLayer& l) : layer(l) { ++layer.hudBatches_; }
+    ~HudBatch() {
+      if (--layer.hudBatches_ == 0) layer.showOnHud();
+    }
+    HudBatch(const HudBatch&) = delete;
+    HudBatch& operator=(const HudBatch&) = delete;
+    BattleLayer& layer;
+  };
+  void hudChanged();  // a shown value changed
+  void showOnHud();   // numFiredChanged now, if anything changed since the last
+  int hudBatches_ = 0;
+  bool hudStale_ = false;
   // The pilot's bodies out of the world and its sprites off the layer (its
   // slot is the caller's business).
   void dropPilot(Pilot* pilot);
@@ -257,15 +274,30 @@ class BattleLayer : public engine::Layer {
   // Shells, rockets and helicopter bullets reuse their sprites: a shot that leaves
   // goes into the pool (off the layer, held by the pool, up to kShotPool),
   // and the next shot takes it back with its picture set anew.
-  // Wreck pieces the same, each keeping its own darkening to run again.
-  static constexpr size_t kShotPool = 128, kWreckPool = 192;
+  // Wreck pieces and stones the same, each keeping its own action to run
+  // again; helicopters with their parts; rockets' trails with their
+  // particles; pilots with their parts and no bodies.
+  static constexpr size_t kShotPool = 128, kWreckPool = 192, kStonePool = 24;
+  static constexpr size_t kPilotPool = 64, kHelicopterPool = 48, kTrailPool = 16;
+  // Made before the battle starts (fillPools): about what a busy wave has
+  // alive at once. Trails are not made ahead: a new one draws its seed
+  // from rand(), which would change the battle's random sequence.
+  static constexpr size_t kShotSpares = 64, kWreckSpares = 48, kPilotSpares = 16, kHelicopterSpares = 32;
+  static constexpr const char* kShotPictureAtStart = "bulletc1.png";
+  static constexpr const char* kWreckPictureAtStart = "wreck1.png";
+  static constexpr int kTrailParticles = 15;
+  void fillPools();
   engine::Sprite* newShot(const char* picture, int tag);
-  void removeSprite(engine::Node* sprite);  // off the layer; a shot's or wreck's into its pool
+  engine::RefPtr<ActedSprite> newStone(const char* picture);
+  void removeSprite(engine::Node* sprite);  // off the layer; into its pool when it has one
+  // A rocket's smoke trail (its user data) stopped, off the layer, into its pool.
+  void dropTrail(engine::Node* rocket);
   std::vector<engine::RefPtr<engine::Sprite>> shotPool_;
-  std::vector<engine::RefPtr<WreckPiece>> wreckPool_;
-  // Pilots that leave the same, with their parts and no bodies.
-  static constexpr size_t kPilotPool = 64;
+  std::vector<engine::RefPtr<ActedSprite>> wreckPool_;
+  std::vector<engine::RefPtr<ActedSprite>> stonePool_;
   std::vector<engine::RefPtr<Pilot>> pilotPool_;
+  std::vector<engine::RefPtr<Helicopter>> helicopterPool_;
+  std::vector<engine::RefPtr<tailSmoke>> trailPool_;
 
   engine::Size win_;
   // Reused every frame: no allocation in the steady state.

@@ -3,6 +3,7 @@
 // count first, then the bought one); a paused battle takes no prop.
 #include <cstdlib>
 
+#include "battle/acted_sprite.h"
 #include "battle/battle_layer.h"
 #include "battle/helicopter.h"
 #include "engine/action.h"
@@ -37,13 +38,14 @@ void BattleLayer::actionProps(int index) {
 void BattleLayer::fallStones() {
   if (context.manager().paused || !run().payProp(kStones)) return;
   for (int i = 0; i < 3; ++i) {
-    engine::Sprite* stone = engine::Sprite::create(rand() % 2 == 1 ? "stone2.png" : "stone1.png");
+    engine::RefPtr<ActedSprite> stone = newStone(rand() % 2 == 1 ? "stone2.png" : "stone1.png");
+    if (!stone) continue;
     stone->setPosition(0.4f * win_.width, (0.9f + 0.05f * float(i)) * win_.height);
     stone->setTag(tagStone);
     stone->setRotation(15.0f * float(i));
-    stone->runAction(engine::RotateTo::create(1.0f, 90.0f));
-    addChild(stone);
-    addStoneInBox2d(stone, -6.0f * float(i), -3.0f - 3.0f * float(i));
+    stone->play();  // its turn to 90 degrees starts from there
+    addChild(stone.get());
+    addStoneInBox2d(stone.get(), -6.0f * float(i), -3.0f - 3.0f * float(i));
   }
   if (hud) hud->updatePropMenu();
   context.playEffect("audio/stone.mp3");

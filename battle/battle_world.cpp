@@ -37,18 +37,20 @@ b2Body* BattleWorld::addShieldBody(engine::Node* shieldSprite) {
 }
 
 Helicopter* BattleWorld::addHelicopter(engine::Node* layer, engine::Vec2 positionPt, float speed,
-                                       float density) {
+                                       float density, Helicopter* spare) {
   if (!world_ || !layer) {
     engine::log("BattleWorld: helicopter without a world or a layer");
     return nullptr;
   }
-  Helicopter* heli = Helicopter::create();
+  if (spare) spare->renew();
+  Helicopter* heli = spare ? spare : Helicopter::create();
   if (!heli) return nullptr;
   heli->setTag(tagHelicopter);
   heli->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   heli->setPosition(positionPt);
   layer->addChild(heli);
-  physics::createHelicopterBody(*world_, heli, speed, density, winSize_);
+  if (Entity* e = physics::entityOf(physics::createHelicopterBody(*world_, heli, speed, density, winSize_)))
+    e->flies = true;
   return heli;
 }
 

@@ -62,10 +62,6 @@ class BodySweep {
   const std::vector<Downed>& downed() const { return downed_; }
 
  private:
-  // True when the body goes for where it is or because it has come to rest
-  // (a helicopter only for leaving the screen at the sides).
-  bool goes(const BattleWorld& world, b2Body* b, int tag, const engine::Node& sprite,
-            const Frame& frame) const;
   // Turns the rotor, aims the gun and maybe fires; true when the helicopter
   // is shot down (recorded, reported, its body in destroyed()). shotIndex:
   // the shot it fired, or -1.

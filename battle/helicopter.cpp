@@ -107,6 +107,23 @@ void Helicopter::addStars() {
   }
 }
 
+void Helicopter::renew() {
+  setRotation(0);
+  setScale(1);
+  setOpacity(255);
+  setColor(engine::Color3B(255, 255, 255));
+  setVisible(true);
+  setUserData(nullptr);
+  lastFireTick = 0;
+  fireTick = 0;
+  propeller->setRotation(0);
+  bladeLeft->setOpacity(255);
+  bladeRight->setOpacity(255);
+  bladeLeftGhost->setOpacity(100);
+  bladeRightGhost->setOpacity(64);
+  gun->setRotation(0);
+}
+
 void Helicopter::updateHelicopter() {
   propeller->setRotation(propeller->getRotation() + 30.0f);
   bladeLeft->setOpacity(static_cast<uint8_t>((bladeLeft->getOpacity() + 60) % 256));

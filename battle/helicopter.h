@@ -23,6 +23,14 @@ class Helicopter : public engine::Node {
 
   // Rank stars of `wave`; called once by initialisation.
   void addStars();
+  // A helicopter taken back from the battle's pool, made as initialisation
+  // leaves a new one, with the parts (and stars) it has: level, facing +x,
+  // unscaled, untinted, shown, no user data, rotor and gun at rest, the
+  // fire counters at 0. Its place, tag and anchor are the caller's, as for
+  // a new one; its actions and timers went when it left the layer.
+  void renew();
+  // The wave whose stars it wears.
+  int wave() const { return wave_; }
 
   // One step of the rotor animation: tail rotor +30 degrees, the two solid
   // blades' opacity +60 modulo 256.

@@ -9,6 +9,16 @@
 
 namespace {
 
+// Each part's picture (by variant), in getParts() order. The left leg wears
+// the right-arm picture: that is how the pilot is drawn.
+constexpr const char* kHeadPicture = "phead%u.png";
+constexpr const char* kTorsoPicture = "pbody%u.png";
+constexpr const char* kArmLeftPicture = "parmleft%u.png";
+constexpr const char* kArmRightPicture = "parmright%u.png";
+constexpr const char* kLegLeftPicture = "parmright%u.png";
+constexpr const char* kLegRightPicture = "plegright%u.png";
+constexpr uint32_t kVariant = 1;
+
 constexpr float kNeckLimit = 0.0872665f;  // +-5 degrees
 constexpr float kLimbLimit = 0.7853982f;  // +-45 degrees
 
@@ -68,8 +78,29 @@ bool Pilot::reuse(physics::GameWorld* w, engine::Vec2 positionPt) {
   return place(w, positionPt);
 }
 
+Pilot* Pilot::createSpare() { return engine::make(new Pilot(), &Pilot::initSpare); }
+
+bool Pilot::initSpare() {
+  if (!initWithFile("pilot.png")) {
+    engine::log("Pilot: can not load pilot.png");
+    return false;
+  }
+  variant = kVariant;
+  head = partSprite(nullptr, kHeadPicture);
+  torso = partSprite(nullptr, kTorsoPicture);
+  armLeft = partSprite(nullptr, kArmLeftPicture);
+  armRight = partSprite(nullptr, kArmRightPicture);
+  legLeft = partSprite(nullptr, kLegLeftPicture);
+  legRight = partSprite(nullptr, kLegRightPicture);
+  for (Box2DSprite* part : getParts()) {
+    if (!part) return false;
+    part->owner = this;
+  }
+  return true;
+}
+
 bool Pilot::place(physics::GameWorld* w, engine::Vec2 positionPt) {
-  variant = 1;
+  variant = kVariant;
   world = w;
   setTag(tagPilot);
   createBodyAtLocation(engine::Vec2(positionPt.x, positionPt.y + getContentSize().height / 2.0f));
@@ -120,35 +151,37 @@ void Pilot::createRider() {
 }
 
 void Pilot::createRiderHead() {
-  head = makePart(head.get(), "phead%u.png", tagRiderHead, b2Vec2(0.0f, 0.2109375f));
+  head = makePart(head.get(), kHeadPicture, tagRiderHead, b2Vec2(0.0f, 0.2109375f));
 }
 void Pilot::createRiderBody() {
-  torso = makePart(torso.get(), "pbody%u.png", tagRiderBody, b2Vec2(0.0f, 0.0f));
+  torso = makePart(torso.get(), kTorsoPicture, tagRiderBody, b2Vec2(0.0f, 0.0f));
 }
 void Pilot::createRiderArmLeft() {
-  armLeft = makePart(armLeft.get(), "parmleft%u.png", tagRiderArmLeft, b2Vec2(-0.09375f, -0.0625f));
+  armLeft = makePart(armLeft.get(), kArmLeftPicture, tagRiderArmLeft, b2Vec2(-0.09375f, -0.0625f));
 }
 void Pilot::createRiderArmRight() {
-  armRight = makePart(armRight.get(), "parmright%u.png", tagRiderArmRight, b2Vec2(0.09375f, -0.0625f));
+  armRight = makePart(armRight.get(), kArmRightPicture, tagRiderArmRight, b2Vec2(0.09375f, -0.0625f));
 }
-// The left leg wears the right-arm picture: that is how the pilot is drawn.
 void Pilot::createRiderLegLeft() {
-  legLeft = makePart(legLeft.get(), "parmright%u.png", tagRiderLegLeft, b2Vec2(-0.0390625f, -0.21875f));
+  legLeft = makePart(legLeft.get(), kLegLeftPicture, tagRiderLegLeft, b2Vec2(-0.0390625f, -0.21875f));
 }
 void Pilot::createRiderlegRight() {
-  legRight = makePart(legRight.get(), "plegright%u.png", tagRiderLegRight, b2Vec2(0.0390625f, -0.21875f));
+  legRight = makePart(legRight.get(), kLegRightPicture, tagRiderLegRight, b2Vec2(0.0390625f, -0.21875f));
+}
+
+Box2DSprite* Pilot::partSprite(Box2DSprite* kept, const char* pictureFormat) const {
+  if (kept) {
+    kept->resetLook();
+    return kept;
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, pictureFormat, variant);
+  return Box2DSprite::create(name);
 }
 
 Box2DSprite* Pilot::makePart(Box2DSprite* kept, const char* pictureFormat, int tag, b2Vec2 offsetMetres) {
   if (!body) return nullptr;
-  Box2DSprite* part = kept;
-  if (part) {
-    part->resetLook();
-  } else {
-    char name[64];
-    std::snprintf(name, sizeof name, pictureFormat, variant);
-    part = Box2DSprite::create(name);
-  }
+  Box2DSprite* part = partSprite(kept, pictureFormat);
   if (!part) return nullptr;
   part->setTag(tag);
   const b2Vec2 at = b2Mul(body->GetTransform(), offsetMetres);

@@ -27,6 +27,10 @@ class Pilot : public Box2DSprite {
   // would make it, with the same sprites: new bodies and joints, a new spin
   // and spawn time. False, with no bodies left, when it cannot be placed.
   [[nodiscard]] bool reuse(physics::GameWorld* world, engine::Vec2 positionPt);
+  // A pilot's sprites with no bodies, made ahead for the battle's pool (and
+  // placed by reuse): it draws no random number and touches no world. Null
+  // when a picture cannot be loaded.
+  static Pilot* createSpare();
   ~Pilot() override;
 
   void createBodyAtLocation(engine::Vec2 positionPt);
@@ -74,6 +78,9 @@ class Pilot : public Box2DSprite {
   [[nodiscard]] bool place(physics::GameWorld* world, engine::Vec2 positionPt);
   // `kept` is the part's sprite of an earlier placing (null: a new one).
   Box2DSprite* makePart(Box2DSprite* kept, const char* pictureFormat, int tag, b2Vec2 offsetMetres);
+  // The part's sprite: `kept` looking as a new one, or a new one.
+  Box2DSprite* partSprite(Box2DSprite* kept, const char* pictureFormat) const;
+  [[nodiscard]] bool initSpare();
   b2RevoluteJoint* makeJoint(Box2DSprite* limb, b2Vec2 limbAnchorFrac, b2Vec2 torsoAnchorFrac, float limit);
 
   physics::GameWorld* world = nullptr;

@@ -1,8 +1,18 @@
 #include "bench/alloc_counter.h"
 
+#include <dlfcn.h>
+#include <execinfo.h>
+
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <new>
+#include <string>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define FLAK_BENCH_COUNT_MALLOC 0
@@ -16,13 +26,48 @@ namespace {
 long g_new = 0;
 long g_malloc = 0;
 
+// Site recording (startSiteRecording): one stack per top-level allocation.
+constexpr int kStackDepth = 28;
+struct Stack {
+  void* pc[kStackDepth];
+  int n;
+};
+Stack* g_stacks = nullptr;
+int g_maxStacks = 0, g_stackCount = 0;
+long g_sitesDropped = 0;
+bool g_recording = false;
+bool g_inside = false;  // in an allocation already recorded (new's own malloc)
+
+void recordSite() {
+  if (!g_recording || g_inside) return;
+  g_inside = true;
+  if (g_stackCount < g_maxStacks) {
+    Stack& st = g_stacks[g_stackCount++];
+    st.n = backtrace(st.pc, kStackDepth);
+  } else {
+    ++g_sitesDropped;
+  }
+  g_inside = false;
+}
+
+// operator new's own malloc is not a second site.
+struct Inside {
+  bool was = g_inside;
+  Inside() { g_inside = true; }
+  ~Inside() { g_inside = was; }
+};
+
 void* allocate(std::size_t n) {
   ++g_new;
+  recordSite();
+  Inside in;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 void* allocateAligned(std::size_t n, std::align_val_t a) {
   ++g_new;
+  recordSite();
+  Inside in;
   std::size_t align = static_cast<std::size_t>(a);
   std::size_t size = (n + align - 1) / align * align;
   if (void* p = std::aligned_alloc(align, size ? size : align)) return p;
@@ -34,10 +79,14 @@ void* operator new(std::size_t n) { return allocate(n); }
 void* operator new[](std::size_t n) { return allocate(n); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
   ++g_new;
+  recordSite();
+  Inside in;
   return std::malloc(n ? n : 1);
 }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
   ++g_new;
+  recordSite();
+  Inside in;
   return std::malloc(n ? n : 1);
 }
 void* operator new(std::size_t n, std::align_val_t a) { return allocateAligned(n, a); }
@@ -57,14 +106,17 @@ extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
 extern "C" void* malloc(std::size_t n) {
   ++g_malloc;
+  recordSite();
   return __libc_malloc(n);
 }
 extern "C" void* calloc(std::size_t n, std::size_t s) {
   ++g_malloc;
+  recordSite();
   return __libc_calloc(n, s);
 }
 extern "C" void* realloc(void* p, std::size_t n) {
   ++g_malloc;
+  recordSite();
   return __libc_realloc(p, n);
 }
 #endif
@@ -73,5 +125,108 @@ namespace flakbench {
 
 AllocCounts allocCounts() { return AllocCounts{g_new, g_malloc}; }
 bool countsMalloc() { return FLAK_BENCH_COUNT_MALLOC != 0; }
+
+void startSiteRecording(int maxStacks) {
+  if (!g_stacks) {
+    g_maxStacks = std::max(1, maxStacks);
+    g_stacks = static_cast<Stack*>(std::calloc(size_t(g_maxStacks), sizeof(Stack)));
+    void* warm[4];
+    backtrace(warm, 4);  // its first call loads the unwinder, which allocates
+  }
+  g_recording = g_stacks != nullptr;
+}
+
+void stopSiteRecording() { g_recording = false; }
+
+namespace {
+
+struct Resolved {
+  std::string function, place;
+};
+
+// function and file:line of each pc, through addr2line, one run per module.
+std::map<void*, Resolved> resolve(const std::vector<void*>& pcs) {
+  std::map<std::string, std::vector<std::pair<void*, uintptr_t>>> byModule;
+  for (void* pc : pcs) {
+    Dl_info info{};
+    if (!dladdr(pc, &info) || !info.dli_fname) continue;
+    const uintptr_t offset =
+        reinterpret_cast<uintptr_t>(pc) - reinterpret_cast<uintptr_t>(info.dli_fbase) - 1;
+    byModule[info.dli_fname].push_back({pc, offset});
+  }
+  std::map<void*, Resolved> out;
+  for (auto& [module, list] : byModule) {
+    for (size_t i = 0; i < list.size(); i += 200) {
+      std::string cmd = "addr2line -f -C -e '" + module + "'";
+      const size_t end = std::min(list.size(), i + 200);
+      for (size_t j = i; j < end; ++j) {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, " 0x%zx", size_t(list[j].second));
+        cmd += hex;
+      }
+      FILE* f = popen(cmd.c_str(), "r");
+      if (!f) continue;
+      char fn[4096], place[4096];
+      for (size_t j = i; j < end && std::fgets(fn, sizeof fn, f) && std::fgets(place, sizeof place, f); ++j) {
+        fn[std::strcspn(fn, "\n")] = 0;
+        place[std::strcspn(place, "\n")] = 0;
+        std::string m = module.substr(module.rfind('/') + 1);
+        out[list[j].first] = Resolved{fn, std::string(place).find("??") == 0 ? m : std::string(place)};
+      }
+      pclose(f);
+    }
+  }
+  return out;
+}
+
+// Frames of the allocator, the C library and the C++ library's own
+// templates say nothing of who allocated.
+bool plumbing(const Resolved& r) {
+  return r.place.find("alloc_counter.cpp") != std::string::npos ||
+         r.place.find("/c++/") != std::string::npos || r.place.find("libc.so") != std::string::npos ||
+         r.place.find("libstdc++") != std::string::npos ||
+         r.place.find("new_allocator.h") != std::string::npos;
+}
+
+}  // namespace
+
+void printSites(int top, int depth) {
+  const bool was = g_recording;
+  g_recording = false;
+  std::map<void*, Resolved> names;
+  {
+    std::vector<void*> pcs;
+    for (int i = 0; i < g_stackCount; ++i)
+      for (int k = 0; k < g_stacks[i].n; ++k) pcs.push_back(g_stacks[i].pc[k]);
+    std::sort(pcs.begin(), pcs.end());
+    pcs.erase(std::unique(pcs.begin(), pcs.end()), pcs.end());
+    names = resolve(pcs);
+  }
+  // Each stack as its first `depth` telling frames, counted.
+  std::map<std::vector<std::string>, long> counts;
+  for (int i = 0; i < g_stackCount; ++i) {
+    std::vector<std::string> key;
+    for (int k = 0; k < g_stacks[i].n && int(key.size()) < depth; ++k) {
+      auto it = names.find(g_stacks[i].pc[k]);
+      if (it == names.end() || plumbing(it->second)) continue;
+      std::string place = it->second.place;
+      if (const size_t cut = place.find(" (discriminator"); cut != std::string::npos) place.resize(cut);
+      key.push_back(it->second.function.substr(0, 90) + "  " + place.substr(place.rfind('/') + 1));
+    }
+    ++counts[key];
+  }
+  std::vector<std::pair<long, const std::vector<std::string>*>> order;
+  for (const auto& [key, n] : counts) order.push_back({n, &key});
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::printf("allocation sites: %d recorded (%ld past the room), %zu distinct stacks\n", g_stackCount,
+              g_sitesDropped, order.size());
+  for (int i = 0; i < top && i < int(order.size()); ++i) {
+    std::printf("%7ld  %s\n", order[size_t(i)].first,
+                order[size_t(i)].second->empty() ? "?" : order[size_t(i)].second->front().c_str());
+    for (size_t k = 1; k < order[size_t(i)].second->size(); ++k)
+      std::printf("         %s\n", (*order[size_t(i)].second)[k].c_str());
+  }
+  g_recording = was;
+}
 
 }  // namespace flakbench

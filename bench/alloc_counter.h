@@ -12,6 +12,17 @@ struct AllocCounts {
 };
 
 AllocCounts allocCounts();
+
+// Where allocations come from: while recording, every counted allocation
+// keeps its call stack (in room made by startSiteRecording, so recording
+// itself allocates nothing); printSites then prints the most frequent
+// stacks, resolved to functions and lines, from the first frame that is
+// not the allocator or the C++ library's own code. A measuring aid only.
+void startSiteRecording(int maxStacks = 1 << 16);
+void stopSiteRecording();
+// The `top` most frequent call stacks with their counts, `depth` frames
+// each (after the allocator's own).
+void printSites(int top, int depth);
 // false in sanitizer builds, where the sanitizer's allocator is left alone
 // and only operator new is counted.
 bool countsMalloc();

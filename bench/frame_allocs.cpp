@@ -4,7 +4,9 @@
 // counting replacements are in alloc_counter.cpp) and prints the totals, the
 // allocations per frame and the frames that allocated at all.
 //
-//   bench_frame_allocs [--scene engine|battle] [--warm N] [--frames N]
+//   bench_frame_allocs [--scene engine|battle] [--warm N] [--frames N] [--sites N]
+// --sites N: after the totals, the N most frequent call stacks of the
+// counted frames' allocations (a measuring aid; bench/alloc_counter.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +22,8 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: bench_frame_allocs [--scene engine|battle] [--warm N] [--frames N]\n");
+  std::fprintf(stderr,
+               "usage: bench_frame_allocs [--scene engine|battle] [--warm N] [--frames N] [--sites N]\n");
   return 2;
 }
 
@@ -28,7 +31,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   std::string sceneName = "engine";
-  int warm = 300, frames = 600;
+  int warm = 300, frames = 600, sites = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (i + 1 >= argc) return usage();
@@ -38,6 +41,8 @@ int main(int argc, char** argv) {
       warm = std::atoi(argv[++i]);
     } else if (a == "--frames") {
       frames = std::atoi(argv[++i]);
+    } else if (a == "--sites") {
+      sites = std::atoi(argv[++i]);
     } else {
       return usage();
     }
@@ -65,9 +70,11 @@ int main(int argc, char** argv) {
   int firstAllocatingFrame = -1;
   for (int f = 0; f < frames; ++f) {
     flakbench::betweenFrames(sceneName);  // the battle's keeper, not counted
+    if (sites > 0) flakbench::startSiteRecording();
     const flakbench::AllocCounts a = flakbench::allocCounts();
     eng->frame();
     const flakbench::AllocCounts b = flakbench::allocCounts();
+    flakbench::stopSiteRecording();
     const long n = b.newCalls - a.newCalls, m = b.mallocCalls - a.mallocCalls;
     newTotal += n;
     mallocTotal += m;
@@ -86,5 +93,6 @@ int main(int argc, char** argv) {
   std::printf("frames that allocated: %ld of %d", framesThatAllocated, frames);
   if (firstAllocatingFrame >= 0) std::printf(" (first: counted frame %d)", firstAllocatingFrame);
   std::printf("\n");
+  if (sites > 0) flakbench::printSites(sites, 8);
   return 0;
 }

@@ -34,6 +34,21 @@ float lifeFraction(int life, int fullLife) {
 // Shown money is x1000; a damaged balance must not wrap the display.
 int32_t thousands(int64_t v) { return clampToInt32(v * 1000); }
 
+// The life bar's half-second slide to its new length: one action made
+// with the HUD and aimed anew at every change of life.
+class LifeBarSlide : public engine::ScaleTo {
+ public:
+  static LifeBarSlide* create() {
+    auto* a = new LifeBarSlide();
+    a->initWithDuration(0.5f);
+    return engine::make(a);
+  }
+  void aim(float fraction) {
+    endX_ = fraction;
+    endY_ = 1.0f;
+  }
+};
+
 engine::Label* makeLabel(const char* text, float size, engine::Color3B color) {
   engine::Label* l = engine::Label::createWithTTF(text, kFont, size);
   l->setColor(color);
@@ -229,7 +244,9 @@ void BattleHud::numFiredChanged(int score, int life, int clock) {
   const float f = lifeFraction(L, m);
   if (f != shownLifeFraction) {
     lifeBar->stopAllActions();
-    lifeBar->runAction(engine::ScaleTo::create(0.5f, f, 1.0f));
+    if (!lifeSlide_) lifeSlide_.reset(LifeBarSlide::create());
+    static_cast<LifeBarSlide*>(lifeSlide_.get())->aim(f);
+    lifeBar->runAction(lifeSlide_.get());
     shownLifeFraction = f;
   }
   showLifeText(L, m);

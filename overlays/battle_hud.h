@@ -8,12 +8,14 @@
 // (Style).
 //
 // Labels are re-formatted only when their value changes (the battle calls
-// numFiredChanged after every kill and every clock second).
+// numFiredChanged at most once a frame with its kills and hits, and every
+// clock second); the life bar's slide is one action run again.
 #include <array>
 #include <cstdint>
 
 #include "battle/battle_view.h"
 #include "battle/run_values.h"
+#include "engine/action.h"
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/ref.h"
@@ -125,5 +127,7 @@ class BattleHud : public engine::Layer, public BattleView {
     engine::RefPtr<engine::Action> rise;
   };
   std::array<PopUp, kPopUps> popUps_;
+  // The life bar's slide, made at the first change and run again at each.
+  engine::RefPtr<engine::ScaleTo> lifeSlide_;
   size_t nextPopUp_ = 0;
 };

@@ -1,10 +1,16 @@
 #include "physics/game_world.h"
 
+#include <algorithm>
+
 namespace physics {
 
 GameWorld::GameWorld(const b2Vec2& gravity) : b2World(gravity) {
   goodbye_.owner = this;
   SetDestructionListener(&goodbye_);
+  free_.reserve(kRecordsAtStart);
+  for (std::size_t i = 0; i < kRecordsAtStart; ++i) free_.push_back(&records_.emplace_back());
+  // Taken from the back: the first body gets the first record.
+  std::reverse(free_.begin(), free_.end());
 }
 
 GameWorld::~GameWorld() {
@@ -23,6 +29,7 @@ Entity* GameWorld::newEntity(int kind, engine::Node* node) {
   }
   e->kind = kind;
   e->node = node;
+  e->flies = false;
   return e;
 }
 
@@ -32,6 +39,7 @@ void GameWorld::Goodbye::SayGoodbye(b2Fixture* fixture) {
   if (!e) return;
   e->kind = -1;
   e->node = nullptr;
+  e->flies = false;
   owner->free_.push_back(e);
   body->GetUserData().pointer = 0;
 }

@@ -21,6 +21,9 @@ class Node;
 struct Entity {
   int kind = -1;                 // ObjectTag
   engine::Node* node = nullptr;  // never null in a live record; not owned
+  // The node is the battle's Helicopter, which the body sweep flies (set by
+  // the battle when it makes one; a new record starts false).
+  bool flies = false;
 };
 
 namespace physics {
@@ -31,6 +34,10 @@ class GameWorld : public b2World {
   ~GameWorld();
   GameWorld(const GameWorld&) = delete;
   GameWorld& operator=(const GameWorld&) = delete;
+
+  // Room for this many records is made with the world, so a battle
+  // allocates none until it holds more bodies at once.
+  static constexpr std::size_t kRecordsAtStart = 1024;
 
   // A record for a new body (its user data); reuses a returned one first,
   // so a battle in its steady state allocates none.

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/math.h"
 #include "engine/node.h"
+#include "physics/body_sync.h"
 #include "rules/game_manager.h"
 
 namespace {
@@ -145,41 +146,11 @@ int tagOf(b2Body* body) {
 float gravity() { return GameManager::getGravity(); }
 
 void applyWeightlessForce(b2Body* body) {
-  if (!body || body->GetType() != b2_dynamicBody || !body->IsAwake()) return;
-  const b2Vec2 force = body->GetWorldVector(b2Vec2(0.0f, body->GetMass() * gravity()));
-  body->ApplyForce(force, body->GetWorldCenter(), false);
+  if (body) weightlessForce(*body);
 }
 
 void syncBodyAndSprite(b2Body* body, engine::Node* sprite, float winWidth) {
-  if (!body || !sprite) return;
-  const int tag = sprite->getTag();
-  if (isWeightlessTag(tag)) applyWeightlessForce(body);
-
-  if (tag == tagCannon || tag == tagShield) {
-    // The cannon and the shield are placed by the game; their static bodies
-    // just keep up. Skip the transform when nothing moved: SetTransform makes
-    // the broad-phase look for new pairs.
-    const engine::Vec2& p = sprite->getPosition();
-    const b2Vec2 target(p.x / PTM_RATIO, p.y / PTM_RATIO);
-    const b2Vec2& now = body->GetPosition();
-    if (now.x != target.x || now.y != target.y) body->SetTransform(target, body->GetAngle());
-  } else {
-    const b2Vec2& bp = body->GetPosition();
-    sprite->setPosition(bp.x * PTM_RATIO, bp.y * PTM_RATIO);
-  }
-
-  if (tag == tagRocket) {
-    if (auto* trail = static_cast<engine::Node*>(sprite->getUserData()))
-      placeRocketTrail(sprite, trail, winWidth);
-  }
-
-  // Shells and rockets keep the rotation they were launched with.
-  // The body's own cosine and sine go with the angle: the sprite's
-  // transform needs no sine of its own (the sprite turns by -angle).
-  if (tag != tagCannonShell && tag != tagRocket) {
-    const b2Rot& q = body->GetTransform().q;
-    sprite->setRotation(engine::radToDeg(-body->GetAngle()), q.c, -q.s);
-  }
+  if (body && sprite) syncBody(*body, *sprite, sprite->getTag(), winWidth);
 }
 
 void placeRocketTrail(const engine::Node* rocket, engine::Node* trail, float winWidth) {

@@ -2,17 +2,51 @@
 // or removed, no label changing) allocate nothing: the sweep and collision
 // lists are reused, and the HUD formats text only when a value changes.
 #include <algorithm>
+#include <sstream>
+#include <string>
 
+#include "battle/particle_effect.h"
 #include "battle/pilot.h"
+#include "engine/action.h"
 #include "engine/audio.h"
 #include "engine/sprite.h"
+#include "physics/game_world.h"
 #include "tests/scenarios/battle_scenario.h"
 #include "tests/support/counting_new.h"
 
 namespace flaktest {
 namespace {
 
-class BattleAlloc : public BattleScenario {};
+class BattleAlloc : public BattleScenario {
+ protected:
+  // Everything of a helicopter's look and state that a battle changes, and
+  // its body's record, as text to compare.
+  static std::string stateOf(Helicopter* h, b2Body* body) {
+    std::ostringstream o;
+    auto look = [&o](const engine::Node* n) {
+      o << n->getRotation() << ' ' << n->getScaleX() << ' ' << n->getScaleY() << ' ' << int(n->getOpacity())
+        << ' ' << int(n->getColor().r) << int(n->getColor().g) << int(n->getColor().b) << ' '
+        << n->isVisible() << ' ' << n->getNumberOfRunningActions() << ' ' << n->getPositionX() << ','
+        << n->getPositionY() << ';';
+    };
+    o << h->getTag() << ' ' << h->getAnchorPoint().x << ',' << h->getAnchorPoint().y << ' '
+      << (h->getUserData() != nullptr) << ' ' << h->getFireTick() << ' ' << h->getLastFireTick() << ' '
+      << h->getGunRotation() << ' ' << h->getRotation() << ' ' << h->getScaleX() << ' '
+      << int(h->getOpacity()) << ' ' << h->isVisible() << ' ' << h->getNumberOfRunningActions()
+      << " children " << h->getChildren().size() << ": ";
+    for (engine::Node* c : h->getChildren()) look(c);
+    const Entity* e = physics::entityOf(body);
+    o << " entity " << (e ? e->kind : -99) << ' ' << (e && e->flies) << ' ' << (e && e->node == h);
+    o << " velocity " << body->GetLinearVelocity().x << ',' << body->GetLinearVelocity().y << ' '
+      << body->GetAngle();
+    return o.str();
+  }
+  b2Body* bodyOf(const engine::Node* n) const {
+    for (b2Body* b = layer->world()->GetBodyList(); b; b = b->GetNext())
+      if (physics::spriteOf(b) == n) return b;
+    return nullptr;
+  }
+};
 
 TEST_F(BattleAlloc, SteadyFramesOfABusyBattleAllocateNothing) {
   toWave(1);  // helicopters that never fire
@@ -110,6 +144,121 @@ TEST_F(BattleAlloc, WreckPiecesPilotsAndSoundsOfAKillAreReusedAndAllocateNothing
             }),
             0);
   EXPECT_EQ(played("littleexpose.mp3"), before + 100);
+}
+
+TEST_F(BattleAlloc, AHelicopterComesBackFromThePoolAsANewOneAndItsArrivalAllocatesNothing) {
+  toWave(4);  // three rank stars
+  ASSERT_NE(start(), nullptr);
+  stopSpawner();
+  runFrames(2);
+  const engine::Vec2 at(300, 400);
+  // A new helicopter, as the battle makes one, to compare with.
+  Helicopter* fresh = nullptr;
+  ASSERT_EQ(newCallsDuring([&] { fresh = layer->addTargetInBox2d(at); }), 0)
+      << "the spares made at the start";
+  ASSERT_NE(fresh, nullptr);
+  const std::string asNew = stateOf(fresh, bodyOf(fresh));
+  EXPECT_NE(asNew.find("entity 1 1 1"), std::string::npos) << asNew;
+
+  // It flies, aims, fires, turns its rotor and is knocked over: shot down.
+  runFrames(40);
+  EXPECT_NE(stateOf(fresh, bodyOf(fresh)), asNew);
+  bodyOf(fresh)->SetTransform(bodyOf(fresh)->GetPosition(), 1.3f);
+  runFrames(2);
+  ASSERT_EQ(count(tagHelicopter), 0);
+  EXPECT_EQ(layer->kills, 1);
+
+  // The next arrival is that helicopter again, exactly as a new one.
+  Helicopter* again = nullptr;
+  EXPECT_EQ(newCallsDuring([&] { again = layer->addTargetInBox2d(at); }), 0);
+  ASSERT_EQ(again, fresh);
+  EXPECT_EQ(stateOf(again, bodyOf(again)), asNew);
+  EXPECT_EQ(again->getParent(), layer);
+}
+
+TEST_F(BattleAlloc, ARocketTakesAKeptTrailMadeNewAndAllocatesNothing) {
+  gs().rocketLauncher = 1;
+  toWave(2);
+  ASSERT_NE(start(), nullptr);
+  stopSpawner();
+  runFrames(2);
+  auto fire = [this] {
+    layer->shotClock = layer->lastShotClock + 1000;
+    layer->cannonAutoFireRocket();
+  };
+  fire();
+  ASSERT_EQ(count(tagRocket), 1);
+  auto* first = static_cast<tailSmoke*>(withTag(tagRocket)[0]->getUserData());
+  ASSERT_NE(first, nullptr);
+  for (int f = 0; f < 600 && count(tagRocket); ++f) runFrames(1);
+  ASSERT_EQ(count(tagRocket), 0) << "the rocket never left";
+  EXPECT_EQ(first->getParent(), nullptr);
+
+  // The next rocket wears the same trail, restarted from nothing, and it
+  // draws its seed from rand() as a new trail does: once.
+  std::srand(7);
+  EXPECT_EQ(newCallsDuring(fire), 0);
+  const int next = std::rand();
+  std::srand(7);
+  (void)std::rand();
+  EXPECT_EQ(next, std::rand());
+  ASSERT_EQ(count(tagRocket), 1);
+  EXPECT_EQ(withTag(tagRocket)[0]->getUserData(), first);
+  EXPECT_EQ(first->getParent(), layer);
+  EXPECT_TRUE(first->isActive());
+  EXPECT_EQ(first->getParticleCount(), 0);
+  runFrames(10);
+  EXPECT_GT(first->getParticleCount(), 0);
+}
+
+TEST_F(BattleAlloc, TheFirstKillsRemainsComeFromSparesAndStonesAreUsedAgain) {
+  toWave(1);
+  ASSERT_NE(start(), nullptr);
+  stopSpawner();
+  runFrames(2);
+  for (const char* picture : {"wreck1.png", "wreck2.png", "wreck3.png", "wreck4.png", "wreck5.png"})
+    ASSERT_TRUE(engine::TextureCache::instance().addImage(picture));
+  // The room a battle's child list and the scheduler's action list have
+  // after its first seconds (the engine's lists grow to their busiest).
+  {
+    std::vector<engine::Node*> extra;
+    for (int i = 0; i < 40; ++i) {
+      extra.push_back(engine::Node::create());
+      layer->addChild(extra.back());
+      extra.back()->runAction(engine::DelayTime::create(1.0f));
+    }
+    for (engine::Node* n : extra) layer->removeChild(n, true);
+    runFrames(1);
+  }
+  // The battle's first pilot and wreck come from what it made before it began.
+  EXPECT_EQ(newCallsDuring([this] {
+              layer->addPilotAtPosition(engine::Vec2(300, 500));
+              layer->addWreck(engine::Vec2(600, 450), 10);
+            }),
+            0);
+  ASSERT_EQ(layer->pilotCount, 1);
+  EXPECT_TRUE(layer->pilotSlots[0]->isJointed());
+  EXPECT_EQ(count(tagWreck), 3);
+
+  // Stones fall, come to rest and go; the next three are the same sprites
+  // turning again. (The prop's count on the HUD is new text each time.)
+  *layer->run().perRunProp(0) = 2;
+  layer->fallStones();
+  std::vector<engine::Node*> first = withTag(tagStone);
+  ASSERT_EQ(first.size(), 3u);
+  for (int f = 0; f < 900 && count(tagStone); ++f) runFrames(1);
+  ASSERT_EQ(count(tagStone), 0) << "the stones never came to rest";
+  layer->fallStones();
+  std::vector<engine::Node*> again = withTag(tagStone);
+  ASSERT_EQ(again.size(), 3u);
+  std::sort(first.begin(), first.end());
+  std::sort(again.begin(), again.end());
+  EXPECT_EQ(again, first);
+  for (engine::Node* s : again) {
+    EXPECT_EQ(s->getNumberOfRunningActions(), 1u);  // the turn to 90 degrees, again
+    EXPECT_EQ(s->getOpacity(), 255);
+    EXPECT_EQ(bodyOf(s) != nullptr, true);
+  }
 }
 
 }  // namespace
