@@ -76,6 +76,7 @@ class TtfMeasure {
   bool tableLine(std::string_view line);  // every glyph and pair usable
   bool stamped(unsigned char c);
   bool drawnAlike(const char* line);  // SDL_ttf's picture is compose()'s
+  void primeDigits();
   void compose(std::string_view line, const Box& box, uint32_t* pixels, int pitch) const;
 
   TTF_Font* font_;
@@ -83,6 +84,7 @@ class TtfMeasure {
   std::bitset<kCount * kCount> pairChecked_, pairShaped_;
   std::vector<uint32_t> scratch_;  // a pair drawn for its check
   long shaperCalls_ = 0;
+  bool digitsPrimed_ = false;
 };
 
 }  // namespace engine
