@@ -91,7 +91,7 @@ const TextureRef& TextCache::texture(Entry& e, float pixelScale) {
   return e.texture;
 }
 
-void TextCache::removeAt(size_t slot) {
+std::unique_ptr<TextCache::Entry> TextCache::takeOut(size_t slot) {
   std::unique_ptr<Entry> gone = std::move(entries_[slot]);
   if (slot + 1 < entries_.size()) {
     entries_[slot] = std::move(entries_.back());
@@ -100,7 +100,7 @@ void TextCache::removeAt(size_t slot) {
   }
   entries_.pop_back();
   hashes_.pop_back();
-  if (spare_.size() < kKeptUnused) spare_.push_back(std::move(gone));
+  return gone;
 }
 
 // Drops the least recently released unused entries down to kKeptUnused.
@@ -110,7 +110,8 @@ void TextCache::trim(Backend* backend) {
     unlinkUnused(e);
     if (e.texture && backend) backend->releaseTexture(e.texture.id);
     e.texture = TextureRef{};
-    removeAt(e.slot);
+    std::unique_ptr<Entry> gone = takeOut(e.slot);
+    if (spare_.size() < kKeptUnused) spare_.push_back(std::move(gone));
   }
 }
 
@@ -121,13 +122,7 @@ void TextCache::forgetTextures(Backend* backend) {
     e.texture = TextureRef{};
     e.textureScale = 0;
     if (e.users == 0) {
-      if (i + 1 < entries_.size()) {
-        entries_[i] = std::move(entries_.back());
-        entries_[i]->slot = i;
-        hashes_[i] = hashes_.back();
-      }
-      entries_.pop_back();
-      hashes_.pop_back();
+      takeOut(i);  // dropped: the entry there now is looked at next
     } else {
       ++i;
     }

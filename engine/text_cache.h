@@ -68,7 +68,9 @@ class TextCache {
   TextCache();
   void trim(Backend* backend);
   void unlinkUnused(Entry& e);
-  void removeAt(size_t slot);  // the entry there leaves entries_ (to spare_ when room)
+  // The entry at `slot` leaves entries_ and hashes_ (the last one takes its
+  // place); the caller keeps or drops it.
+  std::unique_ptr<Entry> takeOut(size_t slot);
   std::vector<std::unique_ptr<Entry>> entries_;
   std::vector<size_t> hashes_;                 // entries_[i]->hash, packed for the lookup
   std::vector<std::unique_ptr<Entry>> spare_;  // dropped, for reuse

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/view.h"
@@ -161,7 +164,13 @@ TEST_F(LabelTest, ADrawnTextureNeverGoesStale) {
   const engine::Size goneSize = l->getContentSize();
   drawOnce(l);
   l->setString("Wave 3");
-  for (size_t i = 0; i < engine::TextCache::kKeptUnused + 8; ++i) freshTexture("churn " + std::to_string(i));
+  const size_t churn = engine::TextCache::kKeptUnused + 8;
+  std::vector<int> churned;
+  for (size_t i = 0; i < churn; ++i) churned.push_back(freshTexture("churn " + std::to_string(i)));
+  // The least recently dropped went first: the newest still has its
+  // texture, the oldest gets a new one.
+  EXPECT_EQ(freshTexture("churn " + std::to_string(churn - 1)), churned.back());
+  EXPECT_NE(freshTexture("churn 0"), churned.front());
   l->setString("Gone 1");
   EXPECT_EQ(l->getContentSize(), goneSize);
   EXPECT_EQ(drawOnce(l).textureId, freshTexture("Gone 1"));
