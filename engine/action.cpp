@@ -13,12 +13,19 @@ namespace {
 // frames of 1/60 s against 0.5 s); this much short still counts as done.
 constexpr float kDoneEps = 1e-5f;
 
-uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
-  const float v = static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t;
-  return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+// Rounded half away from zero (as lround) and clamped to a byte, without a
+// call to lround per channel of every tint of every frame. The sum is taken
+// in double, where v + 0.5 is exact for a float v, so no value just under
+// a half rounds up. NaN gives 0.
+uint8_t clampByte(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 255) return 255;
+  return static_cast<uint8_t>(static_cast<double>(v) + 0.5);
 }
 
-uint8_t clampByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
+  return clampByte(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t);
+}
 }  // namespace
 
 // --- bases ---------------------------------------------------------------

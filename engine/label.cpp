@@ -45,9 +45,9 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
   return true;
 }
 
-void Label::setString(const std::string& text) {
+void Label::setString(std::string_view text) {
   if (text == text_) return;
-  text_ = text;
+  text_.assign(text);
   refresh();
 }
 

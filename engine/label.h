@@ -4,6 +4,7 @@
 // labels showing the same text share its measurement and texture
 // (engine/text_cache.h).
 #include <string>
+#include <string_view>
 
 #include "engine/node.h"
 #include "engine/render.h"
@@ -19,7 +20,9 @@ class Label : public Node {
   [[nodiscard]] bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
   ~Label() override;
 
-  void setString(const std::string& text);
+  // A text seen lately (by any label) costs no allocation, nor does a new
+  // one once the text cache is warm, up to TextCache::kReservedText long.
+  void setString(std::string_view text);
   const std::string& getString() const { return text_; }
   float getFontSize() const { return fontSize_; }
   const std::string& getFontFile() const { return fontFile_; }

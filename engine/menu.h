@@ -85,6 +85,7 @@ class MenuItemLabel : public MenuItem {
   void visit(Renderer& renderer, const Affine& parentTransform) override;
 
  protected:
+  MenuItemLabel() { overridesVisit_ = true; }
   Node* label_ = nullptr;
   float originalScale_ = 1;
 };

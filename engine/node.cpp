@@ -65,8 +65,7 @@ void Node::setContentSize(const Size& s) {
   dirty_ = true;
 }
 
-Affine Node::getNodeToParentTransform() const {
-  if (!dirty_) return transform_;
+void Node::updateTransform() const {
   const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
   // Clockwise in a y-up space: x' = x cos + y sin, y' = -x sin + y cos.
   float cs = 1, sn = 0;  // most nodes never turn: no sine for them
@@ -89,12 +88,11 @@ Affine Node::getNodeToParentTransform() const {
   t.ty = pos.y - (t.b * ap.x + t.d * ap.y);
   transform_ = t;
   dirty_ = false;
-  return t;
 }
 
 Affine Node::getNodeToWorldTransform() const {
-  Affine t = getNodeToParentTransform();
-  for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform() * t;
+  Affine t = nodeToParent();
+  for (const Node* p = parent_; p; p = p->parent_) t = p->nodeToParent() * t;
   return t;
 }
 
@@ -200,8 +198,13 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
   child->tag_ = tag;
   child->localZOrder_ = localZOrder;
   child->orderOfArrival_ = ++g_arrival;
+  // The newest arrival goes last among equals: a child whose z-order is not
+  // below the last one's is already in drawing order (most additions).
+  if (!reorderDirty_ && !children_.empty() && children_.back()->localZOrder_ > localZOrder) {
+    reorderDirty_ = true;
+    sortedPrefix_ = children_.size();
+  }
   children_.push_back(child);
-  reorderDirty_ = true;
   child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
   child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::WHITE);
   if (running_) {
@@ -217,6 +220,7 @@ void Node::removeChild(Node* child, bool cleanup) {
   if (it == children_.end()) return;
   // Detach first: whatever the child's onExit does (even removing itself
   // again) sees a node that is already out of the tree.
+  if (reorderDirty_ && size_t(it - children_.begin()) < sortedPrefix_) --sortedPrefix_;
   children_.erase(it);
   child->parent_ = nullptr;
   if (child->running_) {
@@ -236,6 +240,8 @@ void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
   std::vector<Node*> old;
   old.swap(children_);
+  reorderDirty_ = false;  // nothing left to put in order
+  sortedPrefix_ = 0;
   for (Node* c : old) c->parent_ = nullptr;
   for (Node* c : old) {
     if (c->running_) {
@@ -270,14 +276,17 @@ void Node::setLocalZOrder(int z) {
   localZOrder_ = z;
   // A node moved to a new z-order arrives last among its new equals.
   orderOfArrival_ = ++g_arrival;
-  if (parent_) parent_->reorderDirty_ = true;
+  if (parent_) {
+    parent_->reorderDirty_ = true;
+    parent_->sortedPrefix_ = 0;  // this child may now be out of place anywhere
+  }
 }
 
 void Node::sortAllChildren() {
   if (!reorderDirty_) return;
   // Insertion sort: stable, allocation-free, and linear on the nearly
   // sorted lists a frame usually has.
-  for (size_t i = 1; i < children_.size(); ++i) {
+  for (size_t i = std::max<size_t>(sortedPrefix_, 1); i < children_.size(); ++i) {
     Node* n = children_[i];
     size_t j = i;
     while (j > 0) {
@@ -291,6 +300,7 @@ void Node::sortAllChildren() {
     children_[j] = n;
   }
   reorderDirty_ = false;
+  sortedPrefix_ = 0;
 }
 
 // --- life ----------------------------------------------------------------
@@ -441,13 +451,26 @@ size_t Node::getNumberOfRunningActions() const {
 
 void Node::visit(Renderer& renderer, const Affine& parentTransform) {
   if (!visible_) return;
+  const Affine world = parentTransform * nodeToParent();
+  if (children_.empty()) {
+    draw(renderer, world);
+    return;
+  }
   sortAllChildren();
-  const Affine world = parentTransform * getNodeToParentTransform();
   size_t i = 0;
   const size_t n = children_.size();
-  for (; i < n && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(renderer, world);
+  for (; i < n && children_[i]->localZOrder_ < 0; ++i) visitChild(*children_[i], renderer, world);
   draw(renderer, world);
-  for (; i < n; ++i) children_[i]->visit(renderer, world);
+  for (; i < n; ++i) visitChild(*children_[i], renderer, world);
+}
+
+void Node::visitChild(Node& child, Renderer& renderer, const Affine& world) {
+  // A leaf is drawn here: the same as its own visit, without the call.
+  if (child.children_.empty() && !child.overridesVisit_) {
+    if (child.visible_) child.draw(renderer, world * child.nodeToParent());
+  } else {
+    child.visit(renderer, world);
+  }
 }
 
 void Node::draw(Renderer&, const Affine&) {}

@@ -104,7 +104,7 @@ class Node : public Ref {
 
   // Local (this node's space, origin at the bottom-left of the content box)
   // to world (the scene's space) and back.
-  Affine getNodeToParentTransform() const;
+  Affine getNodeToParentTransform() const { return nodeToParent(); }
   Affine getNodeToWorldTransform() const;
   Vec2 convertToWorldSpace(Vec2 local) const;
   Vec2 convertToNodeSpace(Vec2 world) const;
@@ -212,7 +212,10 @@ class Node : public Ref {
 
   // --- drawing -----------------------------------------------------------
   // visit() sorts, culls invisible subtrees, draws children with negative
-  // z-order, then this node (draw), then the rest.
+  // z-order, then this node (draw), then the rest. A subclass that
+  // overrides visit must set overridesVisit_ in its constructor: a parent
+  // draws a child without children and without that flag itself, with no
+  // call to the child's visit (most nodes of a frame are such leaves).
   virtual void visit(Renderer& renderer, const Affine& parentTransform);
   virtual void draw(Renderer& renderer, const Affine& transform);
 
@@ -221,6 +224,11 @@ class Node : public Ref {
  protected:
   Node();
   void markTransformDirty() { dirty_ = true; }
+  // The node-to-parent transform, worked out again only after a change.
+  const Affine& nodeToParent() const {
+    if (dirty_) updateTransform();
+    return transform_;
+  }
 
   Vec2 position_;
   Vec2 anchor_;
@@ -238,16 +246,23 @@ class Node : public Ref {
   int localZOrder_ = 0;
   unsigned orderOfArrival_ = 0;
   bool reorderDirty_ = false;
+  // While reorderDirty_: how many leading children are known to be in
+  // drawing order (children added out of order since the last sort follow
+  // them), so that the sort inserts only the newcomers.
+  size_t sortedPrefix_ = 0;
   Node* parent_ = nullptr;
   std::vector<Node*> children_;
   bool running_ = false;
   bool paused_ = false;
   bool subtreePaused_ = false;
   bool runsWhileTreePaused_ = false;
+  bool overridesVisit_ = false;  // see visit()
   mutable bool dirty_ = true;
   bool rotationTrig_ = false;  // rotationCos_/Sin_ hold the angle's cosine and sine
   float rotationCos_ = 1, rotationSin_ = 0;
   mutable Affine transform_;
+  void updateTransform() const;
+  static void visitChild(Node& child, Renderer& renderer, const Affine& world);
   // Set once the node has had a timer or an action, so that only such
   // nodes search the scheduler's lists when they die.
   bool scheduled_ = false;

@@ -15,6 +15,7 @@ class ParallaxNode : public Node {
   void visit(Renderer& renderer, const Affine& parentTransform) override;
 
  private:
+  ParallaxNode() { overridesVisit_ = true; }
   struct Entry {
     Node* child;
     Vec2 ratio, offset;

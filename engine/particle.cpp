@@ -18,6 +18,8 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 // the rounding, without a call to lround per colour channel).
 uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }
 
+constexpr UvRect kWholeTexture{};
+
 }  // namespace
 
 ParticleSystem::ParticleSystem() = default;
@@ -97,14 +99,14 @@ void ParticleSystem::setTexture(const std::string& fileName) {
   texture_ = TextureCache::instance().addImage(fileName);
 }
 
-void ParticleSystem::addParticle() {
+void ParticleSystem::addParticle(Vec2 origin) {
   if (particleCount_ >= totalParticles_) return;
-  initParticle(particles_[size_t(particleCount_)]);
+  initParticle(particles_[size_t(particleCount_)], origin);
   ++particleCount_;
   ++emitted_;
 }
 
-void ParticleSystem::initParticle(Particle& p) {
+void ParticleSystem::initParticle(Particle& p, Vec2 origin) {
   p.pos =
       Vec2(sourcePosition_.x + posVar_.x * randMinus1To1(), sourcePosition_.y + posVar_.y * randMinus1To1());
 
@@ -141,7 +143,7 @@ void ParticleSystem::initParticle(Particle& p) {
 
   switch (positionType_) {
     case PositionType::FREE:
-      p.startPos = getNodeToWorldTransform().apply(Vec2(0, 0));
+      p.startPos = origin;
       break;
     case PositionType::RELATIVE:
       p.startPos = position_;
@@ -170,14 +172,18 @@ void ParticleSystem::initParticle(Particle& p) {
 void ParticleSystem::update(float dt) {
   if (dt < 0) dt = 0;
   if (active_ && emissionRate_ > 0) {
+    // Where FREE particles start: the node does not move during its update.
+    const Vec2 origin = positionType_ == PositionType::FREE && particleCount_ < totalParticles_
+                            ? getNodeToWorldTransform().apply(Vec2(0, 0))
+                            : Vec2();
     if (std::isinf(emissionRate_)) {
       // No time between two particles: fill the pool now, whatever dt is.
-      while (particleCount_ < totalParticles_) addParticle();
+      while (particleCount_ < totalParticles_) addParticle(origin);
     } else {
       const float interval = 1.0f / emissionRate_;
       if (particleCount_ < totalParticles_) emitCounter_ += dt;
       while (particleCount_ < totalParticles_ && emitCounter_ > interval) {
-        addParticle();
+        addParticle(origin);
         emitCounter_ -= interval;
       }
       // A full pool does not bank time for a flood later.
@@ -193,11 +199,16 @@ void ParticleSystem::update(float dt) {
     p.timeToLive -= dt;
     if (p.timeToLive > 0) {
       if (mode_ == Mode::GRAVITY) {
-        Vec2 radial;
-        const float len = p.pos.length();
-        if (len > 0) radial = p.pos / len;
-        const Vec2 tangential(-radial.y * p.tangentialAccel, radial.x * p.tangentialAccel);
-        const Vec2 accel = radial * p.radialAccel + tangential + gravity_;
+        // Without radial or tangential pull (most effects) the sum is the
+        // gravity alone: no length and no division.
+        Vec2 accel = gravity_;
+        if (p.radialAccel != 0 || p.tangentialAccel != 0) {
+          Vec2 radial;
+          const float len = p.pos.length();
+          if (len > 0) radial = p.pos / len;
+          const Vec2 tangential(-radial.y * p.tangentialAccel, radial.x * p.tangentialAccel);
+          accel = radial * p.radialAccel + tangential + gravity_;
+        }
         p.dir = p.dir + accel * dt;
         p.pos = p.pos + p.dir * dt;
       } else {
@@ -241,6 +252,7 @@ void ParticleSystemQuad::draw(Renderer& renderer, const Affine& transform) {
   const Affine toLocal = transform.inverse();
   const Vec2 nodeNow = position_;
   const float opacity = getDisplayedOpacity() / 255.0f;
+  const Affine& t = transform;
   for (int i = 0; i < particleCount_; ++i) {
     const Particle& p = particles_[size_t(i)];
     Vec2 c = p.pos;
@@ -249,25 +261,37 @@ void ParticleSystemQuad::draw(Renderer& renderer, const Affine& transform) {
     else if (positionType_ == PositionType::RELATIVE)
       c = c - (nodeNow - p.startPos);
     const float h = p.size * 0.5f;
-    // Clockwise spin in a y-up space (most effects do not spin: no sine).
-    float cr = 1, sr = 0;
-    if (p.rotation != 0) {
+    Vec2 verts[4];
+    if (p.rotation == 0) {
+      // Most effects do not spin: the corners are c +- h, and each product
+      // of Affine::apply is shared by the two corners that need it.
+      const float cx0 = c.x - h, cx1 = c.x + h, cy0 = c.y - h, cy1 = c.y + h;
+      const float ax0 = t.a * cx0, ax1 = t.a * cx1, bx0 = t.b * cx0, bx1 = t.b * cx1;
+      const float cy0c = t.c * cy0, cy1c = t.c * cy1, dy0 = t.d * cy0, dy1 = t.d * cy1;
+      verts[0] = Vec2(ax0 + cy0c + t.tx, bx0 + dy0 + t.ty);
+      verts[1] = Vec2(ax1 + cy0c + t.tx, bx1 + dy0 + t.ty);
+      verts[2] = Vec2(ax1 + cy1c + t.tx, bx1 + dy1 + t.ty);
+      verts[3] = Vec2(ax0 + cy1c + t.tx, bx0 + dy1 + t.ty);
+    } else {
+      // Clockwise spin in a y-up space.
       const float r = degToRad(-p.rotation);
-      cr = std::cos(r);
-      sr = std::sin(r);
+      const float cr = std::cos(r), sr = std::sin(r);
+      auto corner = [&](float x, float y) {
+        return t.apply(Vec2(c.x + x * cr - y * sr, c.y + x * sr + y * cr));
+      };
+      verts[0] = corner(-h, -h);
+      verts[1] = corner(h, -h);
+      verts[2] = corner(h, h);
+      verts[3] = corner(-h, h);
     }
-    auto corner = [&](float x, float y) {
-      return transform.apply(Vec2(c.x + x * cr - y * sr, c.y + x * sr + y * cr));
-    };
-    const Vec2 verts[4] = {corner(-h, -h), corner(h, -h), corner(h, h), corner(-h, h)};
-    float alpha = p.color.a * opacity;
+    const float alpha = p.color.a * opacity;
     Color4B color;
     if (texture_.premultipliedAlpha)
       color = Color4B(toByte(p.color.r * alpha), toByte(p.color.g * alpha), toByte(p.color.b * alpha),
                       toByte(alpha));
     else
       color = Color4B(toByte(p.color.r), toByte(p.color.g), toByte(p.color.b), toByte(alpha));
-    renderer.quadVerts(this, texture_.id, verts, color, blend_);
+    renderer.quadVerts(this, texture_.id, verts, color, blend_, kWholeTexture);
   }
 }
 

@@ -127,8 +127,10 @@ class ParticleSystem : public Node {
 
  protected:
   ParticleSystem();
-  void addParticle();
-  void initParticle(Particle& p);
+  // origin: the node's origin in the world, for FREE particles (worked out
+  // once per update, not once per particle).
+  void addParticle(Vec2 origin);
+  void initParticle(Particle& p, Vec2 origin);
   // Uniform in [-1, 1), from the system's own generator (xorshift32).
   float randMinus1To1();
   uint32_t random_ = 1;  // never 0

@@ -1,5 +1,7 @@
 #include "engine/sprite.h"
 
+#include <utility>
+
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
@@ -10,11 +12,6 @@ namespace {
 
 // The backend the cached textures belong to: ids mean nothing to another one.
 const Backend* g_textureOwner = nullptr;
-
-Color4B displayedColor4B(const Node& n) {
-  const Color3B& c = n.getDisplayedColor();
-  return Color4B(c.r, c.g, c.b, n.getDisplayedOpacity());
-}
 
 float contentScale() {
   float f = Director::getInstance()->getContentScaleFactor();
@@ -166,26 +163,35 @@ void Sprite::setTexture(const std::string& fileName) {
 
 void Sprite::setSpriteFrame(const SpriteFrame& frame) {
   frame_ = frame;
+  refreshQuad();
   if (blend_ == BlendFunc::ALPHA_NON_PREMULTIPLIED && frame.texture.premultipliedAlpha)
     blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
   const float f = contentScale();
   setContentSize(Size(frame.rectPx.size.width / f, frame.rectPx.size.height / f));
 }
 
-void Sprite::draw(Renderer& renderer, const Affine& transform) {
+void Sprite::refreshQuad() {
   const TextureRef& tex = frame_.texture;
-  if (!tex || tex.pixelWidth <= 0 || tex.pixelHeight <= 0) return;
+  drawable_ = tex && tex.pixelWidth > 0 && tex.pixelHeight > 0;
+  if (!drawable_) return;
   const float tw = float(tex.pixelWidth), th = float(tex.pixelHeight);
   const Rect& r = frame_.rectPx;
-  Color4B color = displayedColor4B(*this);
-  if (tex.premultipliedAlpha) {
+  uv_ = UvRect{r.getMinX() / tw, r.getMinY() / th, r.getMaxX() / tw, r.getMaxY() / th};
+  if (flipX_) std::swap(uv_.u0, uv_.u1);
+  if (flipY_) std::swap(uv_.v0, uv_.v1);
+}
+
+void Sprite::draw(Renderer& renderer, const Affine& transform) {
+  if (!drawable_) return;
+  Color4B color(displayedColor_.r, displayedColor_.g, displayedColor_.b, displayedOpacity_);
+  if (frame_.texture.premultipliedAlpha) {
     // A premultiplied picture fades by darkening its colour as well.
     color.r = uint8_t(color.r * color.a / 255);
     color.g = uint8_t(color.g * color.a / 255);
     color.b = uint8_t(color.b * color.a / 255);
   }
-  renderer.quad(this, tex, transform, contentSize_.width, contentSize_.height, color, blend_,
-                r.getMinX() / tw, r.getMinY() / th, r.getMaxX() / tw, r.getMaxY() / th, flipX_, flipY_);
+  renderer.texturedQuad(this, frame_.texture.id, transform, contentSize_.width, contentSize_.height, color,
+                        blend_, uv_);
 }
 
 }  // namespace engine

@@ -68,8 +68,14 @@ class Sprite : public Node {
   void setSpriteFrame(const SpriteFrame& frame);
   const TextureRef& getTexture() const { return frame_.texture; }
   bool hasTexture() const { return frame_.texture.id != 0; }
-  void setFlippedX(bool f) { flipX_ = f; }
-  void setFlippedY(bool f) { flipY_ = f; }
+  void setFlippedX(bool f) {
+    flipX_ = f;
+    refreshQuad();
+  }
+  void setFlippedY(bool f) {
+    flipY_ = f;
+    refreshQuad();
+  }
   bool isFlippedX() const { return flipX_; }
   bool isFlippedY() const { return flipY_; }
   void setBlendFunc(const BlendFunc& b) { blend_ = b; }
@@ -81,10 +87,18 @@ class Sprite : public Node {
 
  protected:
   Sprite();
+  // Works out uv_ and drawable_ again; every change of frame_, flipX_ or
+  // flipY_ must call it (draw reads only the cached values).
+  void refreshQuad();
   SpriteFrame frame_;
   std::string fileName_;
   bool flipX_ = false, flipY_ = false;
   BlendFunc blend_;
+  // What draw needs of the frame, worked out when it changes rather than
+  // at each of the frame's thousand quads: the region in 0..1 with the
+  // flips applied, and whether the texture can be drawn at all.
+  UvRect uv_;
+  bool drawable_ = false;
 };
 
 }  // namespace engine

@@ -7,6 +7,17 @@
 
 namespace engine {
 
+namespace {
+// Room made up front: entries held by labels plus the kept ones (a screen
+// has a few dozen labels; more only grows the lists).
+constexpr size_t kRoom = 128;
+}  // namespace
+
+TextCache::TextCache() {
+  entries_.reserve(kRoom);
+  spare_.reserve(kKeptUnused);
+}
+
 TextCache& TextCache::instance() {
   // Never destroyed: labels that outlive static destruction still release
   // into it.
@@ -23,13 +34,23 @@ TextCache::Entry* TextCache::acquire(std::string_view text, const std::string& f
       if (e->users++ == 0) --unused_;
       return e.get();
     }
-  auto e = std::make_unique<Entry>();
+  std::unique_ptr<Entry> e;
+  if (spare_.empty()) {
+    e = std::make_unique<Entry>();
+    e->text.reserve(kReservedText);
+  } else {
+    e = std::move(spare_.back());
+    spare_.pop_back();
+  }
   e->hash = h;
-  e->text = text;
-  e->fontPath = fontPath;
+  e->text.assign(text);
+  e->fontPath.assign(fontPath);
   e->fontSize = fontSize;
   e->measured = backend->measureText(e->text, fontPath, fontSize);
+  e->texture = TextureRef{};
+  e->textureScale = 0;
   e->users = 1;
+  e->droppedAt = 0;
   entries_.push_back(std::move(e));
   return entries_.back().get();
 }
@@ -64,6 +85,8 @@ void TextCache::trim(Backend* backend) {
     if (oldest == entries_.size()) break;
     Entry& e = *entries_[oldest];
     if (e.texture && backend) backend->releaseTexture(e.texture.id);
+    e.texture = TextureRef{};
+    if (spare_.size() < kKeptUnused) spare_.push_back(std::move(entries_[oldest]));
     entries_[oldest] = std::move(entries_.back());
     entries_.pop_back();
     --unused_;

@@ -4,7 +4,9 @@
 // label shows any more is kept for a while (a score pop-up that comes back,
 // a counter going back to a value), the least recently dropped going first
 // once more than kKeptUnused wait. Lookups compare a hash before any string
-// and build no key, so a repeated text costs no allocation.
+// and build no key, so a repeated text costs no allocation; a dropped entry
+// is kept for the next new text, its strings' room with it, so a new text
+// costs none either once the cache is warm.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +23,9 @@ class Backend;
 class TextCache {
  public:
   static constexpr size_t kKeptUnused = 48;
+  // Room made in each entry's text, so a recycled entry takes any text up
+  // to this long without growing.
+  static constexpr size_t kReservedText = 32;
 
   // One text in one font and size; owned by the cache, never null for a
   // label that holds it, alive while a label holds it.
@@ -54,8 +59,10 @@ class TextCache {
   size_t size() const { return entries_.size(); }
 
  private:
+  TextCache();
   void trim(Backend* backend);
   std::vector<std::unique_ptr<Entry>> entries_;
+  std::vector<std::unique_ptr<Entry>> spare_;  // dropped, for reuse
   uint64_t clock_ = 0;
   size_t unused_ = 0;
 };

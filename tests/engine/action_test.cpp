@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -271,6 +272,49 @@ TEST_F(ActionTest, ClonesAreIndependentCopies) {
   EXPECT_EQ(b->getPosition(), Vec2(110, 0));
   EXPECT_FALSE(a->isVisible());
   EXPECT_FALSE(b->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// Tints round each channel half away from zero and clamp it to a byte, as
+// std::lround would, including a value just under a half.
+TEST_F(ActionTest, TintsRoundLikeLroundAndClampToAByte) {
+  auto want = [](float from, float to, float t) {
+    const float v = from + (to - from) * t;
+    return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+  };
+  const float justUnderHalf = std::nextafter(0.5f, 0.0f);
+  const std::vector<float> times = {0.0f, justUnderHalf, 0.5f, 0.25f, 0.75f, 0.3f, 1.0f / 3, 0.999f, 1.0f};
+  const Color3B from(0, 255, 100), to(1, 0, 201);
+  for (float t : times) {
+    node->setColor(from);
+    TintTo* tint = TintTo::create(1, to.r, to.g, to.b);
+    tint->startWithTarget(node);
+    tint->update(t);
+    EXPECT_EQ(node->getColor(), Color3B(want(0, 1, t), want(255, 0, t), want(100, 201, t))) << "t " << t;
+    tint->stop();
+  }
+  for (float t : times) {
+    for (int step = 0; step <= 255; step += 15) {
+      node->setColor(Color3B(uint8_t(step), 0, 0));
+      TintTo* tint = TintTo::create(1, uint8_t(255 - step), 0, 0);
+      tint->startWithTarget(node);
+      tint->update(t);
+      EXPECT_EQ(node->getColor().r, want(float(step), float(255 - step), t)) << "t " << t << " from " << step;
+      tint->stop();
+    }
+  }
+  // Below 0 and above 255 clamp.
+  node->setColor(Color3B(10, 250, 0));
+  TintBy* by = TintBy::create(1, -20, 20, -5);
+  by->startWithTarget(node);
+  by->update(1);
+  EXPECT_EQ(node->getColor(), Color3B(0, 255, 0));
+  by->update(0.25f);
+  EXPECT_EQ(node->getColor(), Color3B(5, 255, 0));
+  by->stop();
 }
 
 }  // namespace

@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/menu.h"
+#include "engine/text_cache.h"
 #include "tests/support/engine_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -90,6 +96,75 @@ TEST_F(FrameAllocTest, SteadyFramesOfTimersActionsAndMenusAllocateNothing) {
   EXPECT_EQ(g_mallocs, 0);
   EXPECT_GT(calls, callsBefore);  // the frames did run the actions
   EXPECT_GT(ticks, 0);
+#endif
+}
+
+// Counters and score pop-ups show a text never shown before every frame:
+// once the font's glyphs and neighbouring pairs have been met, measuring,
+// caching and making the texture of a new text allocate nothing, neither
+// in our code nor in SDL_ttf (its shaper mallocs for every string it sizes).
+TEST_F(FrameAllocTest, LabelsShowingNewTextsEveryFrameAllocateNothing) {
+#if !FLAK_COUNT_MALLOC
+  GTEST_SKIP() << "allocations are counted in the plain build only";
+#else
+  Scene* scene = Scene::create();
+  const char* const kFormats[] = {"%7d", "%2d", "Inc %d", "Dec %d", "X%d"};
+  std::vector<Label*> labels;
+  for (size_t i = 0; i < std::size(kFormats); ++i) {
+    Label* l = Label::createWithTTF("0", "fonts/space.ttf", 18.0f + 6 * float(i));
+    ASSERT_GT(l->getContentSize().width, 0);  // the font is there
+    l->setPosition(300, 60.0f + 90 * float(i));
+    scene->addChild(l);
+    labels.push_back(l);
+  }
+  // Warm-up: every pair of neighbours these texts can hold, in each label
+  // (each size is a font of its own).
+  const std::string alphabet = "0123456789 IncDecX";
+  std::vector<std::string> pairs;
+  for (char a : alphabet)
+    for (char b : alphabet) pairs.push_back(std::string{a, b});
+  bool warm = true;
+  size_t warmFrame = 0;
+  int value = 4000, fresh = 0;
+  scene->schedule(
+      [&](float) {
+        char text[32];
+        for (size_t i = 0; i < labels.size(); ++i) {
+          if (warm) {
+            labels[i]->setString(pairs[(warmFrame + i) % pairs.size()]);
+            continue;
+          }
+          value += 37;
+          std::snprintf(text, sizeof text, kFormats[i], i == 1 ? value % 100 : value);
+          labels[i]->setString(text);
+          ++fresh;
+        }
+        ++warmFrame;
+      },
+      0, "counters");
+  Director::getInstance()->runWithScene(scene);
+  runFrames(int(pairs.size()) + 2);
+  warm = false;
+  runFrames(20);  // the cache full of old texts, the lists grown
+
+  g_mallocs = 0;
+  g_countMallocs = true;
+  runFrames(120);
+  g_countMallocs = false;
+  EXPECT_EQ(g_mallocs, 0);
+  // Far more new texts than the cache keeps: entries were recycled.
+  EXPECT_GT(fresh, 600);
+  EXPECT_GT(size_t(fresh), 4 * TextCache::kKeptUnused);
+  std::string score = std::to_string(value - 4 * 37);
+  EXPECT_EQ(labels[0]->getString(), score.insert(0, 7 - score.size(), ' '));
+
+  // The counters see what they must: text outside the font's plain table
+  // goes to SDL_ttf's shaper, which mallocs.
+  g_mallocs = 0;
+  g_countMallocs = true;
+  labels[2]->setString("Inc \xc3\xa9 1");
+  g_countMallocs = false;
+  EXPECT_GT(g_mallocs, 0);
 #endif
 }
 

@@ -212,6 +212,91 @@ TEST_F(NodeTest, DrawOrderIsZOrderThenArrivalAndParentBetweenNegativeAndPositive
   EXPECT_TRUE(engine::Director::getInstance()->lastDrawList().commands.empty());
 }
 
+// A leaf that draws itself by overriding visit (as a menu item or parallax
+// node does): its parent must still call that visit.
+struct OwnVisit : Node {
+  static OwnVisit* make() {
+    auto* n = new OwnVisit();
+    EXPECT_TRUE(n->init());
+    n->autorelease();
+    return n;
+  }
+  OwnVisit() { overridesVisit_ = true; }
+  void visit(engine::Renderer& renderer, const Affine& parentTransform) override {
+    ++visits;
+    Node::visit(renderer, parentTransform);
+  }
+  int visits = 0;
+};
+
+TEST_F(NodeTest, LeavesDrawnByTheirParentKeepOrderVisibilityAndOwnVisits) {
+  engine::Scene* scene = engine::Scene::create();
+  auto fill = [](int z, Node* parent) {
+    auto* l = engine::LayerColor::create(engine::Color4B(255, 0, 0, 255), 10, 10);
+    parent->addChild(l, z);
+    return l;
+  };
+  Node* root = Node::create();
+  scene->addChild(root);
+  root->setPosition(Vec2(30, 40));
+  engine::LayerColor* a = fill(0, root);
+  engine::LayerColor* b = fill(2, root);
+  OwnVisit* own = OwnVisit::make();
+  root->addChild(own, 3);
+  engine::Director::getInstance()->runWithScene(scene);
+  runFrames(1);
+  auto order = [] {
+    std::vector<const void*> o;
+    for (const auto& cmd : engine::Director::getInstance()->lastDrawList().commands) o.push_back(cmd.node);
+    return o;
+  };
+  EXPECT_EQ(order(), (std::vector<const void*>{a, b}));
+  EXPECT_EQ(own->visits, 1);
+  // A leaf is placed by its parent's world transform as its own visit would.
+  const engine::DrawCommand& first = engine::Director::getInstance()->lastDrawList().commands[0];
+  EXPECT_VEC_NEAR(first.verts[0], Vec2(30, 40));
+
+  // Added once the list is in order: below the last child it must be sorted
+  // in, at or above it it simply goes last.
+  engine::LayerColor* c = fill(1, root);
+  engine::LayerColor* d = fill(5, root);
+  engine::LayerColor* e = fill(5, root);
+  runFrames(1);
+  EXPECT_EQ(order(), (std::vector<const void*>{a, c, b, d, e}));
+  EXPECT_EQ(own->visits, 2);
+
+  // A hidden leaf is skipped, and shown again it draws again; a hidden
+  // node with its own visit is not visited either.
+  c->setVisible(false);
+  own->setVisible(false);
+  runFrames(1);
+  EXPECT_EQ(order(), (std::vector<const void*>{a, b, d, e}));
+  EXPECT_EQ(own->visits, 3);  // visited, and its own visit found it hidden
+  c->setVisible(true);
+  runFrames(1);
+  EXPECT_EQ(order(), (std::vector<const void*>{a, c, b, d, e}));
+
+  // Newcomers out of order are sorted in, also when children that were in
+  // order leave before the sort, or when all of them leave.
+  engine::LayerColor* f = fill(0, root);
+  root->removeChild(c);
+  engine::LayerColor* g = fill(4, root);
+  root->removeChild(a);
+  runFrames(1);
+  EXPECT_EQ(order(), (std::vector<const void*>{f, b, g, d, e}));
+  fill(0, root);
+  root->removeAllChildren();
+  engine::LayerColor* h = fill(9, root);
+  engine::LayerColor* k = fill(-1, root);
+  engine::LayerColor* m = fill(3, root);
+  runFrames(1);
+  EXPECT_EQ(order(), (std::vector<const void*>{k, m, h}));
+  // A child moved to another z-order is put in place wherever it was.
+  h->setLocalZOrder(-2);
+  runFrames(1);
+  EXPECT_EQ(order(), (std::vector<const void*>{h, k, m}));
+}
+
 TEST_F(NodeTest, CascadingMultipliesOnlyWhenSwitchedOn) {
   Node* parent = Node::create();
   Node* child = Node::create();

@@ -216,6 +216,43 @@ TEST_F(ParticleTest, FreeParticlesStayWhereTheyWereEmittedWhenTheEmitterMoves) {
   }
 }
 
+// Spinning and still particles take two paths to their corners; both must
+// give the square of the particle's size about its centre, placed by the
+// node's transform, turned clockwise by the particle's spin.
+TEST_F(ParticleTest, CornersAreTheTurnedSquareAboutTheCentreInTheNodesSpace) {
+  for (float spin : {0.0f, 90.0f, 30.0f}) {
+    ParticleSystemQuad* p = ParticleSystemQuad::createWithTotalParticles(1);
+    p->setPositionType(ParticleSystem::PositionType::GROUPED);
+    p->setLife(10);
+    p->setStartSize(10);
+    p->setEndSize(10);
+    p->setStartSpin(spin);
+    p->setEndSpin(spin);
+    p->setSourcePosition(Vec2(4, 6));
+    p->setEmissionRate(std::numeric_limits<float>::infinity());
+    p->setTexture("dot.png");
+    p->update(0);
+    ASSERT_EQ(p->getParticleCount(), 1);
+    engine::Affine t;  // scaled by 2 and moved
+    t.a = 2;
+    t.d = 2;
+    t.tx = 100;
+    t.ty = 50;
+    engine::DrawList list;
+    engine::Renderer renderer(list);
+    p->draw(renderer, t);
+    ASSERT_EQ(list.commands.size(), 1u);
+    const engine::DrawCommand& q = list.commands[0];
+    const float r = -spin * float(M_PI) / 180.0f, cr = std::cos(r), sr = std::sin(r);
+    const Vec2 local[4] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
+    for (int i = 0; i < 4; ++i) {
+      const Vec2 c(4 + local[i].x * cr - local[i].y * sr, 6 + local[i].x * sr + local[i].y * cr);
+      EXPECT_NEAR(q.verts[i].x, 100 + 2 * c.x, 1e-3) << "spin " << spin << " corner " << i;
+      EXPECT_NEAR(q.verts[i].y, 50 + 2 * c.y, 1e-3) << "spin " << spin << " corner " << i;
+    }
+  }
+}
+
 TEST_F(ParticleTest, AdditiveSwitchChoosesTheBlendFunction) {
   ParticleSystemQuad* p = ParticleSystemQuad::createWithTotalParticles(5);
   EXPECT_EQ(p->getBlendFunc(), engine::BlendFunc::ALPHA_NON_PREMULTIPLIED);

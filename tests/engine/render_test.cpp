@@ -3,6 +3,8 @@
 // the pixels of the saved PNG.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/layer.h"
@@ -151,6 +153,8 @@ TEST_F(RenderTest, WhatLiesWhollyOutsideTheWindowStaysOutOfTheDrawList) {
       {100, win.height + 11, 0, false},
       {-5, -5, 45, true},  // turned: an edge crosses the window's corner
       {-16, -16, 45, false},
+      {win.width - 5, win.height - 5, 180, true},  // first corner outside, the rest not
+      {std::nanf(""), 100, 0, true},               // unknown place: kept, as the backends clip it
   };
   std::vector<Sprite*> sprites;
   for (const Case& c : cases) {

@@ -152,6 +152,52 @@ TEST_F(SpriteTest, DrawsWithDisplayedColourOpacityBlendAndFlips) {
   EXPECT_FLOAT_EQ(flipped.commands[0].v0, 0);
 }
 
+// draw reads a region worked out when the frame or a flip changes: every
+// such change must reach the next quad.
+TEST_F(SpriteTest, TheKeptRegionFollowsEveryChangeOfFrameFlipAndPicture) {
+  picture("ipad/sheet2.png", 64, 32);
+  picture("ipad/other.png", 4, 4);
+  engine::TextureRef tex = engine::TextureCache::instance().addImage("sheet2.png");
+  ASSERT_TRUE(tex);
+  Sprite* s = Sprite::create();
+  EXPECT_TRUE(drawn(s).commands.empty());  // no picture yet: nothing to draw
+  s->setSpriteFrame(engine::SpriteFrame{tex, engine::Rect(16, 8, 16, 8)});
+  struct Uv {
+    float u0, v0, u1, v1;
+  };
+  auto uvOf = [&] {
+    engine::DrawList list = drawn(s);
+    EXPECT_EQ(list.commands.size(), 1u);
+    if (list.commands.empty()) return Uv{-1, -1, -1, -1};
+    const engine::DrawCommand& c = list.commands[0];
+    return Uv{c.u0, c.v0, c.u1, c.v1};
+  };
+  auto expectUv = [&](Uv want, const char* step) {
+    const Uv got = uvOf();
+    EXPECT_FLOAT_EQ(got.u0, want.u0) << step;
+    EXPECT_FLOAT_EQ(got.v0, want.v0) << step;
+    EXPECT_FLOAT_EQ(got.u1, want.u1) << step;
+    EXPECT_FLOAT_EQ(got.v1, want.v1) << step;
+  };
+  expectUv({0.25f, 0.25f, 0.5f, 0.5f}, "region");
+  s->setFlippedY(true);
+  expectUv({0.25f, 0.5f, 0.5f, 0.25f}, "flipped vertically");
+  s->setFlippedX(true);
+  expectUv({0.5f, 0.5f, 0.25f, 0.25f}, "flipped both ways");
+  // A new frame keeps the flips.
+  s->setSpriteFrame(engine::SpriteFrame{tex, engine::Rect(0, 0, 32, 32)});
+  expectUv({0.5f, 1.0f, 0.0f, 0.0f}, "new frame, still flipped");
+  s->setFlippedX(false);
+  s->setFlippedY(false);
+  expectUv({0.0f, 0.0f, 0.5f, 1.0f}, "flips off");
+  // A missing picture draws nothing; a good one afterwards draws again.
+  s->setTexture("missing-now.png");
+  EXPECT_TRUE(drawn(s).commands.empty());
+  s->setTexture("other.png");
+  expectUv({0.0f, 0.0f, 1.0f, 1.0f}, "whole picture");
+  EXPECT_EQ(drawn(s).commands[0].textureId, s->getTexture().id);
+}
+
 TEST_F(SpriteTest, FramesFromTheCacheUseTheirRegion) {
   picture("ipad/sheet.png", 64, 32);
   auto& frames = engine::SpriteFrameCache::instance();

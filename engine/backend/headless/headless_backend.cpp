@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/backend/ttf/ttf_measure.h"
 #include "engine/log.h"
 #include "engine/math.h"
 
@@ -109,14 +111,20 @@ struct HeadlessBackend::Impl {
     bool failed = false;
   };
 
-  std::unordered_map<int, Texture> textures;
-  // Open fonts by path and pixel size; nullptr = cannot open. A handful at
-  // most, so a scan finds one without building a key (no allocation when
-  // a label is measured).
+  using Textures = std::unordered_map<int, Texture>;
+  Textures textures;
+  // Records of released text textures, strings and map node kept, so the
+  // next text (a counter's new value) is filed without an allocation.
+  static constexpr size_t kSpareText = 64;
+  std::vector<Textures::node_type> spareText;
+  // Open fonts by path and pixel size; font nullptr = cannot open. A
+  // handful at most, so a scan finds one without building a key (no
+  // allocation when a label is measured).
   struct OpenFont {
     std::string path;
     int px = 0;
     TTF_Font* font = nullptr;
+    std::unique_ptr<TtfMeasure> measure;  // set when font is
   };
   std::vector<OpenFont> fonts;
   bool ttfOk = false;
@@ -142,6 +150,35 @@ struct HeadlessBackend::Impl {
     return ref;
   }
 
+  // keep() for text, in a spare record when there is one.
+  TextureRef keepText(const std::string& text, const std::string& fontPath, int px, int w, int h) {
+    if (spareText.empty()) {
+      Texture t;
+      t.isText = true;
+      t.text = text;
+      t.fontPath = fontPath;
+      t.fontPx = px;
+      t.w = w;
+      t.h = h;
+      return keep(std::move(t));
+    }
+    Textures::node_type node = std::move(spareText.back());
+    spareText.pop_back();
+    Texture& t = node.mapped();
+    t.text.assign(text);
+    t.fontPath.assign(fontPath);
+    t.fontPx = px;
+    t.w = w;
+    t.h = h;
+    TextureRef ref;
+    ref.id = g_nextTextureId++;
+    ref.pixelWidth = w;
+    ref.pixelHeight = h;
+    node.key() = ref.id;
+    textures.insert(std::move(node));
+    return ref;
+  }
+
   SDL_Surface* rasterise(int W, int H);
   SDL_Texture* uploaded(int id);
   void dropTarget();
@@ -150,46 +187,39 @@ struct HeadlessBackend::Impl {
     SDL_Init(0);
     ttfOk = TTF_Init() == 0;
     if (!ttfOk) log("headless: TTF_Init failed: %s", TTF_GetError());
+    spareText.reserve(kSpareText);
   }
 
   ~Impl() {
     dropTarget();
     for (auto& [id, t] : textures)
       if (t.surface) SDL_FreeSurface(t.surface);
-    for (OpenFont& f : fonts)
+    for (OpenFont& f : fonts) {
+      f.measure.reset();
       if (f.font) TTF_CloseFont(f.font);
+    }
     if (ttfOk) TTF_Quit();
   }
 
-  TTF_Font* font(const std::string& path, int px) {
+  // Null without SDL_ttf; font null in it when the file cannot be opened.
+  OpenFont* open(const std::string& path, int px) {
     if (!ttfOk) return nullptr;
     if (px < 1) px = 1;
-    for (const OpenFont& f : fonts)
-      if (f.px == px && f.path == path) return f.font;
+    for (OpenFont& f : fonts)
+      if (f.px == px && f.path == path) return &f;
     TTF_Font* f = TTF_OpenFontIndex(path.c_str(), px, 0);
     if (!f) log("cannot open font %s: %s", path.c_str(), TTF_GetError());
-    fonts.push_back(OpenFont{path, px, f});
-    return f;
+    fonts.push_back(OpenFont{path, px, f, f ? std::make_unique<TtfMeasure>(f) : nullptr});
+    return &fonts.back();
   }
-
-  // Pixel size of (possibly multi-line) text.
-  static bool textSize(TTF_Font* f, const std::string& text, int& w, int& h) {
-    w = 0;
-    int lines = 0;
-    size_t start = 0;
-    std::string line;
-    while (true) {
-      size_t nl = text.find('\n', start);
-      line.assign(text, start, nl == std::string::npos ? std::string::npos : nl - start);
-      int lw = 0, lh = 0;
-      if (!line.empty() && TTF_SizeUTF8(f, line.c_str(), &lw, &lh) != 0) return false;
-      w = std::max(w, lw);
-      ++lines;
-      if (nl == std::string::npos) break;
-      start = nl + 1;
-    }
-    h = (lines - 1) * TTF_FontLineSkip(f) + TTF_FontHeight(f);
-    return true;
+  TTF_Font* font(const std::string& path, int px) {
+    OpenFont* f = open(path, px);
+    return f ? f->font : nullptr;
+  }
+  // Pixel size of (possibly multi-line) text; false when it cannot be sized.
+  bool textSize(const std::string& path, int px, const std::string& text, int& w, int& h) {
+    OpenFont* f = open(path, px);
+    return f && f->font && f->measure->textSize(text, w, h);
   }
 
   SDL_Surface* surfaceOf(Texture& t) {
@@ -266,23 +296,15 @@ TextureRef HeadlessBackend::makeTextTexture(const std::string& text, const std::
                                             float pointSize, float pixelScale) {
   if (text.empty()) return {};
   const int px = std::max(1, int(std::lround(pointSize * pixelScale)));
-  TTF_Font* f = impl_->font(fontPath, px);
-  if (!f) return {};
-  Impl::Texture t;
-  t.isText = true;
-  t.text = text;
-  t.fontPath = fontPath;
-  t.fontPx = px;
-  if (!Impl::textSize(f, text, t.w, t.h) || t.w <= 0 || t.h <= 0) return {};
-  return impl_->keep(std::move(t));
+  int w = 0, h = 0;
+  if (!impl_->textSize(fontPath, px, text, w, h) || w <= 0 || h <= 0) return {};
+  return impl_->keepText(text, fontPath, px, w, h);
 }
 
 Size HeadlessBackend::measureText(const std::string& text, const std::string& fontPath, float pointSize) {
   const int px = std::max(1, int(std::lround(pointSize)));
-  TTF_Font* f = impl_->font(fontPath, px);
-  if (!f) return Size();
   int w = 0, h = 0;
-  if (!Impl::textSize(f, text, w, h)) return Size();
+  if (!impl_->textSize(fontPath, px, text, w, h)) return Size();
   const float k = pointSize / float(px);
   return Size(float(w) * k, float(h) * k);
 }
@@ -294,8 +316,14 @@ void HeadlessBackend::releaseTexture(int id) {
   }
   auto it = impl_->textures.find(id);
   if (it == impl_->textures.end()) return;
-  if (it->second.surface) SDL_FreeSurface(it->second.surface);
-  impl_->textures.erase(it);
+  Impl::Texture& t = it->second;
+  if (t.surface) SDL_FreeSurface(t.surface);
+  t.surface = nullptr;
+  t.failed = false;
+  if (t.isText && impl_->spareText.size() < Impl::kSpareText)
+    impl_->spareText.push_back(impl_->textures.extract(it));
+  else
+    impl_->textures.erase(it);
 }
 
 void HeadlessBackend::render(const DrawList& list, float pointsToPixels, Size viewSizePts) {

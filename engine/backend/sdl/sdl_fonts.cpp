@@ -12,45 +12,47 @@ SdlFonts::SdlFonts() {
 }
 
 SdlFonts::~SdlFonts() {
-  for (auto& [key, font] : fonts_)
-    if (font) TTF_CloseFont(font);
+  for (Open& f : fonts_) {
+    f.measure.reset();
+    if (f.font) TTF_CloseFont(f.font);
+  }
   if (ready_) TTF_Quit();
 }
 
-TTF_Font* SdlFonts::get(const std::string& path, int pixelSize) {
+SdlFonts::Open* SdlFonts::open(const std::string& path, int pixelSize) {
   if (!ready_) return nullptr;
   pixelSize = std::max(1, pixelSize);
-  auto key = std::make_pair(path, pixelSize);
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
+  for (Open& f : fonts_)
+    if (f.pixelSize == pixelSize && f.path == path) return &f;
   // Index 0 also opens the first face of a .ttc collection (the Chinese
   // font ships as one).
   TTF_Font* font = TTF_OpenFontIndex(path.c_str(), pixelSize, 0);
   if (!font) {
     bool knownBad = false;
-    for (auto& [k, f] : fonts_)
-      if (k.first == path && !f) knownBad = true;
+    for (const Open& f : fonts_)
+      if (f.path == path && !f.font) knownBad = true;
     if (!knownBad) log("cannot open font %s (%s)", path.c_str(), TTF_GetError());
   }
-  fonts_[key] = font;
-  return font;
+  fonts_.push_back(Open{path, pixelSize, font, font ? std::make_unique<TtfMeasure>(font) : nullptr});
+  return &fonts_.back();
 }
 
-Size SdlFonts::measure(TTF_Font* font, const std::string& text) const {
-  if (!font) return {};
-  int widest = 0, lines = 0;
-  size_t start = 0;
-  while (true) {
-    size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    int w = 0, h = 0;
-    if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
-    ++lines;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  float height = float(TTF_FontHeight(font)) + float(lines - 1) * float(TTF_FontLineSkip(font));
-  return {float(widest), height};
+TTF_Font* SdlFonts::get(const std::string& path, int pixelSize) {
+  Open* f = open(path, pixelSize);
+  return f ? f->font : nullptr;
+}
+
+TtfMeasure* SdlFonts::measurer(const std::string& path, int pixelSize) {
+  Open* f = open(path, pixelSize);
+  return f ? f->measure.get() : nullptr;
+}
+
+Size SdlFonts::measure(const std::string& path, int pixelSize, std::string_view text) {
+  Open* f = open(path, pixelSize);
+  if (!f || !f->font) return {};
+  int w = 0, h = 0;
+  (void)f->measure->textSize(text, w, h);  // a line SDL_ttf cannot size counts as empty
+  return {float(w), float(h)};
 }
 
 SDL_Surface* SdlFonts::render(TTF_Font* font, const std::string& text) const {
@@ -64,6 +66,8 @@ SDL_Surface* SdlFonts::render(TTF_Font* font, const std::string& text) const {
     log("cannot render text \"%s\" (%s)", text.c_str(), TTF_GetError());
     return nullptr;
   }
+  // SDL_ttf's blended text is ARGB8888 already: no copy then.
+  if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(s);
   if (!argb) log("cannot convert text \"%s\" (%s)", text.c_str(), SDL_GetError());

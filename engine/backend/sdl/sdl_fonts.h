@@ -4,10 +4,12 @@
 // remembered too, so a bad path logs one line and not one per frame.
 #include <SDL_ttf.h>
 
-#include <map>
+#include <memory>
 #include <string>
-#include <utility>
+#include <string_view>
+#include <vector>
 
+#include "engine/backend/ttf/ttf_measure.h"
 #include "engine/types.h"
 
 namespace engine {
@@ -21,15 +23,29 @@ class SdlFonts {
 
   // nullptr when the file is missing or not a font. pixelSize >= 1.
   TTF_Font* get(const std::string& path, int pixelSize);
-  // Size in pixels of (possibly multi-line) text with that font.
-  Size measure(TTF_Font* font, const std::string& text) const;
+  // Size in pixels of (possibly multi-line) text in that font at that size
+  // (the headless backend's measure: both lay text out alike); empty when
+  // the font cannot be opened.
+  Size measure(const std::string& path, int pixelSize, std::string_view text);
+  // The font's measure (which also draws plain lines), or nullptr when the
+  // font cannot be opened; owned here.
+  TtfMeasure* measurer(const std::string& path, int pixelSize);
   // White text on transparent, ARGB8888; the caller frees it. nullptr for
   // empty text or when rendering fails (logged).
   SDL_Surface* render(TTF_Font* font, const std::string& text) const;
 
  private:
+  struct Open {
+    std::string path;
+    int pixelSize = 0;
+    TTF_Font* font = nullptr;
+    std::unique_ptr<TtfMeasure> measure;  // set when font is
+  };
+  // A handful at most: a scan finds one without building a key, so
+  // measuring a label allocates nothing.
+  Open* open(const std::string& path, int pixelSize);
   bool ready_ = false;
-  std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+  std::vector<Open> fonts_;
 };
 
 }  // namespace engine

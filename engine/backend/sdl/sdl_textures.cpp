@@ -21,7 +21,7 @@ void resetState(SDL_Texture* t, SdlTextures::State& s) {
 
 }  // namespace
 
-SdlTextures::SdlTextures(SdlFonts& fonts) : fonts_(fonts) {}
+SdlTextures::SdlTextures(SdlFonts& fonts) : fonts_(fonts) { spareText_.reserve(kSpareText); }
 
 SdlTextures::~SdlTextures() { dropTextures(); }
 
@@ -54,7 +54,7 @@ void SdlTextures::attach(SDL_Renderer* renderer) {
     SDL_Surface* s = e.isText ? textSurface(e) : loadSurface(e.path);
     if (!s) continue;  // logged; the entry draws nothing from now on
     if (e.page >= 0) {
-      if (pages_[e.page]->texture) uploadToPage(*pages_[e.page], e.slot, s, e.isText);
+      if (pages_[e.page]->texture) uploadToPage(*pages_[e.page], e.slot, Pixels{s, nullptr, {}}, e.isText);
     } else {
       e.own = makeOwnTexture(s);
       resetState(e.own, e.state);
@@ -104,13 +104,21 @@ SDL_Texture* SdlTextures::makePageTexture() {
   return t;
 }
 
-bool SdlTextures::uploadToPage(Page& page, const SDL_Rect& slot, SDL_Surface* argb, bool clearPadding) {
+bool SdlTextures::uploadToPage(Page& page, const SDL_Rect& slot, const Pixels& from, bool clearPadding) {
   // A picture gets its edge pixels repeated into the padding, so a stretched
   // picture keeps a hard edge. Text gets transparent padding instead: its
   // glyphs fade out at the quad's edge as they would from a texture of
   // their own, and a reused slot never shows what the last text left there.
   const int p = kPadding;
-  std::vector<Uint32> padded(size_t(slot.w) * size_t(slot.h), 0);
+  std::vector<Uint32>& padded = padded_;
+  padded.assign(size_t(slot.w) * size_t(slot.h), 0);
+  if (!from.surface) {
+    if (!from.glyphs ||
+        !from.glyphs->drawBlended(from.line, padded.data() + size_t(p) * size_t(slot.w) + size_t(p), slot.w))
+      return false;
+    return updatePage(page, slot);
+  }
+  SDL_Surface* argb = from.surface;
   if (SDL_MUSTLOCK(argb)) SDL_LockSurface(argb);
   const Uint8* src = static_cast<const Uint8*>(argb->pixels);
   for (int y = 0; y < slot.h; ++y) {
@@ -125,14 +133,18 @@ bool SdlTextures::uploadToPage(Page& page, const SDL_Rect& slot, SDL_Surface* ar
     }
   }
   if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
-  if (SDL_UpdateTexture(page.texture, &slot, padded.data(), slot.w * 4) != 0) {
+  return updatePage(page, slot);
+}
+
+bool SdlTextures::updatePage(Page& page, const SDL_Rect& slot) {
+  if (SDL_UpdateTexture(page.texture, &slot, padded_.data(), slot.w * 4) != 0) {
     log("cannot update an atlas page (%s)", SDL_GetError());
     return false;
   }
   return true;
 }
 
-bool SdlTextures::placeInAtlas(Entry& e, SDL_Surface* argb) {
+bool SdlTextures::placeInAtlas(Entry& e, const Pixels& src) {
   int w = e.width + 2 * kPadding;
   const int h = e.height + 2 * kPadding;
   // Text widths rounded up to 8 px: a score that gains a digit, or another
@@ -155,7 +167,7 @@ bool SdlTextures::placeInAtlas(Entry& e, SDL_Surface* argb) {
   }
   e.page = page;
   e.slot = SDL_Rect{x, y, w, h};
-  if (!uploadToPage(*pages_[page], e.slot, argb, e.isText)) {
+  if (!uploadToPage(*pages_[page], e.slot, src, e.isText)) {
     pages_[page]->packer.release(x, y, w, h);
     e.page = -1;
     return false;
@@ -164,7 +176,7 @@ bool SdlTextures::placeInAtlas(Entry& e, SDL_Surface* argb) {
 }
 
 bool SdlTextures::upload(Entry& e, SDL_Surface* argb) {
-  if (!wantsOwnTexture(e.width, e.height) && placeInAtlas(e, argb)) return true;
+  if (!wantsOwnTexture(e.width, e.height) && placeInAtlas(e, Pixels{argb, nullptr, {}})) return true;
   e.own = makeOwnTexture(argb);
   resetState(e.own, e.state);
   return e.own != nullptr;
@@ -195,29 +207,66 @@ TextureRef SdlTextures::loadFile(const std::string& path) {
 
 TextureRef SdlTextures::makeText(const std::string& text, const std::string& fontPath, int pixelSize) {
   if (!renderer_) return {};
-  Entry e;
+  Entries::node_type node;
+  Entry fresh;
+  if (!spareText_.empty()) {
+    node = std::move(spareText_.back());
+    spareText_.pop_back();
+  }
+  Entry& e = node ? node.mapped() : fresh;
+  // Handed back unfiled when the text cannot be made.
+  auto keepSpare = [&] {
+    if (node) spareText_.push_back(std::move(node));
+  };
   e.isText = true;
-  e.path = fontPath;
-  e.text = text;
+  e.path.assign(fontPath);
+  e.text.assign(text);
   e.pixelSize = std::max(1, pixelSize);
-  SDL_Surface* s = textSurface(e);
-  if (!s) return {};
-  e.width = s->w;
-  e.height = s->h;
+  e.page = -1;
+  e.slot = SDL_Rect{0, 0, 0, 0};
+  e.own = nullptr;
+  e.state = State{};
   // Text shares the atlas pages with the pictures, so a label between two
   // sprites does not break the frame's batch. Text that changes (scores,
   // timers) frees its slot when the label lets go of it, and the packer
   // hands that slot to the next text that fits. Text too big for a page's
-  // fair share keeps a texture of its own, like a big picture.
-  const bool ok = upload(e, s);
-  SDL_FreeSurface(s);
-  if (!ok) return {};
+  // fair share keeps a texture of its own, like a big picture. A line the
+  // font's glyph table draws goes straight into its slot, SDL_ttf's own
+  // pixels without SDL_ttf shaping or rendering it.
+  TtfMeasure* glyphs =
+      e.text.find('\n') == std::string::npos ? fonts_.measurer(e.path, e.pixelSize) : nullptr;
+  int w = 0, h = 0;
+  bool ok = false;
+  if (glyphs && glyphs->blendedSize(e.text, w, h) && !wantsOwnTexture(w, h)) {
+    e.width = w;
+    e.height = h;
+    ok = placeInAtlas(e, Pixels{nullptr, glyphs, e.text});
+  } else {
+    SDL_Surface* s = textSurface(e);
+    if (!s) {
+      keepSpare();
+      return {};
+    }
+    e.width = s->w;
+    e.height = s->h;
+    ok = upload(e, s);
+    SDL_FreeSurface(s);
+  }
+  if (!ok) {
+    keepSpare();
+    return {};
+  }
   int id = nextId_++;
   TextureRef ref;
   ref.id = id;
   ref.pixelWidth = e.width;
   ref.pixelHeight = e.height;
-  entries_.emplace(id, std::move(e));
+  if (node) {
+    node.key() = id;
+    entries_.insert(std::move(node));
+  } else {
+    entries_.emplace(id, std::move(fresh));
+  }
   return ref;
 }
 
@@ -226,8 +275,13 @@ void SdlTextures::release(int id) {
   if (it == entries_.end()) return;
   Entry& e = it->second;
   if (e.own) SDL_DestroyTexture(e.own);
+  e.own = nullptr;
   if (e.page >= 0) pages_[e.page]->packer.release(e.slot.x, e.slot.y, e.slot.w, e.slot.h);
-  entries_.erase(it);
+  e.page = -1;
+  if (e.isText && spareText_.size() < kSpareText)
+    spareText_.push_back(entries_.extract(it));
+  else
+    entries_.erase(it);
 }
 
 SdlTextures::Source SdlTextures::lookup(int id) {

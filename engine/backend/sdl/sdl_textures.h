@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -81,12 +82,21 @@ class SdlTextures {
     State state;
   };
 
+  // Where an upload's pixels come from: an ARGB8888 surface, or a line of
+  // text the font's glyph table draws (no surface, nothing allocated).
+  struct Pixels {
+    SDL_Surface* surface = nullptr;
+    TtfMeasure* glyphs = nullptr;
+    std::string_view line;
+  };
+
   SDL_Surface* loadSurface(const std::string& path) const;
   SDL_Surface* textSurface(const Entry& e) const;
   bool wantsOwnTexture(int w, int h) const;
-  bool placeInAtlas(Entry& e, SDL_Surface* argb);
+  bool placeInAtlas(Entry& e, const Pixels& src);
   bool upload(Entry& e, SDL_Surface* argb);
-  bool uploadToPage(Page& page, const SDL_Rect& slot, SDL_Surface* argb, bool clearPadding);
+  bool uploadToPage(Page& page, const SDL_Rect& slot, const Pixels& src, bool clearPadding);
+  bool updatePage(Page& page, const SDL_Rect& slot);  // padded_ into the slot
   SDL_Texture* makeOwnTexture(SDL_Surface* argb);
   SDL_Texture* makePageTexture();
   void dropTextures();
@@ -95,7 +105,13 @@ class SdlTextures {
   SDL_Renderer* renderer_ = nullptr;
   int pageSize_ = kMaxPageSize;
   int nextId_ = 1;
-  std::unordered_map<int, Entry> entries_;
+  using Entries = std::unordered_map<int, Entry>;
+  Entries entries_;
+  // Released text entries, map node and strings kept: the next text (a
+  // counter's new value) is filed without an allocation of ours.
+  static constexpr size_t kSpareText = 64;
+  std::vector<Entries::node_type> spareText_;
+  std::vector<Uint32> padded_;  // uploadToPage's rows, kept at its largest
   std::vector<std::unique_ptr<Page>> pages_;
 };
 

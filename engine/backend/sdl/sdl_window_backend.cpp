@@ -397,7 +397,7 @@ TextureRef SdlWindowBackend::makeTextTexture(const std::string& text, const std:
 }
 
 Size SdlWindowBackend::measureText(const std::string& text, const std::string& fontPath, float pointSize) {
-  return fonts_->measure(fonts_->get(fontPath, int(std::lround(pointSize))), text);
+  return fonts_->measure(fontPath, int(std::lround(pointSize)), text);
 }
 
 void SdlWindowBackend::releaseTexture(int id) { textures_->release(id); }

@@ -66,6 +66,7 @@ class SdlWindowBackend : public Backend {
   SDL_Window* sdlWindow() const { return window_; }
   SDL_Renderer* sdlRenderer() const { return renderer_; }
   SdlTextures& textures() { return *textures_; }
+  SdlFonts& fonts() { return *fonts_; }
   SdlAudio& audio() { return *audio_; }
   unsigned long framesRendered() const { return frames_; }
 

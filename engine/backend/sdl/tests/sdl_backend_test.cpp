@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/sdl/sdl_fonts.h"
 #include "engine/backend/sdl/sdl_window_backend.h"
 #include "engine/backend/sdl/shelf_packer.h"
 #include "engine/director.h"
@@ -585,6 +587,65 @@ TEST_F(SdlBackendTest, LabelsShareAnAtlasPageWithoutBleeding) {
   EXPECT_GT(inkIn(hiW + 4, hiW + 4 + wwW, wwH), 5);
   EXPECT_EQ(inkIn(hiW + 0.5f, hiW + 3.5f, 24), 0);
   EXPECT_TRUE(paddingIsClear(ww.id));
+}
+
+// A counter's new value goes into its atlas slot drawn from the font's
+// glyphs, without SDL_ttf rendering it: the same pixels as SDL_ttf's own
+// picture of it, on screen.
+TEST_F(SdlBackendTest, CounterTextFromTheGlyphTableIsSdlTtfsPicture) {
+  const char* res = std::getenv("FLAK_RESOURCES");
+  const std::string font = std::string(res ? res : "resources") + "/fonts/space.ttf";
+  if (!std::filesystem::exists(font)) GTEST_SKIP() << "no game font at " << font;
+  const int px = 16;
+  // Draws the rectangle of `tex` 1:1 at the window's corner over black and
+  // reads the frame back.
+  auto shown = [&](SDL_Texture* tex, const SDL_Rect& rect) {
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(be().sdlRenderer(), 0, 0, 0, 255);
+    SDL_RenderClear(be().sdlRenderer());
+    SDL_Rect dst{0, 0, rect.w, rect.h};
+    SDL_RenderCopy(be().sdlRenderer(), tex, &rect, &dst);
+    std::vector<Uint32> pixels;
+    SDL_Surface* f = be().readFrame();
+    if (!f) return pixels;
+    for (int y = 0; y < rect.h; ++y)
+      for (int x = 0; x < rect.w; ++x)
+        pixels.push_back(static_cast<const Uint32*>(f->pixels)[y * (f->pitch / 4) + x]);
+    SDL_FreeSurface(f);
+    return pixels;
+  };
+  for (const char* text : {"1234", " 907", "X42"}) {
+    SCOPED_TRACE(text);
+    engine::TextureRef t = be().makeTextTexture(text, font, float(px) / kScale, kScale);
+    ASSERT_TRUE(t);
+    int w = 0, h = 0;
+    engine::TtfMeasure* glyphs = be().fonts().measurer(font, px);
+    ASSERT_TRUE(glyphs);
+    EXPECT_TRUE(glyphs->blendedSize(text, w, h));  // drawn from the table
+    TTF_Font* f = be().fonts().get(font, px);
+    SDL_Surface* theirs = TTF_RenderUTF8_Blended(f, text, SDL_Color{255, 255, 255, 255});
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(t.pixelWidth, theirs->w);
+    EXPECT_EQ(t.pixelHeight, theirs->h);
+    SDL_Texture* own = SDL_CreateTextureFromSurface(be().sdlRenderer(), theirs);
+    ASSERT_TRUE(own);
+    const SDL_Rect all{0, 0, theirs->w, theirs->h};
+    const std::vector<Uint32> expected = shown(own, all);
+    SDL_DestroyTexture(own);
+    SDL_FreeSurface(theirs);
+    engine::SdlTextures::Source src = be().textures().lookup(t.id);
+    ASSERT_TRUE(src.texture);
+    ASSERT_GE(be().textures().pageOf(t.id), 0);
+    *src.state = engine::SdlTextures::State{255, 255, 255, 255, SDL_BLENDMODE_BLEND};
+    const std::vector<Uint32> ours = shown(src.texture, src.rect);
+    EXPECT_EQ(ours, expected);
+    int ink = 0;
+    for (Uint32 v : ours) ink += (v & 0xFF) > 64;
+    EXPECT_GT(ink, 10);
+    be().releaseTexture(t.id);
+  }
 }
 
 TEST_F(SdlBackendTest, MissingFontLogsOnceAndGivesNothing) {
