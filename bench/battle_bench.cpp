@@ -25,8 +25,10 @@
 // is alive every 10 frames).
 // Wave mode: bench_battle --waves [--parts] (waves 1, 4 and 8 played whole;
 // --parts adds what the slowest 1% of frames do; below).
-// Memory mode: bench_battle --memory main|challenge MINUTES (below).
+// Memory mode: bench_battle --memory main|challenge MINUTES [--heap] (below;
+// --heap adds the allocator's own figures each minute).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -235,6 +237,7 @@ void traceLine(int frame, const flakbench::BattleLoad& load) {
 }
 
 bool g_trace = false;
+bool g_heapDetail = false;  // --memory ... --heap: the allocator's figures each minute
 
 // The profile save that every kill and every pilot hit makes
 // (GameState::incCoins -> saveData: write beside, fsync, rename), on the
@@ -421,6 +424,12 @@ int memoryMode(const std::string& mode, int minutes) {
     const long now = residentKb();
     peak = std::max(peak, now);
     std::printf("  minute %3d: %7.1f MB%s", m, double(now) / 1024, m % 5 == 0 ? "\n" : "");
+    if (g_heapDetail) {
+      const struct mallinfo2 mi = mallinfo2();
+      std::printf("    heap: %.2f MB in use, %.2f MB held by the allocator (%.2f MB free in it)\n",
+                  double(mi.uordblks) / 1048576, double(mi.arena + mi.hblkhd) / 1048576,
+                  double(mi.fordblks) / 1048576);
+    }
     std::fflush(stdout);
   }
   std::printf("\nstart %.1f MB, end %.1f MB, peak %.1f MB; player: %s\n", double(start) / 1024,
@@ -471,6 +480,8 @@ int main(int argc, char** argv) {
       waves = true;
     } else if (!std::strcmp(argv[i], "--parts")) {
       g_frameParts = true;
+    } else if (!std::strcmp(argv[i], "--heap")) {
+      g_heapDetail = true;
     } else if (!std::strcmp(argv[i], "--trace")) {
       g_trace = true;
     } else if (!std::strcmp(argv[i], "--load") && i + 1 < argc) {
