@@ -175,13 +175,15 @@ TEST_F(NodeTest, LayersAndScenesAreLaidOutByTheirCornerAndCoverTheWindow) {
   EXPECT_VEC_NEAR(layer->convertToWorldSpace(Vec2(0, 0)), Vec2(240, 160));
 }
 
+// A red 10 x 10 fill added to parent at z: one draw command of its own.
+engine::LayerColor* fill(int z, Node* parent) {
+  auto* l = engine::LayerColor::create(engine::Color4B(255, 0, 0, 255), 10, 10);
+  parent->addChild(l, z);
+  return l;
+}
+
 TEST_F(NodeTest, DrawOrderIsZOrderThenArrivalAndParentBetweenNegativeAndPositive) {
   engine::Scene* scene = engine::Scene::create();
-  auto fill = [](int z, Node* parent) {
-    auto* l = engine::LayerColor::create(engine::Color4B(255, 0, 0, 255), 10, 10);
-    parent->addChild(l, z);
-    return l;
-  };
   engine::LayerColor* root = fill(0, scene);
   engine::LayerColor* a = fill(1, root);
   engine::LayerColor* b = fill(-1, root);
@@ -231,11 +233,6 @@ struct OwnVisit : Node {
 
 TEST_F(NodeTest, LeavesDrawnByTheirParentKeepOrderVisibilityAndOwnVisits) {
   engine::Scene* scene = engine::Scene::create();
-  auto fill = [](int z, Node* parent) {
-    auto* l = engine::LayerColor::create(engine::Color4B(255, 0, 0, 255), 10, 10);
-    parent->addChild(l, z);
-    return l;
-  };
   Node* root = Node::create();
   scene->addChild(root);
   root->setPosition(Vec2(30, 40));
