@@ -25,8 +25,9 @@
 // is alive every 10 frames).
 // Wave mode: bench_battle --waves [--parts] (waves 1, 4 and 8 played whole;
 // --parts adds what the slowest 1% of frames do; below).
-// Memory mode: bench_battle --memory main|challenge MINUTES [--heap] (below;
-// --heap adds the allocator's own figures each minute).
+// Memory mode: bench_battle --memory main|challenge MINUTES [--heap] [--live M]
+// (below; --heap adds the allocator's own figures each minute, --live M
+// what minute M allocated and still holds at its end, by call stack).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -238,6 +239,7 @@ void traceLine(int frame, const flakbench::BattleLoad& load) {
 
 bool g_trace = false;
 bool g_heapDetail = false;  // --memory ... --heap: the allocator's figures each minute
+int g_liveMinute = 0;       // --memory ... --live M: what minute M allocated and kept
 
 // The profile save that every kill and every pilot hit makes
 // (GameState::incCoins -> saveData: write beside, fsync, rename), on the
@@ -415,6 +417,7 @@ int memoryMode(const std::string& mode, int minutes) {
   long peak = start;
   std::printf("%s, %d simulated minutes; resident size (MB) each minute:\n", mode.c_str(), minutes);
   for (int m = 1; m <= minutes; ++m) {
+    if (m == g_liveMinute) flakbench::startLiveRecording();
     for (int f = 0; f < 3600; ++f) {
       player.update();
       g_engine->frame(kDt);
@@ -424,6 +427,10 @@ int memoryMode(const std::string& mode, int minutes) {
     const long now = residentKb();
     peak = std::max(peak, now);
     std::printf("  minute %3d: %7.1f MB%s", m, double(now) / 1024, m % 5 == 0 ? "\n" : "");
+    if (m == g_liveMinute) {
+      std::printf("\nminute %d: ", m);
+      flakbench::printLive(12, 7);
+    }
     if (g_heapDetail) {
       const struct mallinfo2 mi = mallinfo2();
       std::printf("    heap: %.2f MB in use, %.2f MB held by the allocator (%.2f MB free in it)\n",
@@ -482,6 +489,8 @@ int main(int argc, char** argv) {
       g_frameParts = true;
     } else if (!std::strcmp(argv[i], "--heap")) {
       g_heapDetail = true;
+    } else if (!std::strcmp(argv[i], "--live") && i + 1 < argc) {
+      g_liveMinute = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--trace")) {
       g_trace = true;
     } else if (!std::strcmp(argv[i], "--load") && i + 1 < argc) {
