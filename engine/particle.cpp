@@ -40,6 +40,7 @@ bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
   random_ = uint32_t(std::rand()) * 2654435761u | 1u;
   totalParticles_ = numberOfParticles;
   particleCount_ = 0;
+  pull_ = false;
   emitted_ = 0;
   active_ = true;
   elapsed_ = 0;
@@ -64,6 +65,7 @@ void ParticleSystem::resetSystem() {
   emitCounter_ = 0;
   particleCount_ = 0;
   emitted_ = 0;
+  pull_ = false;
 }
 
 void ParticleSystem::stopSystem() {
@@ -168,7 +170,6 @@ void ParticleSystem::initParticle(Particle& out, Vec2 origin) {
     p.degreesPerSecond = out.degreesPerSecond;
     p.radius = out.radius;
     p.deltaRadius = out.deltaRadius;
-    out = p;
   } else {
     const float startR = spread(startRadius_, startRadiusVar_);
     const float endR = spread(endRadius_, endRadiusVar_);
@@ -181,8 +182,9 @@ void ParticleSystem::initParticle(Particle& out, Vec2 origin) {
     p.dir = out.dir;
     p.radialAccel = out.radialAccel;
     p.tangentialAccel = out.tangentialAccel;
-    out = p;
   }
+  pull_ = pull_ || p.radialAccel != 0 || p.tangentialAccel != 0;
+  out = p;
 }
 
 void ParticleSystem::update(float dt) {
@@ -209,21 +211,28 @@ void ParticleSystem::update(float dt) {
     if (duration_ != DURATION_INFINITY && duration_ < elapsed_) stopSystem();
   }
 
+  // The pool and the system's constants in locals: stores to a particle
+  // would otherwise make the compiler load them again for the next one.
+  Particle* const particles = particles_.data();
+  int count = particleCount_;
+  const bool gravityMode = mode_ == Mode::GRAVITY;
+  const bool pull = pull_;
+  const Vec2 gravity = gravity_;
   int i = 0;
-  while (i < particleCount_) {
-    Particle& p = particles_[size_t(i)];
+  while (i < count) {
+    Particle& p = particles[i];
     p.timeToLive -= dt;
     if (p.timeToLive > 0) {
-      if (mode_ == Mode::GRAVITY) {
+      if (gravityMode) {
         // Without radial or tangential pull (most effects) the sum is the
         // gravity alone: no length and no division.
-        Vec2 accel = gravity_;
-        if (p.radialAccel != 0 || p.tangentialAccel != 0) {
+        Vec2 accel = gravity;
+        if (pull && (p.radialAccel != 0 || p.tangentialAccel != 0)) {
           Vec2 radial;
           const float len = p.pos.length();
           if (len > 0) radial = p.pos / len;
           const Vec2 tangential(-radial.y * p.tangentialAccel, radial.x * p.tangentialAccel);
-          accel = radial * p.radialAccel + tangential + gravity_;
+          accel = radial * p.radialAccel + tangential + gravity;
         }
         p.dir = p.dir + accel * dt;
         p.pos = p.pos + p.dir * dt;
@@ -241,10 +250,12 @@ void ParticleSystem::update(float dt) {
       ++i;
     } else {
       // Keep the live particles packed at the front of the pool.
-      if (i != particleCount_ - 1) p = particles_[size_t(particleCount_ - 1)];
-      --particleCount_;
+      if (i != count - 1) p = particles[count - 1];
+      --count;
     }
   }
+  particleCount_ = count;
+  if (count == 0) pull_ = false;
 
   if (!active_ && particleCount_ == 0 && autoRemoveOnFinish_ && getParent()) {
     unscheduleUpdate();

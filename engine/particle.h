@@ -132,6 +132,9 @@ class ParticleSystem : public Node {
   void addParticle(Vec2 origin);
   void initParticle(Particle& p, Vec2 origin);
   uint32_t random_ = 1;  // the system's own generator (xorshift32); never 0
+  // Whether a live particle may have radial or tangential pull: without,
+  // the update skips the test for every particle.
+  bool pull_ = false;
 
   std::vector<Particle> particles_;
   int particleCount_ = 0, totalParticles_ = 0;

@@ -433,6 +433,43 @@ struct OldFormula {
     }
   }
 
+  // The former update of the live particles (emission aside).
+  static void update(std::vector<ParticleSystem::Particle>& ps, int& count, const Emitter& e, float dt) {
+    int i = 0;
+    while (i < count) {
+      ParticleSystem::Particle& p = ps[size_t(i)];
+      p.timeToLive -= dt;
+      if (p.timeToLive > 0) {
+        if (e.mode == ParticleSystem::Mode::GRAVITY) {
+          Vec2 accel = e.gravity;
+          if (p.radialAccel != 0 || p.tangentialAccel != 0) {
+            Vec2 radial;
+            const float len = p.pos.length();
+            if (len > 0) radial = p.pos / len;
+            const Vec2 tangential(-radial.y * p.tangentialAccel, radial.x * p.tangentialAccel);
+            accel = radial * p.radialAccel + tangential + e.gravity;
+          }
+          p.dir = p.dir + accel * dt;
+          p.pos = p.pos + p.dir * dt;
+        } else {
+          p.angle += p.degreesPerSecond * dt;
+          p.radius += p.deltaRadius * dt;
+          p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+        }
+        p.color.r += p.deltaColor.r * dt;
+        p.color.g += p.deltaColor.g * dt;
+        p.color.b += p.deltaColor.b * dt;
+        p.color.a += p.deltaColor.a * dt;
+        p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+        p.rotation += p.deltaRotation * dt;
+        ++i;
+      } else {
+        if (i != count - 1) p = ps[size_t(count - 1)];
+        --count;
+      }
+    }
+  }
+
   // One particle's corners and colour under the node's transform t.
   static void draw(const ParticleSystem::Particle& p, ParticleSystem::PositionType type,
                    const engine::Affine& t, Vec2 nodeNow, float opacity, Vec2 verts[4],
@@ -491,14 +528,16 @@ TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheFormerFormulaGave) 
     ParticleSystem::Mode mode;
     PT type;
     float spin, endSize;
+    bool pull;  // radial and tangential acceleration
   };
   const Case cases[] = {
-      {"gravity free", ParticleSystem::Mode::GRAVITY, PT::FREE, 0, 3},
-      {"gravity relative, spinning", ParticleSystem::Mode::GRAVITY, PT::RELATIVE, 40, 3},
+      {"gravity free", ParticleSystem::Mode::GRAVITY, PT::FREE, 0, 3, true},
+      {"gravity free, no pull", ParticleSystem::Mode::GRAVITY, PT::FREE, 0, 3, false},
+      {"gravity relative, spinning", ParticleSystem::Mode::GRAVITY, PT::RELATIVE, 40, 3, true},
       {"gravity grouped, size kept", ParticleSystem::Mode::GRAVITY, PT::GROUPED, 0,
-       ParticleSystem::START_SIZE_EQUAL_TO_END_SIZE},
-      {"radius free, spinning", ParticleSystem::Mode::RADIUS, PT::FREE, -25, 3},
-      {"radius grouped", ParticleSystem::Mode::RADIUS, PT::GROUPED, 0, 3},
+       ParticleSystem::START_SIZE_EQUAL_TO_END_SIZE, false},
+      {"radius free, spinning", ParticleSystem::Mode::RADIUS, PT::FREE, -25, 3, true},
+      {"radius grouped", ParticleSystem::Mode::RADIUS, PT::GROUPED, 0, 3, false},
   };
   // The parent's transform: a move alone (the path without products, a
   // negative zero included), a scale, a turn and a skew.
@@ -528,6 +567,7 @@ TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheFormerFormulaGave) 
     e.endSpin = -c.spin;
     e.endSpinVar = c.spin / 3;
     e.endSize = c.endSize;
+    if (!c.pull) e.radial = e.radialVar = e.tangential = e.tangentialVar = 0;
     for (const engine::Affine& parent : parents) {
       std::srand(31);
       OldFormula old{e, uint32_t(std::rand()) * 2654435761u | 1u};
@@ -535,6 +575,7 @@ TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheFormerFormulaGave) 
       ParticleSystemQuad* p = ParticleSystemQuad::createWithTotalParticles(kTotal);
       e.apply(*p);
       p->setEmissionRate(std::numeric_limits<float>::infinity());
+      p->setDuration(0.01f);  // one burst, then the pool runs down
       p->setTexture("dot.png");
       p->setPosition(15, 25);
       // The emitter in a parent with the transform under test: FREE
@@ -549,14 +590,24 @@ TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheFormerFormulaGave) 
         old.init(expected[size_t(i)], origin, p->getPosition());
         expectSameParticle(p->particles()[size_t(i)], expected[size_t(i)], i);
       }
+      // Moved on for two seconds: some die and the pool is packed.
+      int count = kTotal;
+      for (int f = 0; f < 120; ++f) {
+        p->update(kFrame);
+        OldFormula::update(expected, count, e, kFrame);
+      }
+      ASSERT_EQ(p->getParticleCount(), count) << c.name;
+      ASSERT_LT(count, kTotal) << c.name;
+      ASSERT_GT(count, 0) << c.name;
+      for (int i = 0; i < count; ++i) expectSameParticle(p->particles()[size_t(i)], expected[size_t(i)], i);
       // Drawn under the parent's transform, after the emitter moved.
       p->setPosition(60, -10);
       const engine::Affine t = parent * p->getNodeToParentTransform();
       engine::DrawList list;
       engine::Renderer renderer(list);
       p->draw(renderer, t);
-      ASSERT_EQ(list.commands.size(), size_t(kTotal)) << c.name;
-      for (int i = 0; i < kTotal; ++i) {
+      ASSERT_EQ(list.commands.size(), size_t(count)) << c.name;
+      for (int i = 0; i < count; ++i) {
         Vec2 verts[4];
         engine::Color4B color;
         OldFormula::draw(expected[size_t(i)], c.type, t, p->getPosition(), 1.0f, verts, color);
