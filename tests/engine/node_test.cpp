@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -141,10 +141,12 @@ TEST_F(NodeTest, EverySetterRenewsTheTransformToTheBitsOfTheGeneralFormula) {
     t.ty = pos.y - (t.b * ap.x + t.d * ap.y);
     return t;
   };
+  // The six floats' bits (a zero's sign included).
   auto bits = [](const Affine& t) {
-    return std::vector<uint32_t>{std::bit_cast<uint32_t>(t.a),  std::bit_cast<uint32_t>(t.b),
-                                 std::bit_cast<uint32_t>(t.c),  std::bit_cast<uint32_t>(t.d),
-                                 std::bit_cast<uint32_t>(t.tx), std::bit_cast<uint32_t>(t.ty)};
+    std::vector<uint32_t> out(6);
+    const float f[6] = {t.a, t.b, t.c, t.d, t.tx, t.ty};
+    std::memcpy(out.data(), f, sizeof f);
+    return out;
   };
   const float turn = engine::degToRad(-37.5f);
   struct Step {

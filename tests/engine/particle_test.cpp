@@ -505,20 +505,17 @@ struct OldFormula {
   }
 };
 
+std::vector<float> fieldsOf(const ParticleSystem::Particle& p) {
+  return {p.pos.x,      p.pos.y,       p.startPos.x,      p.startPos.y,    p.color.r,          p.color.g,
+          p.color.b,    p.color.a,     p.deltaColor.r,    p.deltaColor.g,  p.deltaColor.b,     p.deltaColor.a,
+          p.size,       p.deltaSize,   p.rotation,        p.deltaRotation, p.timeToLive,       p.dir.x,
+          p.dir.y,      p.radialAccel, p.tangentialAccel, p.angle,         p.degreesPerSecond, p.radius,
+          p.deltaRadius};
+}
+
 void expectSameParticle(const ParticleSystem::Particle& a, const ParticleSystem::Particle& b, int i) {
-  const float fa[] = {
-      a.pos.x,      a.pos.y,       a.startPos.x,      a.startPos.y,    a.color.r,          a.color.g,
-      a.color.b,    a.color.a,     a.deltaColor.r,    a.deltaColor.g,  a.deltaColor.b,     a.deltaColor.a,
-      a.size,       a.deltaSize,   a.rotation,        a.deltaRotation, a.timeToLive,       a.dir.x,
-      a.dir.y,      a.radialAccel, a.tangentialAccel, a.angle,         a.degreesPerSecond, a.radius,
-      a.deltaRadius};
-  const float fb[] = {
-      b.pos.x,      b.pos.y,       b.startPos.x,      b.startPos.y,    b.color.r,          b.color.g,
-      b.color.b,    b.color.a,     b.deltaColor.r,    b.deltaColor.g,  b.deltaColor.b,     b.deltaColor.a,
-      b.size,       b.deltaSize,   b.rotation,        b.deltaRotation, b.timeToLive,       b.dir.x,
-      b.dir.y,      b.radialAccel, b.tangentialAccel, b.angle,         b.degreesPerSecond, b.radius,
-      b.deltaRadius};
-  for (size_t f = 0; f < std::size(fa); ++f) EXPECT_EQ(fa[f], fb[f]) << "particle " << i << " field " << f;
+  const std::vector<float> fa = fieldsOf(a), fb = fieldsOf(b);
+  for (size_t f = 0; f < fa.size(); ++f) EXPECT_EQ(fa[f], fb[f]) << "particle " << i << " field " << f;
 }
 
 TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheFormerFormulaGave) {
