@@ -1,6 +1,7 @@
 // A warm frame of timers, updates, actions, menus and colour layers makes
 // no heap allocation. Every malloc of the process is counted here (glibc's
-// own allocator does the work); sanitizer builds bring their own
+// own allocator does the work), for this program's other tests too
+// (tests/support/malloc_count.h); sanitizer builds bring their own
 // allocator, so the count is only taken in the plain build.
 #include <gtest/gtest.h>
 
@@ -17,18 +18,16 @@
 #include "engine/menu.h"
 #include "engine/text_cache.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/malloc_count.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define FLAK_COUNT_MALLOC 0
-#else
-#define FLAK_COUNT_MALLOC 1
-#endif
-
-#if FLAK_COUNT_MALLOC
-namespace {
+namespace flaktest {
 bool g_countMallocs = false;
 long g_mallocs = 0;
-}  // namespace
+}  // namespace flaktest
+
+#if FLAK_COUNT_MALLOC
+using flaktest::g_countMallocs;
+using flaktest::g_mallocs;
 
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
@@ -50,6 +49,8 @@ extern "C" void* realloc(void* p, std::size_t n) {
 namespace {
 
 using namespace engine;
+using flaktest::g_countMallocs;
+using flaktest::g_mallocs;
 
 class FrameAllocTest : public flaktest::EngineFixture {};
 

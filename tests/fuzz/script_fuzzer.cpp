@@ -32,6 +32,14 @@ const char* keyName(engine::KeyCode k) {
       return "up";
     case engine::KeyCode::DOWN:
       return "down";
+    // The script reader names these too: a script may say "f1", "other"
+    // or "none".
+    case engine::KeyCode::F1:
+      return "f1";
+    case engine::KeyCode::OTHER:
+      return "other";
+    case engine::KeyCode::NONE:
+      return "none";
     default:
       return nullptr;
   }

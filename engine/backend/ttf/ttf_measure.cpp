@@ -57,8 +57,23 @@ TtfMeasure::Box TtfMeasure::boxOf(std::string_view line) const {
   return Box{maxx - minx, maxy - miny, -minx, -miny};
 }
 
+// Numbers are what changes every few frames (scores, counters, timers),
+// and their digit pairs come one by one as the values grow: the first
+// digit met checks every pair of digits and spaces at once, so a running
+// game never meets a new one mid-battle.
+void TtfMeasure::primeDigits() {
+  static constexpr char kDigits[] = "0123456789 ";
+  digitsPrimed_ = true;
+  for (const char* a = kDigits; *a; ++a)
+    if (!usable(static_cast<unsigned char>(*a)) || !stamped(static_cast<unsigned char>(*a))) return;
+  for (const char* a = kDigits; *a; ++a)
+    for (const char* b = kDigits; *b; ++b)
+      (void)pairUsable(static_cast<unsigned char>(*a), static_cast<unsigned char>(*b));
+}
+
 bool TtfMeasure::usable(unsigned char c) {
   if (c < kFirst || c > kLast) return false;
+  if (!digitsPrimed_ && c >= '0' && c <= '9') primeDigits();
   Glyph& g = glyphs_[c - kFirst];
   if (g.state == State::Unknown) {
     g.state = State::Shaper;
@@ -81,8 +96,10 @@ bool TtfMeasure::usable(unsigned char c) {
 }
 
 // A pair is the table's when SDL_ttf gives it the table's width and draws
-// it as the two glyphs side by side: a ligature ("ft" as one glyph) can
-// keep the width and still move the pen, so its pixels are compared too.
+// it as the two glyphs side by side. The shaper may swap a glyph for
+// another form beside its neighbour (this font's "f" before "t"), which can
+// keep the pair's width yet move the pen for the glyphs after it, so the
+// pixels are compared too.
 bool TtfMeasure::pairUsable(unsigned char a, unsigned char b) {
   const size_t i = size_t(a - kFirst) * kCount + size_t(b - kFirst);
   if (!pairChecked_[i]) {

@@ -6,9 +6,10 @@
 // from each glyph's box and advance, which SDL_ttf keeps per glyph, with the
 // same rounding: a glyph first met, and a pair of neighbours first met, is
 // checked once against SDL_ttf's own answer (its width and its picture); a
-// pair the shaper moves (kerning) or joins (a ligature) or a glyph that
-// does not match sends every string holding it to SDL_ttf. So the widths
-// are SDL_ttf's, and the pixels drawn from them too.
+// pair the shaper moves (kerning) or changes (another form of a glyph
+// beside its neighbour, a ligature) or a glyph that does not match sends
+// every string holding it to SDL_ttf. So the widths are SDL_ttf's, and the
+// pixels drawn from them too.
 //
 // A line made of such glyphs can also be drawn here, pixel for pixel as
 // TTF_RenderUTF8_Blended draws it in white: each glyph is rendered by
@@ -75,6 +76,7 @@ class TtfMeasure {
   bool tableLine(std::string_view line);  // every glyph and pair usable
   bool stamped(unsigned char c);
   bool drawnAlike(const char* line);  // SDL_ttf's picture is compose()'s
+  void primeDigits();
   void compose(std::string_view line, const Box& box, uint32_t* pixels, int pitch) const;
 
   TTF_Font* font_;
@@ -82,6 +84,7 @@ class TtfMeasure {
   std::bitset<kCount * kCount> pairChecked_, pairShaped_;
   std::vector<uint32_t> scratch_;  // a pair drawn for its check
   long shaperCalls_ = 0;
+  bool digitsPrimed_ = false;
 };
 
 }  // namespace engine

@@ -30,6 +30,7 @@
 #include "engine/view.h"
 #include "tests/engine/engine_test_util.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/malloc_count.h"
 
 namespace {
 
@@ -646,6 +647,45 @@ TEST_F(SdlBackendTest, CounterTextFromTheGlyphTableIsSdlTtfsPicture) {
     EXPECT_GT(ink, 10);
     be().releaseTexture(t.id);
   }
+}
+
+// A score or a counter shows a new value every few frames: once its font's
+// glyphs and their pairs are known, measuring it, making its texture in the
+// atlas and letting the old one go allocate nothing, in SDL_ttf neither.
+TEST_F(SdlBackendTest, ANewCounterTextAllocatesNothingOnceItsGlyphsAreKnown) {
+#if !FLAK_COUNT_MALLOC
+  GTEST_SKIP() << "allocations are counted in the plain build only";
+#else
+  const char* res = std::getenv("FLAK_RESOURCES");
+  const std::string font = std::string(res ? res : "resources") + "/fonts/space.ttf";
+  if (!std::filesystem::exists(font)) GTEST_SKIP() << "no game font at " << font;
+  char text[32];
+  auto show = [&](const char* format, int v) {
+    std::snprintf(text, sizeof text, format, v);
+    const Size size = be().measureText(text, font, 12);
+    engine::TextureRef t = be().makeTextTexture(text, font, 12, kScale);
+    const bool ok = size.width > 0 && t && be().textures().pageOf(t.id) >= 0;
+    be().releaseTexture(t.id);
+    return ok;
+  };
+  // Every pair of digits, in texts as long as the counted ones: 1abab and
+  // 2abab for every a and b.
+  for (int first = 1; first <= 2; ++first)
+    for (int a = 0; a < 10; ++a)
+      for (int b = 0; b < 10; ++b) {
+        const int v = first * 10000 + a * 1000 + b * 100 + a * 10 + b;
+        ASSERT_TRUE(show("%7d", v));
+        ASSERT_TRUE(show("Inc %d", v));
+      }
+  int shown = 0;
+  const long mallocs = flaktest::mallocsDuring([&] {
+    for (int v = 0; v < 300; ++v) shown += show(v % 2 ? "Inc %d" : "%7d", 12345 + 37 * v) ? 1 : 0;
+  });
+  EXPECT_EQ(mallocs, 0);
+  EXPECT_EQ(shown, 300);
+  // The counter sees SDL_ttf's allocations: a text outside the table.
+  EXPECT_GT(flaktest::mallocsDuring([&] { (void)be().measureText("caf\xc3\xa9", font, 12); }), 0);
+#endif
 }
 
 TEST_F(SdlBackendTest, MissingFontLogsOnceAndGivesNothing) {
