@@ -309,8 +309,11 @@ void ParticleSystemQuad::drawParticles(Renderer& renderer, const Affine& t) {
   const bool premultiplied = texture_.premultipliedAlpha;
   const int textureId = texture_.id;
   const BlendFunc blend = blend_;
+  // Locals: each command written to the list could, for all the compiler
+  // knows, have changed any of these.
   const Particle* const particles = particles_.data();
-  for (int i = 0; i < particleCount_; ++i) {
+  const int count = particleCount_;
+  for (int i = 0; i < count; ++i) {
     const Particle& p = particles[i];
     Vec2 c = p.pos;
     if (type == PositionType::FREE)
