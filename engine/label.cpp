@@ -67,11 +67,18 @@ void Label::refresh() {
   setContentSize(shown_ ? shown_->measured : Size());
 }
 
+// Every frame, for every label: the entry's texture is used as it stands
+// when it was made at this frame's scale (the entry is held, so it cannot be
+// dropped or reused under us); only a new text, a first draw or a new scale
+// goes through the cache.
 void Label::draw(Renderer& renderer, const Affine& transform) {
   if (fontPath_.empty() || text_.empty()) return;
   if (!shown_) refresh();  // made before there was a backend
   if (!shown_) return;
-  const TextureRef& tex = TextCache::instance().texture(*shown_, viewPixelScale());
+  const float scale = viewPixelScale();
+  const TextureRef& tex = shown_->texture && shown_->textureScale == scale
+                              ? shown_->texture
+                              : TextCache::instance().texture(*shown_, scale);
   if (!tex) return;
   const Color3B& c = getDisplayedColor();
   Color4B color(c.r, c.g, c.b, getDisplayedOpacity());
@@ -82,7 +89,8 @@ void Label::draw(Renderer& renderer, const Affine& transform) {
     color.g = uint8_t(color.g * color.a / 255);
     color.b = uint8_t(color.b * color.a / 255);
   }
-  renderer.quad(this, tex, transform, contentSize_.width, contentSize_.height, color, blend);
+  renderer.texturedQuad(this, tex.id, transform, contentSize_.width, contentSize_.height, color, blend,
+                        UvRect{});
 }
 
 }  // namespace engine

@@ -15,6 +15,7 @@ constexpr size_t kRoom = 128;
 
 TextCache::TextCache() {
   entries_.reserve(kRoom);
+  hashes_.reserve(kRoom);
   spare_.reserve(kKeptUnused);
 }
 
@@ -29,11 +30,14 @@ TextCache::Entry* TextCache::acquire(std::string_view text, const std::string& f
   Backend* backend = Director::getInstance()->getBackend();
   if (!backend) return nullptr;
   const size_t h = std::hash<std::string_view>{}(text);
-  for (const std::unique_ptr<Entry>& e : entries_)
-    if (e->hash == h && e->fontSize == fontSize && e->text == text && e->fontPath == fontPath) {
-      if (e->users++ == 0) --unused_;
-      return e.get();
+  for (size_t i = 0, n = hashes_.size(); i < n; ++i) {
+    if (hashes_[i] != h) continue;
+    Entry& e = *entries_[i];
+    if (e.fontSize == fontSize && e.text == text && e.fontPath == fontPath) {
+      if (e.users++ == 0) unlinkUnused(e);
+      return &e;
     }
+  }
   std::unique_ptr<Entry> e;
   if (spare_.empty()) {
     e = std::make_unique<Entry>();
@@ -50,7 +54,9 @@ TextCache::Entry* TextCache::acquire(std::string_view text, const std::string& f
   e->texture = TextureRef{};
   e->textureScale = 0;
   e->users = 1;
-  e->droppedAt = 0;
+  e->older = e->newer = nullptr;
+  e->slot = entries_.size();
+  hashes_.push_back(h);
   entries_.push_back(std::move(e));
   return entries_.back().get();
 }
@@ -58,10 +64,21 @@ TextCache::Entry* TextCache::acquire(std::string_view text, const std::string& f
 void TextCache::release(Entry* e) {
   if (!e || e->users <= 0) return;
   if (--e->users == 0) {
-    e->droppedAt = ++clock_;
+    // Queued as the newest unused.
+    e->older = newestUnused_;
+    e->newer = nullptr;
+    (newestUnused_ ? newestUnused_->newer : oldestUnused_) = e;
+    newestUnused_ = e;
     ++unused_;
     if (unused_ > kKeptUnused) trim(Director::getInstance()->getBackend());
   }
+}
+
+void TextCache::unlinkUnused(Entry& e) {
+  (e.older ? e.older->newer : oldestUnused_) = e.newer;
+  (e.newer ? e.newer->older : newestUnused_) = e.older;
+  e.older = e.newer = nullptr;
+  --unused_;
 }
 
 const TextureRef& TextCache::texture(Entry& e, float pixelScale) {
@@ -74,22 +91,26 @@ const TextureRef& TextCache::texture(Entry& e, float pixelScale) {
   return e.texture;
 }
 
+void TextCache::removeAt(size_t slot) {
+  std::unique_ptr<Entry> gone = std::move(entries_[slot]);
+  if (slot + 1 < entries_.size()) {
+    entries_[slot] = std::move(entries_.back());
+    entries_[slot]->slot = slot;
+    hashes_[slot] = hashes_.back();
+  }
+  entries_.pop_back();
+  hashes_.pop_back();
+  if (spare_.size() < kKeptUnused) spare_.push_back(std::move(gone));
+}
+
 // Drops the least recently released unused entries down to kKeptUnused.
 void TextCache::trim(Backend* backend) {
-  while (unused_ > kKeptUnused) {
-    size_t oldest = entries_.size();
-    for (size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i]->users == 0 &&
-          (oldest == entries_.size() || entries_[i]->droppedAt < entries_[oldest]->droppedAt))
-        oldest = i;
-    if (oldest == entries_.size()) break;
-    Entry& e = *entries_[oldest];
+  while (unused_ > kKeptUnused && oldestUnused_) {
+    Entry& e = *oldestUnused_;
+    unlinkUnused(e);
     if (e.texture && backend) backend->releaseTexture(e.texture.id);
     e.texture = TextureRef{};
-    if (spare_.size() < kKeptUnused) spare_.push_back(std::move(entries_[oldest]));
-    entries_[oldest] = std::move(entries_.back());
-    entries_.pop_back();
-    --unused_;
+    removeAt(e.slot);
   }
 }
 
@@ -100,12 +121,18 @@ void TextCache::forgetTextures(Backend* backend) {
     e.texture = TextureRef{};
     e.textureScale = 0;
     if (e.users == 0) {
-      entries_[i] = std::move(entries_.back());
+      if (i + 1 < entries_.size()) {
+        entries_[i] = std::move(entries_.back());
+        entries_[i]->slot = i;
+        hashes_[i] = hashes_.back();
+      }
       entries_.pop_back();
+      hashes_.pop_back();
     } else {
       ++i;
     }
   }
+  oldestUnused_ = newestUnused_ = nullptr;
   unused_ = 0;
 }
 

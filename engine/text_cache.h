@@ -3,8 +3,10 @@
 // size shares one measurement and one texture, made on first use. A text no
 // label shows any more is kept for a while (a score pop-up that comes back,
 // a counter going back to a value), the least recently dropped going first
-// once more than kKeptUnused wait. Lookups compare a hash before any string
-// and build no key, so a repeated text costs no allocation; a dropped entry
+// once more than kKeptUnused wait (they queue oldest first, so dropping one
+// is no search). Lookups run over a packed list of hashes and compare the
+// strings only on a match, building no key, so a repeated text costs no
+// allocation and no measuring; a dropped entry
 // is kept for the next new text, its strings' room with it, so a new text
 // costs none either once the cache is warm.
 #include <cstdint>
@@ -37,7 +39,11 @@ class TextCache {
     TextureRef texture;      // made at draw time; empty until then
     float textureScale = 0;  // pixel scale the texture was made for
     int users = 0;
-    uint64_t droppedAt = 0;
+    // Unused entries, least recently dropped first; null at the ends and
+    // while held.
+    Entry* older = nullptr;
+    Entry* newer = nullptr;
+    size_t slot = 0;  // index in entries_ and hashes_
   };
 
   static TextCache& instance();
@@ -61,9 +67,13 @@ class TextCache {
  private:
   TextCache();
   void trim(Backend* backend);
+  void unlinkUnused(Entry& e);
+  void removeAt(size_t slot);  // the entry there leaves entries_ (to spare_ when room)
   std::vector<std::unique_ptr<Entry>> entries_;
+  std::vector<size_t> hashes_;                 // entries_[i]->hash, packed for the lookup
   std::vector<std::unique_ptr<Entry>> spare_;  // dropped, for reuse
-  uint64_t clock_ = 0;
+  Entry* oldestUnused_ = nullptr;
+  Entry* newestUnused_ = nullptr;
   size_t unused_ = 0;
 };
 

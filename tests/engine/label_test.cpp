@@ -117,6 +117,64 @@ TEST_F(LabelTest, ColourOpacityAndTheTextureLifetime) {
   EXPECT_GE(backend().textureCount(), before + kept - 1);
 }
 
+// A label draws its text cache entry's texture as it stands, without a
+// lookup, for as long as it was made at the frame's scale. Whatever changes
+// under it (a twin label re-making the shared texture at a new scale, the
+// text going back and forth, its old entry dropped and recycled for other
+// texts, every texture forgotten with the backend), it must draw what a
+// label made afresh with its text draws.
+TEST_F(LabelTest, ADrawnTextureNeverGoesStale) {
+  engine::TextCache& cache = engine::TextCache::instance();
+  auto freshTexture = [&](const std::string& text) {
+    engine::RefPtr<Label> fresh(Label::createWithTTF(text, kFont, 24));
+    const int id = drawOnce(fresh.get()).textureId;
+    engine::AutoreleasePool::instance().clear();
+    return id;
+  };
+  // Held: each fresh label empties the autorelease pool.
+  engine::RefPtr<Label> held(Label::createWithTTF("Wave 3", kFont, 24));
+  engine::RefPtr<Label> heldTwin(Label::createWithTTF("Wave 3", kFont, 24));
+  Label* l = held.get();
+  Label* twin = heldTwin.get();
+  const int small = drawOnce(l).textureId;
+  ASSERT_NE(small, 0);
+  EXPECT_EQ(drawOnce(twin).textureId, small);
+
+  // The twin meets the new scale first and re-makes the shared texture.
+  engine::Director::getInstance()->getOpenGLView()->setFrameSize(1920, 1280);
+  const int sharp = drawOnce(twin).textureId;
+  EXPECT_NE(sharp, small);
+  EXPECT_EQ(drawOnce(l).textureId, sharp);
+  engine::Director::getInstance()->getOpenGLView()->setFrameSize(960, 640);
+  const int back = drawOnce(l).textureId;
+  EXPECT_EQ(drawOnce(twin).textureId, back);
+
+  // Back and forth between two texts.
+  for (const char* text : {"Wave 4", "Wave 3", "Wave 4", "Wave 3"}) {
+    l->setString(text);
+    EXPECT_EQ(drawOnce(l).textureId, freshTexture(text)) << text;
+  }
+
+  // Its old text dropped, pushed out by newer ones, and its entry recycled
+  // for them; then shown again.
+  l->setString("Gone 1");
+  const engine::Size goneSize = l->getContentSize();
+  drawOnce(l);
+  l->setString("Wave 3");
+  for (size_t i = 0; i < engine::TextCache::kKeptUnused + 8; ++i) freshTexture("churn " + std::to_string(i));
+  l->setString("Gone 1");
+  EXPECT_EQ(l->getContentSize(), goneSize);
+  EXPECT_EQ(drawOnce(l).textureId, freshTexture("Gone 1"));
+  EXPECT_LE(cache.size(), engine::TextCache::kKeptUnused + 8);
+
+  // Every texture forgotten (the backend goes): made anew on the next draw.
+  cache.forgetTextures(&backend());
+  const int remade = drawOnce(l).textureId;
+  EXPECT_NE(remade, 0);
+  EXPECT_EQ(freshTexture("Gone 1"), remade);
+  EXPECT_EQ(drawOnce(twin).textureId, freshTexture("Wave 3"));
+}
+
 TEST_F(LabelTest, MissingFontOrEmptyTextGivesAnEmptyLabel) {
   Label* l = Label::createWithTTF("hello", "fonts/none.ttf", 20);
   ASSERT_NE(l, nullptr);

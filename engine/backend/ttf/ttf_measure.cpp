@@ -132,11 +132,20 @@ bool TtfMeasure::drawnAlike(const char* line) {
   return same;
 }
 
+// Every new score goes through here: a glyph and a pair already learnt
+// are read straight from the table (a glyph is only ever learnt after the
+// digits were primed, so skipping usable() skips nothing), and only a
+// first meeting takes the checks.
 bool TtfMeasure::tableLine(std::string_view line) {
   for (size_t i = 0; i < line.size(); ++i) {
     const auto c = static_cast<unsigned char>(line[i]);
-    if (!usable(c) || !stamped(c) || (i > 0 && !pairUsable(static_cast<unsigned char>(line[i - 1]), c)))
-      return false;
+    if (c < kFirst || c > kLast) return false;
+    const Glyph& g = glyphs_[c - kFirst];
+    if ((g.state != State::Table || g.stamp != State::Table) && (!usable(c) || !stamped(c))) return false;
+    if (i == 0) continue;
+    const auto a = static_cast<unsigned char>(line[i - 1]);
+    const size_t pair = size_t(a - kFirst) * kCount + size_t(c - kFirst);
+    if (pairChecked_[pair] ? pairShaped_[pair] : !pairUsable(a, c)) return false;
   }
   return true;
 }
