@@ -293,6 +293,7 @@ void BattleLayer::update(float dt) {
       cannonAutoFireCannon();
   }
   physicsWorld->step(dt);
+  const RewardBatch batch(*this);
   if (handleCollision()) return;
   doWindStorm();
   sweepBodies();
@@ -301,7 +302,7 @@ void BattleLayer::update(float dt) {
 }
 
 void BattleLayer::sweepBodies() {
-  const HudBatch batch(*this);
+  const RewardBatch batch(*this);
   BodySweep::Frame frame;
   frame.win = win_;
   frame.ground = GameManager::groundHeight();
@@ -541,12 +542,22 @@ void BattleLayer::heliFireAt(engine::Vec2 p, float gr, float hr) {
 
 // --- collisions -----------------------------------------------------------------------
 
-void BattleLayer::hudChanged() {
-  hudStale_ = true;
-  if (hudBatches_ == 0) showOnHud();
+void BattleLayer::earnCoins(int32_t n) {
+  coinsEarned_ += n;
+  if (rewardBatches_ == 0) settleRewards();
 }
 
-void BattleLayer::showOnHud() {
+void BattleLayer::hudChanged() {
+  hudStale_ = true;
+  if (rewardBatches_ == 0) settleRewards();
+}
+
+void BattleLayer::settleRewards() {
+  if (coinsEarned_ != 0) {
+    // Coins first, so the counter the HUD refreshes shows them already.
+    context.state().incCoins(clampToInt32(coinsEarned_));
+    coinsEarned_ = 0;
+  }
   if (!hudStale_) return;
   hudStale_ = false;
   if (hud) hud->numFiredChanged(waveScore, cannonLife, hudClock());
@@ -557,7 +568,7 @@ bool BattleLayer::handleCollision() {
   const CollisionResolver::Events events = CollisionResolver::resolve(physicsWorld->contacts());
   cannonLife -= events.cannonDamage;
   if (events.count == 0) return false;
-  const HudBatch batch(*this);
+  const RewardBatch batch(*this);
 
   const int32_t killReward = run().killReward();
   using Kind = CollisionResolver::HitKind;
@@ -570,7 +581,7 @@ bool BattleLayer::handleCollision() {
       flash();
       context.playEffect("audio/littleexpose.mp3");
       if (cannonLife <= 0) {
-        showOnHud();  // the overlay of the lost battle opens over the life it was lost with
+        settleRewards();  // the lost battle's overlay opens over what it was lost with
         loseBattle();
         return true;
       }
@@ -596,8 +607,7 @@ bool BattleLayer::handleCollision() {
       }
       const int32_t bonus = static_cast<int32_t>((int64_t(killReward) + 1) / 2);
       waveScore = addClamped(waveScore, bonus);
-      // Coins first, so the counter the HUD refreshes shows them already.
-      context.state().incCoins(bonus);
+      earnCoins(bonus);
       hudChanged();
       if (hud) hud->ChangeScore(s->getPosition(), 1, bonus);
     } else {
@@ -619,8 +629,7 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
   const int32_t paid = clampToInt32(points);
   waveScore = addClamped(waveScore, paid);
   ++kills;
-  // Coins first, so the counter the HUD refreshes shows them already.
-  context.state().incCoins(paid);
+  earnCoins(paid);
   hudChanged();
   if (hud) hud->ChangeScore(p, 0, paid);
   shake();

@@ -251,21 +251,24 @@ class BattleLayer : public engine::Layer {
 
   void sweepBodies();
   void expirePilots();
-  // The HUD's values (money, life, clock, coins) are shown once per batch:
-  // the kills and hits of one frame make one refresh, not one each. Outside
-  // a batch a change is shown at once.
-  struct HudBatch {
-    explicit HudBatch(BattleLayer& l) : layer(l) { ++layer.hudBatches_; }
-    ~HudBatch() {
-      if (--layer.hudBatches_ == 0) layer.showOnHud();
+  // A frame's kills and hits are paid and shown once: the coins they earn
+  // go to the saved profile in one payment (one save, not one a kill) and
+  // the HUD's values (money, life, clock, coins) refresh once, when the
+  // outermost batch closes. Outside a batch they are paid and shown at once.
+  struct RewardBatch {
+    explicit RewardBatch(BattleLayer& l) : layer(l) { ++layer.rewardBatches_; }
+    ~RewardBatch() {
+      if (--layer.rewardBatches_ == 0) layer.settleRewards();
     }
-    HudBatch(const HudBatch&) = delete;
-    HudBatch& operator=(const HudBatch&) = delete;
+    RewardBatch(const RewardBatch&) = delete;
+    RewardBatch& operator=(const RewardBatch&) = delete;
     BattleLayer& layer;
   };
-  void hudChanged();  // a shown value changed
-  void showOnHud();   // numFiredChanged now, if anything changed since the last
-  int hudBatches_ = 0;
+  void earnCoins(int32_t n);
+  void hudChanged();     // a shown value changed
+  void settleRewards();  // the coins earned paid, then numFiredChanged if anything changed
+  int rewardBatches_ = 0;
+  int64_t coinsEarned_ = 0;  // not paid yet
   bool hudStale_ = false;
   // The pilot's bodies out of the world and its sprites off the layer (its
   // slot is the caller's business).
@@ -282,7 +285,7 @@ class BattleLayer : public engine::Layer {
   // Made before the battle starts (fillPools): about what a busy wave has
   // alive at once. Trails are not made ahead: a new one draws its seed
   // from rand(), which would change the battle's random sequence.
-  static constexpr size_t kShotSpares = 64, kWreckSpares = 48, kPilotSpares = 16, kHelicopterSpares = 32;
+  static constexpr size_t kShotSpares = 64, kWreckSpares = 96, kPilotSpares = 24, kHelicopterSpares = 32;
   static constexpr const char* kShotPictureAtStart = "bulletc1.png";
   static constexpr const char* kWreckPictureAtStart = "wreck1.png";
   static constexpr int kTrailParticles = 15;

@@ -50,6 +50,45 @@ void recordSite() {
   g_inside = false;
 }
 
+// Live recording (startLiveRecording): every block malloc hands out while
+// it is on, with its stack and size, until it is freed. Open addressing in
+// room made at the start; a freed slot keeps a tombstone.
+struct LiveBlock {
+  void* p;
+  int stack;  // index into g_stacks
+  std::size_t size;
+};
+constexpr std::size_t kLiveSlots = std::size_t(1) << 19;
+void* const kTombstone = reinterpret_cast<void*>(1);
+LiveBlock* g_live = nullptr;
+bool g_liveOn = false;
+
+std::size_t liveSlot(const void* p) {
+  return (reinterpret_cast<std::uintptr_t>(p) >> 4) * 2654435761u % kLiveSlots;
+}
+
+[[maybe_unused]] void liveAdd(void* p, std::size_t n) {
+  if (!g_liveOn || !p || g_inside || g_stackCount >= g_maxStacks) return;
+  g_inside = true;
+  const int stack = g_stackCount++;
+  g_stacks[stack].n = backtrace(g_stacks[stack].pc, kStackDepth);
+  for (std::size_t i = liveSlot(p), k = 0; k < kLiveSlots; ++k, i = (i + 1) % kLiveSlots)
+    if (!g_live[i].p || g_live[i].p == kTombstone) {
+      g_live[i] = LiveBlock{p, stack, n};
+      break;
+    }
+  g_inside = false;
+}
+
+[[maybe_unused]] void liveForget(void* p) {
+  if (!g_live || !p) return;
+  for (std::size_t i = liveSlot(p), k = 0; k < kLiveSlots && g_live[i].p; ++k, i = (i + 1) % kLiveSlots)
+    if (g_live[i].p == p) {
+      g_live[i].p = kTombstone;
+      return;
+    }
+}
+
 // operator new's own malloc is not a second site.
 struct Inside {
   bool was = g_inside;
@@ -104,20 +143,32 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
+extern "C" void __libc_free(void*);
 extern "C" void* malloc(std::size_t n) {
   ++g_malloc;
   recordSite();
-  return __libc_malloc(n);
+  void* p = __libc_malloc(n);
+  liveAdd(p, n);
+  return p;
 }
 extern "C" void* calloc(std::size_t n, std::size_t s) {
   ++g_malloc;
   recordSite();
-  return __libc_calloc(n, s);
+  void* p = __libc_calloc(n, s);
+  liveAdd(p, n * s);
+  return p;
 }
 extern "C" void* realloc(void* p, std::size_t n) {
   ++g_malloc;
   recordSite();
-  return __libc_realloc(p, n);
+  liveForget(p);
+  void* q = __libc_realloc(p, n);
+  liveAdd(q, n);
+  return q;
+}
+extern "C" void free(void* p) {
+  liveForget(p);
+  __libc_free(p);
 }
 #endif
 
@@ -189,6 +240,55 @@ bool plumbing(const Resolved& r) {
 }
 
 }  // namespace
+
+void startLiveRecording(int maxStacks) {
+  startSiteRecording(maxStacks);
+  g_recording = false;  // sites are not wanted, only the live blocks
+  if (!g_live) g_live = static_cast<LiveBlock*>(std::calloc(kLiveSlots, sizeof(LiveBlock)));
+  g_liveOn = g_live != nullptr;
+}
+
+void printLive(int top, int depth) {
+  g_liveOn = false;
+  std::vector<void*> pcs;
+  for (std::size_t i = 0; i < kLiveSlots; ++i)
+    if (g_live && g_live[i].p && g_live[i].p != kTombstone)
+      for (int k = 0; k < g_stacks[g_live[i].stack].n; ++k) pcs.push_back(g_stacks[g_live[i].stack].pc[k]);
+  std::sort(pcs.begin(), pcs.end());
+  pcs.erase(std::unique(pcs.begin(), pcs.end()), pcs.end());
+  const std::map<void*, Resolved> names = resolve(pcs);
+  std::map<std::vector<std::string>, std::pair<long, std::size_t>> byStack;  // blocks, bytes
+  std::size_t total = 0;
+  long blocks = 0;
+  for (std::size_t i = 0; i < kLiveSlots; ++i) {
+    if (!g_live || !g_live[i].p || g_live[i].p == kTombstone) continue;
+    const Stack& st = g_stacks[g_live[i].stack];
+    std::vector<std::string> key;
+    for (int k = 0; k < st.n && int(key.size()) < depth; ++k) {
+      auto it = names.find(st.pc[k]);
+      if (it == names.end() || plumbing(it->second)) continue;
+      std::string place = it->second.place;
+      if (const size_t cut = place.find(" (discriminator"); cut != std::string::npos) place.resize(cut);
+      key.push_back(it->second.function.substr(0, 90) + "  " + place.substr(place.rfind('/') + 1));
+    }
+    auto& e = byStack[key];
+    ++e.first;
+    e.second += g_live[i].size;
+    total += g_live[i].size;
+    ++blocks;
+  }
+  std::vector<std::pair<std::size_t, const std::vector<std::string>*>> order;
+  for (const auto& [key, e] : byStack) order.push_back({e.second, &key});
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::printf("still allocated: %ld blocks, %.1f KB, %zu distinct stacks\n", blocks, double(total) / 1024,
+              order.size());
+  for (int i = 0; i < top && i < int(order.size()); ++i) {
+    const auto& key = *order[size_t(i)].second;
+    std::printf("%8.1f KB in %5ld  %s\n", double(order[size_t(i)].first) / 1024, byStack[key].first,
+                key.empty() ? "?" : key.front().c_str());
+    for (size_t k = 1; k < key.size(); ++k) std::printf("                          %s\n", key[k].c_str());
+  }
+}
 
 void printSites(int top, int depth) {
   const bool was = g_recording;

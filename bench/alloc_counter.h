@@ -23,6 +23,11 @@ void stopSiteRecording();
 // The `top` most frequent call stacks with their counts, `depth` frames
 // each (after the allocator's own).
 void printSites(int top, int depth);
+// The same for memory: from startLiveRecording on, every block malloc
+// hands out is kept with its stack until it is freed; printLive stops and
+// prints the stacks of the blocks still allocated, by bytes.
+void startLiveRecording(int maxStacks = 1 << 20);
+void printLive(int top, int depth);
 // false in sanitizer builds, where the sanitizer's allocator is left alone
 // and only operator new is counted.
 bool countsMalloc();

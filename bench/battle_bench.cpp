@@ -23,9 +23,13 @@
 // whole frame), flak_bench_game_step (the game's own Step, inside it) and
 // flak_bench_bare_step (the copy), with no clock read (--trace prints what
 // is alive every 10 frames).
-// Wave mode: bench_battle --waves (waves 1, 4 and 8 played whole; below).
-// Memory mode: bench_battle --memory main|challenge MINUTES (below).
+// Wave mode: bench_battle --waves [--parts] (waves 1, 4 and 8 played whole;
+// --parts adds what the slowest 1% of frames do; below).
+// Memory mode: bench_battle --memory main|challenge MINUTES [--heap] [--live M]
+// (below; --heap adds the allocator's own figures each minute, --live M
+// what minute M allocated and still holds at its end, by call stack).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -234,6 +238,8 @@ void traceLine(int frame, const flakbench::BattleLoad& load) {
 }
 
 bool g_trace = false;
+bool g_heapDetail = false;  // --memory ... --heap: the allocator's figures each minute
+int g_liveMinute = 0;       // --memory ... --live M: what minute M allocated and kept
 
 // The profile save that every kill and every pilot hit makes
 // (GameState::incCoins -> saveData: write beside, fsync, rename), on the
@@ -255,7 +261,55 @@ BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMicrosecond);
 // whole frame is timed, and the game's own world Step inside it; the bare
 // copy of the world (re-taken before every frame, as in BM_BattlePeak) is
 // stepped alone each frame as a second check.
+// --waves --parts: what the slowest frames of each wave do, against the
+// middle ones (a measuring aid for the p99).
+bool g_frameParts = false;
+
+struct FrameParts {
+  double frame = 0, step = 0, update = 0;  // whole frame, own Step, the battle's update (Step inside)
+  long kills = 0, bodiesMade = 0;          // in this frame
+  int bodies = 0;                          // after it
+};
+
+// The slowest 1% of frames against the 40th to 60th percentile: where the
+// time goes (own Step, the rest of the battle's update, the rest of the
+// frame) and what they do.
+std::string describeSlowFrames(int wave, const std::vector<FrameParts>& parts) {
+  std::vector<size_t> order(parts.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return parts[a].frame < parts[b].frame; });
+  auto mean = [&](size_t from, size_t to) {
+    FrameParts m;
+    double kills = 0, made = 0, bodies = 0;
+    for (size_t k = from; k < to; ++k) {
+      const FrameParts& f = parts[order[k]];
+      m.frame += f.frame;
+      m.step += f.step;
+      m.update += f.update;
+      kills += double(f.kills);
+      made += double(f.bodiesMade);
+      bodies += f.bodies;
+    }
+    const double n = double(std::max<size_t>(1, to - from));
+    char line[320];
+    std::snprintf(
+        line, sizeof line,
+        "frame %6.1fus = own Step %6.1f + rest of the battle's update %5.1f + rest of the frame %5.1f;"
+        " kills %.2f, bodies made %.2f, bodies %.0f",
+        m.frame / n * 1e6, m.step / n * 1e6, (m.update - m.step) / n * 1e6, (m.frame - m.update) / n * 1e6,
+        kills / n, made / n, bodies / n);
+    return std::string(line);
+  };
+  const size_t n = parts.size();
+  const size_t slow = n - std::max<size_t>(1, n / 100);
+  std::string out = "wave " + std::to_string(wave) + ", slowest 1% (" + std::to_string(n - slow) +
+                    " frames): " + mean(slow, n) + "\n";
+  out += "wave " + std::to_string(wave) + ", 40th-60th percentile:  " + mean(n * 2 / 5, n * 3 / 5) + "\n";
+  return out;
+}
+
 int waveSpeedMode(const std::vector<int>& waves) {
+  std::vector<std::string> slowFrames;
   std::printf("%4s %6s %8s %9s %8s %8s %8s %9s %9s %9s %9s %6s\n", "wave", "frames", "sim_s", "frame_s",
               "own_s", "speed", "bare_s", "speed_cp", "frame_med", "frame_p99", "p99/med", "kills");
   for (int wave : waves) {
@@ -271,6 +325,9 @@ int waveSpeedMode(const std::vector<int>& waves) {
     BareWorld bare;
     std::vector<double> frameTimes;
     frameTimes.reserve(4096);
+    std::vector<FrameParts> parts;
+    parts.reserve(4096);
+    size_t madeBefore = load.layer() && load.layer()->world() ? load.layer()->world()->entitiesMade() : 0;
     double frameWall = 0, ownWall = 0, bareWall = 0;
     int frames = 0;
     engine::Director* d = engine::Director::getInstance();
@@ -302,7 +359,15 @@ int waveSpeedMode(const std::vector<int>& waves) {
       ownWall += g_step.seconds;
       frameTimes.push_back(frame);
       ++frames;
+      const long killsBefore = load.kills();
       load.readKills();
+      if (g_frameParts) {
+        const physics::GameWorld* w = L->world();
+        const size_t made = w ? w->entitiesMade() : 0;
+        parts.push_back({frame, g_step.seconds, L->lastStepSeconds, load.kills() - killsBefore,
+                         long(made - std::min(made, madeBefore)), w ? w->GetBodyCount() : 0});
+        madeBefore = made;
+      }
     }
     scene->release();
     const double sim = frames * double(kDt);
@@ -310,7 +375,9 @@ int waveSpeedMode(const std::vector<int>& waves) {
     std::printf("%4d %6d %8.1f %9.3f %8.3f %8.3f %8.3f %9.3f %7.0fus %7.0fus %9.2f %6ld\n", wave, frames, sim,
                 frameWall, ownWall, ownWall / frameWall, bareWall, bareWall / frameWall, med * 1e6, p99 * 1e6,
                 med > 0 ? p99 / med : 0, load.kills());
+    if (g_frameParts) slowFrames.push_back(describeSlowFrames(wave, parts));
   }
+  for (const std::string& line : slowFrames) std::fputs(line.c_str(), stdout);
   std::printf(
       "speed = the game's own b2World::Step time / whole headless frame time (1.0: the frame costs no more "
       "than its physics); speed_cp the same with the bare copy's step; frame_med, frame_p99: whole frames\n");
@@ -350,6 +417,7 @@ int memoryMode(const std::string& mode, int minutes) {
   long peak = start;
   std::printf("%s, %d simulated minutes; resident size (MB) each minute:\n", mode.c_str(), minutes);
   for (int m = 1; m <= minutes; ++m) {
+    if (m == g_liveMinute) flakbench::startLiveRecording();
     for (int f = 0; f < 3600; ++f) {
       player.update();
       g_engine->frame(kDt);
@@ -359,6 +427,16 @@ int memoryMode(const std::string& mode, int minutes) {
     const long now = residentKb();
     peak = std::max(peak, now);
     std::printf("  minute %3d: %7.1f MB%s", m, double(now) / 1024, m % 5 == 0 ? "\n" : "");
+    if (m == g_liveMinute) {
+      std::printf("\nminute %d: ", m);
+      flakbench::printLive(12, 7);
+    }
+    if (g_heapDetail) {
+      const struct mallinfo2 mi = mallinfo2();
+      std::printf("    heap: %.2f MB in use, %.2f MB held by the allocator (%.2f MB free in it)\n",
+                  double(mi.uordblks) / 1048576, double(mi.arena + mi.hblkhd) / 1048576,
+                  double(mi.fordblks) / 1048576);
+    }
     std::fflush(stdout);
   }
   std::printf("\nstart %.1f MB, end %.1f MB, peak %.1f MB; player: %s\n", double(start) / 1024,
@@ -407,6 +485,12 @@ int main(int argc, char** argv) {
       memMinutes = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--waves")) {
       waves = true;
+    } else if (!std::strcmp(argv[i], "--parts")) {
+      g_frameParts = true;
+    } else if (!std::strcmp(argv[i], "--heap")) {
+      g_heapDetail = true;
+    } else if (!std::strcmp(argv[i], "--live") && i + 1 < argc) {
+      g_liveMinute = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--trace")) {
       g_trace = true;
     } else if (!std::strcmp(argv[i], "--load") && i + 1 < argc) {

@@ -65,28 +65,43 @@ void Node::setContentSize(const Size& s) {
   dirty_ = true;
 }
 
-void Node::updateTransform() const {
-  const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
+namespace {
+
+// The node-to-parent transform from the cosine and sine of its turn and its
+// scale. Inline, so that a node that neither turns nor scales (most of a
+// frame's) has its products by 1 folded away while those by 0 stay: the
+// compiler folds only what gives the same bits, so both paths agree exactly.
+inline Affine nodeTransform(float cs, float sn, float sx, float sy, Vec2 pos, Vec2 ap, bool ignoreAnchor) {
   // Clockwise in a y-up space: x' = x cos + y sin, y' = -x sin + y cos.
-  float cs = 1, sn = 0;  // most nodes never turn: no sine for them
-  if (rotationTrig_) {
-    cs = rotationCos_;
-    sn = rotationSin_;
-  } else if (rotation_ != 0) {
-    const float rad = degToRad(rotation_);
-    cs = std::cos(rad);
-    sn = std::sin(rad);
-  }
   Affine t;
-  t.a = cs * scaleX_;
-  t.b = -sn * scaleX_;
-  t.c = sn * scaleY_;
-  t.d = cs * scaleY_;
-  Vec2 pos = position_;
-  if (ignoreAnchor_) pos = pos + ap;  // the content's corner sits on the position
+  t.a = cs * sx;
+  t.b = -sn * sx;
+  t.c = sn * sy;
+  t.d = cs * sy;
+  if (ignoreAnchor) pos = pos + ap;  // the content's corner sits on the position
   t.tx = pos.x - (t.a * ap.x + t.c * ap.y);
   t.ty = pos.y - (t.b * ap.x + t.d * ap.y);
-  transform_ = t;
+  return t;
+}
+
+}  // namespace
+
+void Node::updateTransform() const {
+  const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
+  if (!rotationTrig_ && rotation_ == 0 && scaleX_ == 1 && scaleY_ == 1) {
+    transform_ = nodeTransform(1, 0, 1, 1, position_, ap, ignoreAnchor_);
+  } else {
+    float cs = 1, sn = 0;  // most nodes never turn: no sine for them
+    if (rotationTrig_) {
+      cs = rotationCos_;
+      sn = rotationSin_;
+    } else if (rotation_ != 0) {
+      const float rad = degToRad(rotation_);
+      cs = std::cos(rad);
+      sn = std::sin(rad);
+    }
+    transform_ = nodeTransform(cs, sn, scaleX_, scaleY_, position_, ap, ignoreAnchor_);
+  }
   dirty_ = false;
 }
 

@@ -24,16 +24,6 @@ constexpr UvRect kWholeTexture{};
 
 ParticleSystem::ParticleSystem() = default;
 
-float ParticleSystem::randMinus1To1() {
-  uint32_t x = random_;
-  x ^= x << 13;
-  x ^= x >> 17;
-  x ^= x << 5;
-  random_ = x;
-  // The top 24 bits: every value exactly representable in a float.
-  return float(x >> 8) * (2.0f / 16777216.0f) - 1.0f;
-}
-
 ParticleSystem* ParticleSystem::createWithTotalParticles(int n) {
   return make(new ParticleSystem(), [&](ParticleSystem& p) { return p.initWithTotalParticles(n); });
 }
@@ -50,6 +40,7 @@ bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
   random_ = uint32_t(std::rand()) * 2654435761u | 1u;
   totalParticles_ = numberOfParticles;
   particleCount_ = 0;
+  pull_ = false;
   emitted_ = 0;
   active_ = true;
   elapsed_ = 0;
@@ -74,6 +65,7 @@ void ParticleSystem::resetSystem() {
   emitCounter_ = 0;
   particleCount_ = 0;
   emitted_ = 0;
+  pull_ = false;
 }
 
 void ParticleSystem::stopSystem() {
@@ -106,38 +98,51 @@ void ParticleSystem::addParticle(Vec2 origin) {
   ++emitted_;
 }
 
-void ParticleSystem::initParticle(Particle& p, Vec2 origin) {
-  p.pos =
-      Vec2(sourcePosition_.x + posVar_.x * randMinus1To1(), sourcePosition_.y + posVar_.y * randMinus1To1());
+void ParticleSystem::initParticle(Particle& out, Vec2 origin) {
+  // Worked out in locals and stored once at the end: the compiler cannot
+  // tell that `out` shares no memory with this system, and would otherwise
+  // load the generator and every parameter again after each store.
+  uint32_t x = random_;
+  // base + variance * a draw uniform in [-1, 1) from the generator
+  // (xorshift32; its top 24 bits, every value exactly a float).
+  auto spread = [&x](float base, float variance) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return base + variance * (float(x >> 8) * (2.0f / 16777216.0f) - 1.0f);
+  };
+  Particle p;
+  // The draws inside one constructor call keep the shape they have always
+  // had: C++ leaves the order of its arguments to the compiler, and a
+  // seeded run must give the particles it gave before on each compiler.
+  p.pos = Vec2(spread(sourcePosition_.x, posVar_.x), spread(sourcePosition_.y, posVar_.y));
 
   // A negative life counts as 0: the particle dies in its first update.
-  p.timeToLive = std::max(0.0f, life_ + lifeVar_ * randMinus1To1());
+  p.timeToLive = std::max(0.0f, spread(life_, lifeVar_));
   const float ttl = p.timeToLive;
   auto perSecond = [ttl](float delta) { return ttl > 0 ? delta / ttl : 0.0f; };
 
-  Color4F start(clamp01(startColor_.r + startColorVar_.r * randMinus1To1()),
-                clamp01(startColor_.g + startColorVar_.g * randMinus1To1()),
-                clamp01(startColor_.b + startColorVar_.b * randMinus1To1()),
-                clamp01(startColor_.a + startColorVar_.a * randMinus1To1()));
-  Color4F end(clamp01(endColor_.r + endColorVar_.r * randMinus1To1()),
-              clamp01(endColor_.g + endColorVar_.g * randMinus1To1()),
-              clamp01(endColor_.b + endColorVar_.b * randMinus1To1()),
-              clamp01(endColor_.a + endColorVar_.a * randMinus1To1()));
+  const Color4F start(
+      clamp01(spread(startColor_.r, startColorVar_.r)), clamp01(spread(startColor_.g, startColorVar_.g)),
+      clamp01(spread(startColor_.b, startColorVar_.b)), clamp01(spread(startColor_.a, startColorVar_.a)));
+  const Color4F end(
+      clamp01(spread(endColor_.r, endColorVar_.r)), clamp01(spread(endColor_.g, endColorVar_.g)),
+      clamp01(spread(endColor_.b, endColorVar_.b)), clamp01(spread(endColor_.a, endColorVar_.a)));
   p.color = start;
   p.deltaColor = Color4F(perSecond(end.r - start.r), perSecond(end.g - start.g), perSecond(end.b - start.b),
                          perSecond(end.a - start.a));
 
-  const float startS = std::max(0.0f, startSize_ + startSizeVar_ * randMinus1To1());
+  const float startS = std::max(0.0f, spread(startSize_, startSizeVar_));
   p.size = startS;
   if (endSize_ == START_SIZE_EQUAL_TO_END_SIZE) {
     p.deltaSize = 0;
   } else {
-    const float endS = std::max(0.0f, endSize_ + endSizeVar_ * randMinus1To1());
+    const float endS = std::max(0.0f, spread(endSize_, endSizeVar_));
     p.deltaSize = perSecond(endS - startS);
   }
 
-  const float startA = startSpin_ + startSpinVar_ * randMinus1To1();
-  const float endA = endSpin_ + endSpinVar_ * randMinus1To1();
+  const float startA = spread(startSpin_, startSpinVar_);
+  const float endA = spread(endSpin_, endSpinVar_);
   p.rotation = startA;
   p.deltaRotation = perSecond(endA - startA);
 
@@ -153,20 +158,33 @@ void ParticleSystem::initParticle(Particle& p, Vec2 origin) {
       break;
   }
 
-  const float a = degToRad(angle_ + angleVar_ * randMinus1To1());
+  const float a = degToRad(spread(angle_, angleVar_));
   if (mode_ == Mode::GRAVITY) {
-    const float s = speed_ + speedVar_ * randMinus1To1();
+    const float s = spread(speed_, speedVar_);
     p.dir = Vec2(std::cos(a), std::sin(a)) * s;
-    p.radialAccel = radialAccel_ + radialAccelVar_ * randMinus1To1();
-    p.tangentialAccel = tangentialAccel_ + tangentialAccelVar_ * randMinus1To1();
+    p.radialAccel = spread(radialAccel_, radialAccelVar_);
+    p.tangentialAccel = spread(tangentialAccel_, tangentialAccelVar_);
+    random_ = x;
+    // The radius mode's fields stay as the slot had them.
+    p.angle = out.angle;
+    p.degreesPerSecond = out.degreesPerSecond;
+    p.radius = out.radius;
+    p.deltaRadius = out.deltaRadius;
   } else {
-    const float startR = startRadius_ + startRadiusVar_ * randMinus1To1();
-    const float endR = endRadius_ + endRadiusVar_ * randMinus1To1();
+    const float startR = spread(startRadius_, startRadiusVar_);
+    const float endR = spread(endRadius_, endRadiusVar_);
     p.radius = startR;
     p.deltaRadius = endRadius_ == START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : perSecond(endR - startR);
     p.angle = a;
-    p.degreesPerSecond = degToRad(rotatePerSecond_ + rotatePerSecondVar_ * randMinus1To1());
+    p.degreesPerSecond = degToRad(spread(rotatePerSecond_, rotatePerSecondVar_));
+    random_ = x;
+    // The gravity mode's fields stay as the slot had them.
+    p.dir = out.dir;
+    p.radialAccel = out.radialAccel;
+    p.tangentialAccel = out.tangentialAccel;
   }
+  pull_ = pull_ || p.radialAccel != 0 || p.tangentialAccel != 0;
+  out = p;
 }
 
 void ParticleSystem::update(float dt) {
@@ -193,21 +211,28 @@ void ParticleSystem::update(float dt) {
     if (duration_ != DURATION_INFINITY && duration_ < elapsed_) stopSystem();
   }
 
+  // The pool and the system's constants in locals: stores to a particle
+  // would otherwise make the compiler load them again for the next one.
+  Particle* const particles = particles_.data();
+  int count = particleCount_;
+  const bool gravityMode = mode_ == Mode::GRAVITY;
+  const bool pull = pull_;
+  const Vec2 gravity = gravity_;
   int i = 0;
-  while (i < particleCount_) {
-    Particle& p = particles_[size_t(i)];
+  while (i < count) {
+    Particle& p = particles[i];
     p.timeToLive -= dt;
     if (p.timeToLive > 0) {
-      if (mode_ == Mode::GRAVITY) {
+      if (gravityMode) {
         // Without radial or tangential pull (most effects) the sum is the
         // gravity alone: no length and no division.
-        Vec2 accel = gravity_;
-        if (p.radialAccel != 0 || p.tangentialAccel != 0) {
+        Vec2 accel = gravity;
+        if (pull && (p.radialAccel != 0 || p.tangentialAccel != 0)) {
           Vec2 radial;
           const float len = p.pos.length();
           if (len > 0) radial = p.pos / len;
           const Vec2 tangential(-radial.y * p.tangentialAccel, radial.x * p.tangentialAccel);
-          accel = radial * p.radialAccel + tangential + gravity_;
+          accel = radial * p.radialAccel + tangential + gravity;
         }
         p.dir = p.dir + accel * dt;
         p.pos = p.pos + p.dir * dt;
@@ -225,10 +250,12 @@ void ParticleSystem::update(float dt) {
       ++i;
     } else {
       // Keep the live particles packed at the front of the pool.
-      if (i != particleCount_ - 1) p = particles_[size_t(particleCount_ - 1)];
-      --particleCount_;
+      if (i != count - 1) p = particles[count - 1];
+      --count;
     }
   }
+  particleCount_ = count;
+  if (count == 0) pull_ = false;
 
   if (!active_ && particleCount_ == 0 && autoRemoveOnFinish_ && getParent()) {
     unscheduleUpdate();
@@ -245,39 +272,81 @@ ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int n) {
 
 void ParticleSystemQuad::draw(Renderer& renderer, const Affine& transform) {
   if (!texture_ || particleCount_ == 0) return;
+  // The game's emitters never turn or scale: their transform is a move,
+  // and a move needs no products at all.
+  if (transform.a == 1 && transform.d == 1 && transform.b == 0 && transform.c == 0) {
+    drawParticles<true>(renderer, transform);
+    return;
+  }
   const float det = transform.a * transform.d - transform.b * transform.c;
   if (std::fabs(det) < 1e-12f) return;  // scaled to nothing
+  drawParticles<false>(renderer, transform);
+}
+
+// kMove: t is a translation alone. Then every product of Affine::apply and
+// Affine::inverse is by 1 or by 0, and the sums left are those the general
+// path makes, in its order: the corners are the same numbers.
+template <bool kMove>
+void ParticleSystemQuad::drawParticles(Renderer& renderer, const Affine& t) {
   // FREE particles stay where they were emitted in the world: bring their
   // emission point back into the node's current space.
-  const Affine toLocal = transform.inverse();
+  const Affine toLocal = kMove ? Affine{} : t.inverse();
+  auto fromWorld = [&](Vec2 w) {
+    if constexpr (kMove)
+      return Vec2(w.x - t.tx, w.y - t.ty);
+    else
+      return toLocal.apply(w);
+  };
+  auto place = [&](Vec2 v) {
+    if constexpr (kMove)
+      return Vec2(v.x + t.tx, v.y + t.ty);
+    else
+      return t.apply(v);
+  };
   const Vec2 nodeNow = position_;
   const float opacity = getDisplayedOpacity() / 255.0f;
-  const Affine& t = transform;
-  for (int i = 0; i < particleCount_; ++i) {
-    const Particle& p = particles_[size_t(i)];
+  const PositionType type = positionType_;
+  const bool premultiplied = texture_.premultipliedAlpha;
+  const int textureId = texture_.id;
+  const BlendFunc blend = blend_;
+  // Locals: each command written to the list could, for all the compiler
+  // knows, have changed any of these.
+  const Particle* const particles = particles_.data();
+  const int count = particleCount_;
+  for (int i = 0; i < count; ++i) {
+    const Particle& p = particles[i];
     Vec2 c = p.pos;
-    if (positionType_ == PositionType::FREE)
-      c = c + toLocal.apply(p.startPos);
-    else if (positionType_ == PositionType::RELATIVE)
+    if (type == PositionType::FREE)
+      c = c + fromWorld(p.startPos);
+    else if (type == PositionType::RELATIVE)
       c = c - (nodeNow - p.startPos);
     const float h = p.size * 0.5f;
     Vec2 verts[4];
     if (p.rotation == 0) {
-      // Most effects do not spin: the corners are c +- h, and each product
-      // of Affine::apply is shared by the two corners that need it.
+      // Most effects do not spin: the corners are c +- h.
       const float cx0 = c.x - h, cx1 = c.x + h, cy0 = c.y - h, cy1 = c.y + h;
-      const float ax0 = t.a * cx0, ax1 = t.a * cx1, bx0 = t.b * cx0, bx1 = t.b * cx1;
-      const float cy0c = t.c * cy0, cy1c = t.c * cy1, dy0 = t.d * cy0, dy1 = t.d * cy1;
-      verts[0] = Vec2(ax0 + cy0c + t.tx, bx0 + dy0 + t.ty);
-      verts[1] = Vec2(ax1 + cy0c + t.tx, bx1 + dy0 + t.ty);
-      verts[2] = Vec2(ax1 + cy1c + t.tx, bx1 + dy1 + t.ty);
-      verts[3] = Vec2(ax0 + cy1c + t.tx, bx0 + dy1 + t.ty);
+      if constexpr (kMove) {
+        const float x0 = cx0 + t.tx, x1 = cx1 + t.tx, y0 = cy0 + t.ty, y1 = cy1 + t.ty;
+        verts[0] = Vec2(x0, y0);
+        verts[1] = Vec2(x1, y0);
+        verts[2] = Vec2(x1, y1);
+        verts[3] = Vec2(x0, y1);
+      } else {
+        // Each product of Affine::apply is shared by the two corners that
+        // need it.
+        const float ax0 = t.a * cx0, ax1 = t.a * cx1, bx0 = t.b * cx0, bx1 = t.b * cx1;
+        const float cy0c = t.c * cy0, cy1c = t.c * cy1, dy0 = t.d * cy0, dy1 = t.d * cy1;
+        verts[0] = Vec2(ax0 + cy0c + t.tx, bx0 + dy0 + t.ty);
+        verts[1] = Vec2(ax1 + cy0c + t.tx, bx1 + dy0 + t.ty);
+        verts[2] = Vec2(ax1 + cy1c + t.tx, bx1 + dy1 + t.ty);
+        verts[3] = Vec2(ax0 + cy1c + t.tx, bx0 + dy1 + t.ty);
+      }
     } else {
       // Clockwise spin in a y-up space.
       const float r = degToRad(-p.rotation);
       const float cr = std::cos(r), sr = std::sin(r);
       auto corner = [&](float x, float y) {
-        return t.apply(Vec2(c.x + x * cr - y * sr, c.y + x * sr + y * cr));
+        return place(Vec2(c.x + x * cr - y * sr, c.y + x * sr + y * cr));
       };
       verts[0] = corner(-h, -h);
       verts[1] = corner(h, -h);
@@ -286,12 +355,12 @@ void ParticleSystemQuad::draw(Renderer& renderer, const Affine& transform) {
     }
     const float alpha = p.color.a * opacity;
     Color4B color;
-    if (texture_.premultipliedAlpha)
+    if (premultiplied)
       color = Color4B(toByte(p.color.r * alpha), toByte(p.color.g * alpha), toByte(p.color.b * alpha),
                       toByte(alpha));
     else
       color = Color4B(toByte(p.color.r), toByte(p.color.g), toByte(p.color.b), toByte(alpha));
-    renderer.quadVerts(this, texture_.id, verts, color, blend_, kWholeTexture);
+    renderer.quadVerts(this, textureId, verts, color, blend, kWholeTexture);
   }
 }
 

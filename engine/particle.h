@@ -131,9 +131,10 @@ class ParticleSystem : public Node {
   // once per update, not once per particle).
   void addParticle(Vec2 origin);
   void initParticle(Particle& p, Vec2 origin);
-  // Uniform in [-1, 1), from the system's own generator (xorshift32).
-  float randMinus1To1();
-  uint32_t random_ = 1;  // never 0
+  uint32_t random_ = 1;  // the system's own generator (xorshift32); never 0
+  // Whether a live particle may have radial or tangential pull: without,
+  // the update skips the test for every particle.
+  bool pull_ = false;
 
   std::vector<Particle> particles_;
   int particleCount_ = 0, totalParticles_ = 0;
@@ -166,6 +167,10 @@ class ParticleSystemQuad : public ParticleSystem {
  public:
   static ParticleSystemQuad* createWithTotalParticles(int n);
   void draw(Renderer& renderer, const Affine& transform) override;
+
+ private:
+  template <bool kMove>
+  void drawParticles(Renderer& renderer, const Affine& t);
 };
 
 }  // namespace engine

@@ -30,6 +30,7 @@ Entity* GameWorld::newEntity(int kind, engine::Node* node) {
   e->kind = kind;
   e->node = node;
   e->flies = false;
+  ++made_;
   return e;
 }
 

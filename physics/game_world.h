@@ -44,6 +44,9 @@ class GameWorld : public b2World {
   Entity* newEntity(int kind, engine::Node* node);
   // Records of bodies now in the world.
   std::size_t liveEntities() const { return records_.size() - free_.size(); }
+  // Records handed out since the world was made: the bodies with a sprite
+  // it has made (measuring programs read what a frame made from it).
+  std::size_t entitiesMade() const { return made_; }
 
  private:
   struct Goodbye : b2DestructionListener {
@@ -57,6 +60,7 @@ class GameWorld : public b2World {
   Goodbye goodbye_;
   std::deque<Entity> records_;  // stable addresses
   std::vector<Entity*> free_;
+  std::size_t made_ = 0;
 };
 
 // The record a body's user data points at; null for a body without one.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,69 @@ TEST_F(NodeTest, RotationWithItsCosineAndSineGivesTheSameTransform) {
   Node* n = Node::create();
   n->setRotation(90, 0.5f, 1.0f);
   EXPECT_FLOAT_EQ(n->getNodeToParentTransform().a, 0.5f);
+}
+
+// A node that neither turns nor scales takes a shorter way to its
+// transform; it must give the very bits of the general formula, and every
+// setter must bring the transform up to date, whichever way it then takes.
+TEST_F(NodeTest, EverySetterRenewsTheTransformToTheBitsOfTheGeneralFormula) {
+  auto general = [](const Node& n, bool ignoreAnchor) {
+    const Vec2 ap(n.getAnchorPoint().x * n.getContentSize().width,
+                  n.getAnchorPoint().y * n.getContentSize().height);
+    const float rad = engine::degToRad(n.getRotation());
+    const float cs = n.getRotation() == 0 ? 1.0f : std::cos(rad),
+                sn = n.getRotation() == 0 ? 0.0f : std::sin(rad);
+    Affine t;
+    t.a = cs * n.getScaleX();
+    t.b = -sn * n.getScaleX();
+    t.c = sn * n.getScaleY();
+    t.d = cs * n.getScaleY();
+    Vec2 pos = n.getPosition();
+    if (ignoreAnchor) pos = pos + ap;
+    t.tx = pos.x - (t.a * ap.x + t.c * ap.y);
+    t.ty = pos.y - (t.b * ap.x + t.d * ap.y);
+    return t;
+  };
+  // The six floats' bits (a zero's sign included).
+  auto bits = [](const Affine& t) {
+    std::vector<uint32_t> out(6);
+    const float f[6] = {t.a, t.b, t.c, t.d, t.tx, t.ty};
+    std::memcpy(out.data(), f, sizeof f);
+    return out;
+  };
+  const float turn = engine::degToRad(-37.5f);
+  struct Step {
+    const char* what;
+    void (*apply)(Node&, float turn);
+    bool ignoreAnchor;
+  };
+  // In turn, each from the state the one before left (a negative anchor
+  // and content give zeros of both signs).
+  const Step steps[] = {
+      {"position", [](Node& n, float) { n.setPosition(12.5f, -7.25f); }, false},
+      {"anchor", [](Node& n, float) { n.setAnchorPoint(Vec2(-0.5f, 0.25f)); }, false},
+      {"content size", [](Node& n, float) { n.setContentSize(Size(30, -0.0f)); }, false},
+      {"scale", [](Node& n, float) { n.setScale(2); }, false},
+      {"scale back", [](Node& n, float) { n.setScale(1); }, false},
+      {"scale x", [](Node& n, float) { n.setScaleX(0.5f); }, false},
+      {"scale x back", [](Node& n, float) { n.setScaleX(1); }, false},
+      {"scale y", [](Node& n, float) { n.setScaleY(-1); }, false},
+      {"both scales", [](Node& n, float) { n.setScale(1, 1); }, false},
+      {"turn", [](Node& n, float) { n.setRotation(30); }, false},
+      {"turn back", [](Node& n, float) { n.setRotation(0); }, false},
+      {"turn with its sine", [](Node& n, float t) { n.setRotation(-37.5f, std::cos(t), std::sin(t)); },
+       false},
+      {"turn back again", [](Node& n, float) { n.setRotation(0); }, false},
+      {"corner on the position", [](Node& n, float) { n.setIgnoreAnchorPointForPosition(true); }, true},
+      {"moved", [](Node& n, float) { n.setPositionX(-3); }, true},
+      {"anchor back", [](Node& n, float) { n.setIgnoreAnchorPointForPosition(false); }, false},
+  };
+  engine::RefPtr<Node> n(Node::create());
+  for (const Step& step : steps) {
+    (void)n->getNodeToParentTransform();  // worked out before the change
+    step.apply(*n.get(), turn);
+    EXPECT_EQ(bits(n->getNodeToParentTransform()), bits(general(*n.get(), step.ignoreAnchor))) << step.what;
+  }
 }
 
 TEST_F(NodeTest, NestedNodesComposeAndConvertBothWays) {

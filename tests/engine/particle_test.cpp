@@ -11,6 +11,7 @@
 
 #include "engine/director.h"
 #include "engine/layer.h"
+#include "engine/math.h"
 #include "tests/engine/engine_test_util.h"
 #include "tests/support/engine_fixture.h"
 
@@ -308,6 +309,314 @@ TEST_F(ParticleTest, ASeededRunRepeatsItsParticlesAndEmissionLeavesRandAlone) {
   // Spread over the whole range, not stuck at one value.
   const auto [lo, hi] = std::minmax_element(a.first.begin(), a.first.end());
   EXPECT_GT(*hi - *lo, 40.0f);
+}
+
+// The emission and drawing formulas as they stood before particles were
+// worked out in locals and an emitter that only moves skipped its products
+// (kept here as they were, constructor shapes included: the order of the
+// arguments of one call is the compiler's). Every value must come out the
+// same for each mode, position type, spin and transform below.
+struct Emitter {
+  ParticleSystem::Mode mode = ParticleSystem::Mode::GRAVITY;
+  ParticleSystem::PositionType type = ParticleSystem::PositionType::FREE;
+  Vec2 source{3, -2}, posVar{20, 10}, gravity{0, -30};
+  float life = 2, lifeVar = 0.5f, speed = 40, speedVar = 20, angle = 90, angleVar = 60;
+  float radial = 5, radialVar = 3, tangential = -4, tangentialVar = 2;
+  float startSize = 12, startSizeVar = 4, endSize = 3, endSizeVar = 2;
+  float startSpin = 0, startSpinVar = 0, endSpin = 0, endSpinVar = 0;
+  engine::Color4F startColor{0.9f, 0.5f, 0.2f, 1}, startColorVar{0.1f, 0.3f, 0.2f, 0};
+  engine::Color4F endColor{0.2f, 0.1f, 0.0f, 0.3f}, endColorVar{0.1f, 0.1f, 0.05f, 0.2f};
+  float startRadius = 40, startRadiusVar = 10, endRadius = 5, endRadiusVar = 2;
+  float rotate = 120, rotateVar = 30;
+
+  void apply(ParticleSystem& s) const {
+    s.setEmitterMode(mode);
+    s.setPositionType(type);
+    s.setSourcePosition(source);
+    s.setPosVar(posVar);
+    s.setGravity(gravity);
+    s.setLife(life);
+    s.setLifeVar(lifeVar);
+    s.setSpeed(speed);
+    s.setSpeedVar(speedVar);
+    s.setAngle(angle);
+    s.setAngleVar(angleVar);
+    s.setRadialAccel(radial);
+    s.setRadialAccelVar(radialVar);
+    s.setTangentialAccel(tangential);
+    s.setTangentialAccelVar(tangentialVar);
+    s.setStartSize(startSize);
+    s.setStartSizeVar(startSizeVar);
+    s.setEndSize(endSize);
+    s.setEndSizeVar(endSizeVar);
+    s.setStartSpin(startSpin);
+    s.setStartSpinVar(startSpinVar);
+    s.setEndSpin(endSpin);
+    s.setEndSpinVar(endSpinVar);
+    s.setStartColor(startColor);
+    s.setStartColorVar(startColorVar);
+    s.setEndColor(endColor);
+    s.setEndColorVar(endColorVar);
+    s.setStartRadius(startRadius);
+    s.setStartRadiusVar(startRadiusVar);
+    s.setEndRadius(endRadius);
+    s.setEndRadiusVar(endRadiusVar);
+    s.setRotatePerSecond(rotate);
+    s.setRotatePerSecondVar(rotateVar);
+  }
+};
+
+struct OldFormula {
+  const Emitter& e;
+  uint32_t random;
+  float randMinus1To1() {
+    uint32_t x = random;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    random = x;
+    return float(x >> 8) * (2.0f / 16777216.0f) - 1.0f;
+  }
+  static float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+  static uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }
+
+  void init(ParticleSystem::Particle& p, Vec2 origin, Vec2 nodePosition) {
+    p.pos = Vec2(e.source.x + e.posVar.x * randMinus1To1(), e.source.y + e.posVar.y * randMinus1To1());
+    p.timeToLive = std::max(0.0f, e.life + e.lifeVar * randMinus1To1());
+    const float ttl = p.timeToLive;
+    auto perSecond = [ttl](float delta) { return ttl > 0 ? delta / ttl : 0.0f; };
+    engine::Color4F start(clamp01(e.startColor.r + e.startColorVar.r * randMinus1To1()),
+                          clamp01(e.startColor.g + e.startColorVar.g * randMinus1To1()),
+                          clamp01(e.startColor.b + e.startColorVar.b * randMinus1To1()),
+                          clamp01(e.startColor.a + e.startColorVar.a * randMinus1To1()));
+    engine::Color4F end(clamp01(e.endColor.r + e.endColorVar.r * randMinus1To1()),
+                        clamp01(e.endColor.g + e.endColorVar.g * randMinus1To1()),
+                        clamp01(e.endColor.b + e.endColorVar.b * randMinus1To1()),
+                        clamp01(e.endColor.a + e.endColorVar.a * randMinus1To1()));
+    p.color = start;
+    p.deltaColor = engine::Color4F(perSecond(end.r - start.r), perSecond(end.g - start.g),
+                                   perSecond(end.b - start.b), perSecond(end.a - start.a));
+    const float startS = std::max(0.0f, e.startSize + e.startSizeVar * randMinus1To1());
+    p.size = startS;
+    if (e.endSize == ParticleSystem::START_SIZE_EQUAL_TO_END_SIZE) {
+      p.deltaSize = 0;
+    } else {
+      const float endS = std::max(0.0f, e.endSize + e.endSizeVar * randMinus1To1());
+      p.deltaSize = perSecond(endS - startS);
+    }
+    const float startA = e.startSpin + e.startSpinVar * randMinus1To1();
+    const float endA = e.endSpin + e.endSpinVar * randMinus1To1();
+    p.rotation = startA;
+    p.deltaRotation = perSecond(endA - startA);
+    if (e.type == ParticleSystem::PositionType::FREE)
+      p.startPos = origin;
+    else if (e.type == ParticleSystem::PositionType::RELATIVE)
+      p.startPos = nodePosition;
+    else
+      p.startPos = Vec2();
+    const float a = engine::degToRad(e.angle + e.angleVar * randMinus1To1());
+    if (e.mode == ParticleSystem::Mode::GRAVITY) {
+      const float s = e.speed + e.speedVar * randMinus1To1();
+      p.dir = Vec2(std::cos(a), std::sin(a)) * s;
+      p.radialAccel = e.radial + e.radialVar * randMinus1To1();
+      p.tangentialAccel = e.tangential + e.tangentialVar * randMinus1To1();
+    } else {
+      const float startR = e.startRadius + e.startRadiusVar * randMinus1To1();
+      const float endR = e.endRadius + e.endRadiusVar * randMinus1To1();
+      p.radius = startR;
+      p.deltaRadius =
+          e.endRadius == ParticleSystem::START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : perSecond(endR - startR);
+      p.angle = a;
+      p.degreesPerSecond = engine::degToRad(e.rotate + e.rotateVar * randMinus1To1());
+      // Where the first update (of no time) puts it: on its circle.
+      p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+    }
+  }
+
+  // The former update of the live particles (emission aside).
+  static void update(std::vector<ParticleSystem::Particle>& ps, int& count, const Emitter& e, float dt) {
+    int i = 0;
+    while (i < count) {
+      ParticleSystem::Particle& p = ps[size_t(i)];
+      p.timeToLive -= dt;
+      if (p.timeToLive > 0) {
+        if (e.mode == ParticleSystem::Mode::GRAVITY) {
+          Vec2 accel = e.gravity;
+          if (p.radialAccel != 0 || p.tangentialAccel != 0) {
+            Vec2 radial;
+            const float len = p.pos.length();
+            if (len > 0) radial = p.pos / len;
+            const Vec2 tangential(-radial.y * p.tangentialAccel, radial.x * p.tangentialAccel);
+            accel = radial * p.radialAccel + tangential + e.gravity;
+          }
+          p.dir = p.dir + accel * dt;
+          p.pos = p.pos + p.dir * dt;
+        } else {
+          p.angle += p.degreesPerSecond * dt;
+          p.radius += p.deltaRadius * dt;
+          p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+        }
+        p.color.r += p.deltaColor.r * dt;
+        p.color.g += p.deltaColor.g * dt;
+        p.color.b += p.deltaColor.b * dt;
+        p.color.a += p.deltaColor.a * dt;
+        p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+        p.rotation += p.deltaRotation * dt;
+        ++i;
+      } else {
+        if (i != count - 1) p = ps[size_t(count - 1)];
+        --count;
+      }
+    }
+  }
+
+  // One particle's corners and colour under the node's transform t.
+  static void draw(const ParticleSystem::Particle& p, ParticleSystem::PositionType type,
+                   const engine::Affine& t, Vec2 nodeNow, float opacity, Vec2 verts[4],
+                   engine::Color4B& color) {
+    const engine::Affine toLocal = t.inverse();
+    Vec2 c = p.pos;
+    if (type == ParticleSystem::PositionType::FREE)
+      c = c + toLocal.apply(p.startPos);
+    else if (type == ParticleSystem::PositionType::RELATIVE)
+      c = c - (nodeNow - p.startPos);
+    const float h = p.size * 0.5f;
+    if (p.rotation == 0) {
+      const float cx0 = c.x - h, cx1 = c.x + h, cy0 = c.y - h, cy1 = c.y + h;
+      const float ax0 = t.a * cx0, ax1 = t.a * cx1, bx0 = t.b * cx0, bx1 = t.b * cx1;
+      const float cy0c = t.c * cy0, cy1c = t.c * cy1, dy0 = t.d * cy0, dy1 = t.d * cy1;
+      verts[0] = Vec2(ax0 + cy0c + t.tx, bx0 + dy0 + t.ty);
+      verts[1] = Vec2(ax1 + cy0c + t.tx, bx1 + dy0 + t.ty);
+      verts[2] = Vec2(ax1 + cy1c + t.tx, bx1 + dy1 + t.ty);
+      verts[3] = Vec2(ax0 + cy1c + t.tx, bx0 + dy1 + t.ty);
+    } else {
+      const float r = engine::degToRad(-p.rotation);
+      const float cr = std::cos(r), sr = std::sin(r);
+      auto corner = [&](float x, float y) {
+        return t.apply(Vec2(c.x + x * cr - y * sr, c.y + x * sr + y * cr));
+      };
+      verts[0] = corner(-h, -h);
+      verts[1] = corner(h, -h);
+      verts[2] = corner(h, h);
+      verts[3] = corner(-h, h);
+    }
+    const float alpha = p.color.a * opacity;
+    color = engine::Color4B(toByte(p.color.r), toByte(p.color.g), toByte(p.color.b), toByte(alpha));
+  }
+};
+
+std::vector<float> fieldsOf(const ParticleSystem::Particle& p) {
+  return {p.pos.x,      p.pos.y,       p.startPos.x,      p.startPos.y,    p.color.r,          p.color.g,
+          p.color.b,    p.color.a,     p.deltaColor.r,    p.deltaColor.g,  p.deltaColor.b,     p.deltaColor.a,
+          p.size,       p.deltaSize,   p.rotation,        p.deltaRotation, p.timeToLive,       p.dir.x,
+          p.dir.y,      p.radialAccel, p.tangentialAccel, p.angle,         p.degreesPerSecond, p.radius,
+          p.deltaRadius};
+}
+
+void expectSameParticle(const ParticleSystem::Particle& a, const ParticleSystem::Particle& b, int i) {
+  const std::vector<float> fa = fieldsOf(a), fb = fieldsOf(b);
+  for (size_t f = 0; f < fa.size(); ++f) EXPECT_EQ(fa[f], fb[f]) << "particle " << i << " field " << f;
+}
+
+TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheFormerFormulaGave) {
+  using PT = ParticleSystem::PositionType;
+  struct Case {
+    const char* name;
+    ParticleSystem::Mode mode;
+    PT type;
+    float spin, endSize;
+    bool pull;  // radial and tangential acceleration
+  };
+  const Case cases[] = {
+      {"gravity free", ParticleSystem::Mode::GRAVITY, PT::FREE, 0, 3, true},
+      {"gravity free, no pull", ParticleSystem::Mode::GRAVITY, PT::FREE, 0, 3, false},
+      {"gravity relative, spinning", ParticleSystem::Mode::GRAVITY, PT::RELATIVE, 40, 3, true},
+      {"gravity grouped, size kept", ParticleSystem::Mode::GRAVITY, PT::GROUPED, 0,
+       ParticleSystem::START_SIZE_EQUAL_TO_END_SIZE, false},
+      {"radius free, spinning", ParticleSystem::Mode::RADIUS, PT::FREE, -25, 3, true},
+      {"radius grouped", ParticleSystem::Mode::RADIUS, PT::GROUPED, 0, 3, false},
+  };
+  // The parent's transform: a move alone (the path without products, a
+  // negative zero included), a scale, a turn and a skew.
+  engine::Affine move, scaled, turned, skewed;
+  move.tx = 120.5f;
+  move.ty = -33.25f;
+  move.b = -0.0f;
+  scaled = move;
+  scaled.a = 2;
+  scaled.d = 0.5f;
+  turned.a = 0.8f;
+  turned.b = -0.6f;
+  turned.c = 0.6f;
+  turned.d = 0.8f;
+  turned.tx = 40;
+  skewed.b = 0.3f;
+  skewed.c = -0.2f;
+  skewed.tx = -7;
+  const engine::Affine parents[] = {move, scaled, turned, skewed};
+  constexpr int kTotal = 40;
+  for (const Case& c : cases) {
+    Emitter e;
+    e.mode = c.mode;
+    e.type = c.type;
+    e.startSpin = c.spin;
+    e.startSpinVar = c.spin / 2;
+    e.endSpin = -c.spin;
+    e.endSpinVar = c.spin / 3;
+    e.endSize = c.endSize;
+    if (!c.pull) e.radial = e.radialVar = e.tangential = e.tangentialVar = 0;
+    for (const engine::Affine& parent : parents) {
+      std::srand(31);
+      OldFormula old{e, uint32_t(std::rand()) * 2654435761u | 1u};
+      std::srand(31);
+      ParticleSystemQuad* p = ParticleSystemQuad::createWithTotalParticles(kTotal);
+      e.apply(*p);
+      p->setEmissionRate(std::numeric_limits<float>::infinity());
+      p->setDuration(0.01f);  // one burst, then the pool runs down
+      p->setTexture("dot.png");
+      p->setPosition(15, 25);
+      // The emitter in a parent with the transform under test: FREE
+      // particles start at the emitter's point in the world.
+      engine::RefPtr<engine::Node> holder(engine::Node::create());
+      holder->addChild(p);
+      p->update(0);
+      ASSERT_EQ(p->getParticleCount(), kTotal) << c.name;
+      const Vec2 origin = p->getNodeToWorldTransform().apply(Vec2(0, 0));
+      std::vector<ParticleSystem::Particle> expected(kTotal);
+      for (int i = 0; i < kTotal; ++i) {
+        old.init(expected[size_t(i)], origin, p->getPosition());
+        expectSameParticle(p->particles()[size_t(i)], expected[size_t(i)], i);
+      }
+      // Moved on for two seconds: some die and the pool is packed.
+      int count = kTotal;
+      for (int f = 0; f < 120; ++f) {
+        p->update(kFrame);
+        OldFormula::update(expected, count, e, kFrame);
+      }
+      ASSERT_EQ(p->getParticleCount(), count) << c.name;
+      ASSERT_LT(count, kTotal) << c.name;
+      ASSERT_GT(count, 0) << c.name;
+      for (int i = 0; i < count; ++i) expectSameParticle(p->particles()[size_t(i)], expected[size_t(i)], i);
+      // Drawn under the parent's transform, after the emitter moved.
+      p->setPosition(60, -10);
+      const engine::Affine t = parent * p->getNodeToParentTransform();
+      engine::DrawList list;
+      engine::Renderer renderer(list);
+      p->draw(renderer, t);
+      ASSERT_EQ(list.commands.size(), size_t(count)) << c.name;
+      for (int i = 0; i < count; ++i) {
+        Vec2 verts[4];
+        engine::Color4B color;
+        OldFormula::draw(expected[size_t(i)], c.type, t, p->getPosition(), 1.0f, verts, color);
+        const engine::DrawCommand& q = list.commands[size_t(i)];
+        for (int k = 0; k < 4; ++k) {
+          EXPECT_EQ(q.verts[k].x, verts[k].x) << c.name << " particle " << i << " corner " << k;
+          EXPECT_EQ(q.verts[k].y, verts[k].y) << c.name << " particle " << i << " corner " << k;
+        }
+        EXPECT_EQ(q.color, color) << c.name << " particle " << i;
+      }
+    }
+  }
 }
 
 TEST_F(ParticleTest, BadCountGivesNoSystem) {

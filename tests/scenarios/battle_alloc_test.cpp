@@ -19,6 +19,18 @@ namespace {
 
 class BattleAlloc : public BattleScenario {
  protected:
+  // Wave n under way with the spawner off.
+  void startQuiet(int wave) {
+    toWave(wave);
+    ASSERT_NE(start(), nullptr);
+    stopSpawner();
+    runFrames(2);
+  }
+  // Every wreck picture loaded, whichever pieces the kills draw.
+  static void loadWreckPictures() {
+    for (const char* picture : {"wreck1.png", "wreck2.png", "wreck3.png", "wreck4.png", "wreck5.png"})
+      ASSERT_TRUE(engine::TextureCache::instance().addImage(picture));
+  }
   // Everything of a helicopter's look and state that a battle changes, and
   // its body's record, as text to compare.
   static std::string stateOf(Helicopter* h, b2Body* body) {
@@ -94,13 +106,8 @@ TEST_F(BattleAlloc, SustainedHitsFlashTheCannonFromItsOwnColourEachTimeAndAlloca
 }
 
 TEST_F(BattleAlloc, WreckPiecesPilotsAndSoundsOfAKillAreReusedAndAllocateNothing) {
-  toWave(1);
-  ASSERT_NE(start(), nullptr);
-  stopSpawner();
-  runFrames(2);
-  // Every wreck picture loaded, whichever pieces the kills below draw.
-  for (const char* picture : {"wreck1.png", "wreck2.png", "wreck3.png", "wreck4.png", "wreck5.png"})
-    ASSERT_TRUE(engine::TextureCache::instance().addImage(picture));
+  startQuiet(1);
+  loadWreckPictures();
   // The first wreck and pilot make their sprites; the pieces blacken, fall
   // and are cleared, the pilot leaves after its six seconds.
   layer->addWreck(engine::Vec2(600, 450), 10);
@@ -147,10 +154,7 @@ TEST_F(BattleAlloc, WreckPiecesPilotsAndSoundsOfAKillAreReusedAndAllocateNothing
 }
 
 TEST_F(BattleAlloc, AHelicopterComesBackFromThePoolAsANewOneAndItsArrivalAllocatesNothing) {
-  toWave(4);  // three rank stars
-  ASSERT_NE(start(), nullptr);
-  stopSpawner();
-  runFrames(2);
+  startQuiet(4);  // three rank stars
   const engine::Vec2 at(300, 400);
   // A new helicopter, as the battle makes one, to compare with.
   Helicopter* fresh = nullptr;
@@ -178,10 +182,7 @@ TEST_F(BattleAlloc, AHelicopterComesBackFromThePoolAsANewOneAndItsArrivalAllocat
 
 TEST_F(BattleAlloc, ARocketTakesAKeptTrailMadeNewAndAllocatesNothing) {
   gs().rocketLauncher = 1;
-  toWave(2);
-  ASSERT_NE(start(), nullptr);
-  stopSpawner();
-  runFrames(2);
+  startQuiet(2);
   auto fire = [this] {
     layer->shotClock = layer->lastShotClock + 1000;
     layer->cannonAutoFireRocket();
@@ -212,12 +213,8 @@ TEST_F(BattleAlloc, ARocketTakesAKeptTrailMadeNewAndAllocatesNothing) {
 }
 
 TEST_F(BattleAlloc, TheFirstKillsRemainsComeFromSparesAndStonesAreUsedAgain) {
-  toWave(1);
-  ASSERT_NE(start(), nullptr);
-  stopSpawner();
-  runFrames(2);
-  for (const char* picture : {"wreck1.png", "wreck2.png", "wreck3.png", "wreck4.png", "wreck5.png"})
-    ASSERT_TRUE(engine::TextureCache::instance().addImage(picture));
+  startQuiet(1);
+  loadWreckPictures();
   // The room a battle's child list and the scheduler's action list have
   // after its first seconds (the engine's lists grow to their busiest).
   {

@@ -110,6 +110,34 @@ TEST_F(BattleHits, AShellThatBringsAHelicopterDownPaysExplodesAndLeavesAPilotAnd
   EXPECT_EQ(layer->pilotCount, 1);
 }
 
+TEST_F(BattleHits, TheKillsAndHitsOfOneFramePayTheirCoinsInOneSaveAndOneRefresh) {
+  startWave(2);  // killReward 2, a pilot hit pays 1
+  const int coins = gs().coins;
+  ASSERT_NE(layer->addTargetInBox2d(engine::Vec2(300, 400)), nullptr);
+  layer->addPilotAtPosition(engine::Vec2(600, 300));
+  ASSERT_EQ(layer->pilotCount, 1);
+  engine::Sprite* r = engine::Sprite::create("rocket.png");
+  r->setTag(tagRocket);
+  r->setPosition(engine::Vec2(300, 340));
+  layer->addChild(r);
+  b2Body* rocket = physics::createBody(*layer->world(), BodyKind::Rocket, r, r->getPosition(),
+                                       physics::boxShape(r->getContentSize()));
+  b2Body* shell = addShell(engine::Vec2(600, 400));
+  int saves = 0;
+  GameState::setSaveObserver([&saves](const GameState&) { ++saves; });
+  record({{rocket->GetFixtureList(), bodies(tagHelicopter)[0]->GetFixtureList()},
+          {shell->GetFixtureList(), layer->pilotSlots[0]->getTorso()->body->GetFixtureList()}});
+  EXPECT_FALSE(layer->handleCollision());
+  GameState::setSaveObserver(nullptr);
+  EXPECT_EQ(saves, 1) << "one save for the frame's kill and pilot hit";
+  EXPECT_EQ(layer->kills, 1);
+  EXPECT_EQ(layer->waveScore, 3);
+  EXPECT_EQ(gs().coins, coins + 3);
+  EXPECT_EQ(savedCoins(), coins + 3);
+  EXPECT_EQ(hud->coinsLabel->getString(), std::to_string(coins + 3));
+  EXPECT_EQ(hud->dollarsLabel->getString(), "   3000");
+}
+
 TEST_F(BattleHits, ARocketDestroysAHelicopterOutrightAndTakesItsTrailAlong) {
   gs().rocketLauncher = 1;
   startWave(4);  // killReward 3, heavy helicopters
