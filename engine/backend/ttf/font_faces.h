@@ -46,8 +46,8 @@ class FontFaces {
     TtfFace face;
   };
   File& file(const std::string& path, int px);  // opened at px when new
-  std::deque<File> files_;   // addresses stay put
-  std::deque<Sized> sized_;  // addresses stay put
+  std::deque<File> files_;                      // addresses stay put
+  std::deque<Sized> sized_;                     // addresses stay put
 };
 
 }  // namespace engine
