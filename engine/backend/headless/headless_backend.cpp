@@ -12,7 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/backend/ttf/ttf_measure.h"
+#include "engine/backend/ttf/font_faces.h"
 #include "engine/log.h"
 #include "engine/math.h"
 
@@ -117,16 +117,8 @@ struct HeadlessBackend::Impl {
   // next text (a counter's new value) is filed without an allocation.
   static constexpr size_t kSpareText = 64;
   std::vector<Textures::node_type> spareText;
-  // Open fonts by path and pixel size; font nullptr = cannot open. A
-  // handful at most, so a scan finds one without building a key (no
-  // allocation when a label is measured).
-  struct OpenFont {
-    std::string path;
-    int px = 0;
-    TTF_Font* font = nullptr;
-    std::unique_ptr<TtfMeasure> measure;  // set when font is
-  };
-  std::vector<OpenFont> fonts;
+  // Open fonts: one per file, at every size (null until TTF_Init worked).
+  std::unique_ptr<FontFaces> fonts;
   bool ttfOk = false;
   // The last rendered list, not a copy: the caller keeps it alive and
   // unchanged until the next render (the director's list is rebuilt only
@@ -186,7 +178,10 @@ struct HeadlessBackend::Impl {
   Impl() {
     SDL_Init(0);
     ttfOk = TTF_Init() == 0;
-    if (!ttfOk) log("headless: TTF_Init failed: %s", TTF_GetError());
+    if (ttfOk)
+      fonts = std::make_unique<FontFaces>();
+    else
+      log("headless: TTF_Init failed: %s", TTF_GetError());
     spareText.reserve(kSpareText);
   }
 
@@ -194,32 +189,20 @@ struct HeadlessBackend::Impl {
     dropTarget();
     for (auto& [id, t] : textures)
       if (t.surface) SDL_FreeSurface(t.surface);
-    for (OpenFont& f : fonts) {
-      f.measure.reset();
-      if (f.font) TTF_CloseFont(f.font);
-    }
+    fonts.reset();
     if (ttfOk) TTF_Quit();
   }
 
   // Null without SDL_ttf; font null in it when the file cannot be opened.
-  OpenFont* open(const std::string& path, int px) {
-    if (!ttfOk) return nullptr;
-    if (px < 1) px = 1;
-    for (OpenFont& f : fonts)
-      if (f.px == px && f.path == path) return &f;
-    TTF_Font* f = TTF_OpenFontIndex(path.c_str(), px, 0);
-    if (!f) log("cannot open font %s: %s", path.c_str(), TTF_GetError());
-    fonts.push_back(OpenFont{path, px, f, f ? std::make_unique<TtfMeasure>(f) : nullptr});
-    return &fonts.back();
-  }
+  FontFaces::Sized* open(const std::string& path, int px) { return fonts ? fonts->open(path, px) : nullptr; }
   TTF_Font* font(const std::string& path, int px) {
-    OpenFont* f = open(path, px);
-    return f ? f->font : nullptr;
+    FontFaces::Sized* f = open(path, px);
+    return f ? f->font() : nullptr;
   }
   // Pixel size of (possibly multi-line) text; false when it cannot be sized.
   bool textSize(const std::string& path, int px, const std::string& text, int& w, int& h) {
-    OpenFont* f = open(path, px);
-    return f && f->font && f->measure->textSize(text, w, h);
+    FontFaces::Sized* f = open(path, px);
+    return f && f->measure && f->measure->textSize(text, w, h);
   }
 
   SDL_Surface* surfaceOf(Texture& t) {

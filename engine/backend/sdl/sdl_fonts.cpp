@@ -8,48 +8,34 @@ namespace engine {
 
 SdlFonts::SdlFonts() {
   ready_ = TTF_Init() == 0;
-  if (!ready_) log("SDL_ttf: cannot start (%s); text will not be drawn", TTF_GetError());
+  if (ready_)
+    fonts_ = std::make_unique<FontFaces>();
+  else
+    log("SDL_ttf: cannot start (%s); text will not be drawn", TTF_GetError());
 }
 
 SdlFonts::~SdlFonts() {
-  for (Open& f : fonts_) {
-    f.measure.reset();
-    if (f.font) TTF_CloseFont(f.font);
-  }
+  fonts_.reset();
   if (ready_) TTF_Quit();
 }
 
-SdlFonts::Open* SdlFonts::open(const std::string& path, int pixelSize) {
-  if (!ready_) return nullptr;
-  pixelSize = std::max(1, pixelSize);
-  for (Open& f : fonts_)
-    if (f.pixelSize == pixelSize && f.path == path) return &f;
-  // Index 0 also opens the first face of a .ttc collection (the Chinese
-  // font ships as one).
-  TTF_Font* font = TTF_OpenFontIndex(path.c_str(), pixelSize, 0);
-  if (!font) {
-    bool knownBad = false;
-    for (const Open& f : fonts_)
-      if (f.path == path && !f.font) knownBad = true;
-    if (!knownBad) log("cannot open font %s (%s)", path.c_str(), TTF_GetError());
-  }
-  fonts_.push_back(Open{path, pixelSize, font, font ? std::make_unique<TtfMeasure>(font) : nullptr});
-  return &fonts_.back();
+FontFaces::Sized* SdlFonts::open(const std::string& path, int pixelSize) {
+  return fonts_ ? fonts_->open(path, pixelSize) : nullptr;
 }
 
 TTF_Font* SdlFonts::get(const std::string& path, int pixelSize) {
-  Open* f = open(path, pixelSize);
-  return f ? f->font : nullptr;
+  FontFaces::Sized* f = open(path, pixelSize);
+  return f ? f->font() : nullptr;
 }
 
 TtfMeasure* SdlFonts::measurer(const std::string& path, int pixelSize) {
-  Open* f = open(path, pixelSize);
+  FontFaces::Sized* f = open(path, pixelSize);
   return f ? f->measure.get() : nullptr;
 }
 
 Size SdlFonts::measure(const std::string& path, int pixelSize, std::string_view text) {
-  Open* f = open(path, pixelSize);
-  if (!f || !f->font) return {};
+  FontFaces::Sized* f = open(path, pixelSize);
+  if (!f || !f->measure) return {};
   int w = 0, h = 0;
   (void)f->measure->textSize(text, w, h);  // a line SDL_ttf cannot size counts as empty
   return {float(w), float(h)};

@@ -1,7 +1,8 @@
 #pragma once
-// Open TrueType fonts, one per (file, pixel size): opening a font costs far
-// more than rendering a line with it. A font that cannot be opened is
-// remembered too, so a bad path logs one line and not one per frame.
+// Open TrueType fonts for the window (engine/backend/ttf/font_faces.h: one
+// per file, used at every size): opening a font costs far more than
+// rendering a line with it. A font that cannot be opened is remembered too,
+// so a bad path logs one line and not one per frame.
 #include <SDL_ttf.h>
 
 #include <memory>
@@ -9,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/backend/ttf/ttf_measure.h"
+#include "engine/backend/ttf/font_faces.h"
 #include "engine/types.h"
 
 namespace engine {
@@ -35,17 +36,9 @@ class SdlFonts {
   SDL_Surface* render(TTF_Font* font, const std::string& text) const;
 
  private:
-  struct Open {
-    std::string path;
-    int pixelSize = 0;
-    TTF_Font* font = nullptr;
-    std::unique_ptr<TtfMeasure> measure;  // set when font is
-  };
-  // A handful at most: a scan finds one without building a key, so
-  // measuring a label allocates nothing.
-  Open* open(const std::string& path, int pixelSize);
+  FontFaces::Sized* open(const std::string& path, int pixelSize);
   bool ready_ = false;
-  std::vector<Open> fonts_;
+  std::unique_ptr<FontFaces> fonts_;  // set when SDL_ttf started
 };
 
 }  // namespace engine

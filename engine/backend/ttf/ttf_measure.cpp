@@ -18,9 +18,9 @@ int TtfMeasure::shaped(std::string_view line) {
     char buf[kStackLine];
     std::copy(line.begin(), line.end(), buf);
     buf[line.size()] = '\0';
-    rc = TTF_SizeUTF8(font_, buf, &w, &h);
+    rc = TTF_SizeUTF8(font(), buf, &w, &h);
   } else {
-    rc = TTF_SizeUTF8(font_, std::string(line).c_str(), &w, &h);
+    rc = TTF_SizeUTF8(font(), std::string(line).c_str(), &w, &h);
   }
   return rc == 0 ? w : -1;
 }
@@ -43,8 +43,8 @@ int TtfMeasure::fromTable(std::string_view line) const {
 // ascent line (or the line's top) to the lowest bottom (or the font's
 // height), as SDL_ttf sizes the surface it renders into.
 TtfMeasure::Box TtfMeasure::boxOf(std::string_view line) const {
-  const int ascent = TTF_FontAscent(font_);
-  int x = 0, minx = 0, maxx = 0, miny = 0, maxy = TTF_FontHeight(font_);
+  const int ascent = TTF_FontAscent(font());
+  int x = 0, minx = 0, maxx = 0, miny = 0, maxy = TTF_FontHeight(font());
   for (char ch : line) {
     const Glyph& g = glyphs_[static_cast<unsigned char>(ch) - kFirst];
     minx = std::min(minx, x + g.left);
@@ -79,9 +79,9 @@ bool TtfMeasure::usable(unsigned char c) {
     g.state = State::Shaper;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
     // Styles and outlines widen glyphs in ways the table does not follow.
-    const bool plain = TTF_GetFontStyle(font_) == TTF_STYLE_NORMAL && TTF_GetFontOutline(font_) == 0;
-    if (plain && TTF_GlyphIsProvided32(font_, c) &&
-        TTF_GlyphMetrics32(font_, c, &minx, &maxx, &miny, &maxy, &advance) == 0) {
+    const bool plain = TTF_GetFontStyle(font()) == TTF_STYLE_NORMAL && TTF_GetFontOutline(font()) == 0;
+    if (plain && TTF_GlyphIsProvided32(font(), c) &&
+        TTF_GlyphMetrics32(font(), c, &minx, &maxx, &miny, &maxy, &advance) == 0) {
       g.left = minx;
       g.right = maxx;
       g.advance = advance;
@@ -114,7 +114,7 @@ bool TtfMeasure::pairUsable(unsigned char a, unsigned char b) {
 bool TtfMeasure::drawnAlike(const char* line) {
   const std::string_view view(line);
   const Box box = boxOf(view);
-  SDL_Surface* s = TTF_RenderUTF8_Blended(font_, line, SDL_Color{255, 255, 255, 255});
+  SDL_Surface* s = TTF_RenderUTF8_Blended(font(), line, SDL_Color{255, 255, 255, 255});
   if (!s) return false;
   bool same = s->w == box.w && s->h == box.h && s->format->format == SDL_PIXELFORMAT_ARGB8888;
   if (same) {
@@ -160,7 +160,7 @@ bool TtfMeasure::stamped(unsigned char c) {
   g.stamp = State::Shaper;
   const char one[1] = {char(c)};
   const Box box = boxOf(std::string_view(one, 1));
-  SDL_Surface* s = TTF_RenderGlyph32_Blended(font_, c, SDL_Color{255, 255, 255, 255});
+  SDL_Surface* s = TTF_RenderGlyph32_Blended(font(), c, SDL_Color{255, 255, 255, 255});
   if (!s) return false;
   if (s->w == box.w && s->h == box.h && s->format->format == SDL_PIXELFORMAT_ARGB8888) {
     g.stampW = s->w;
@@ -237,7 +237,7 @@ bool TtfMeasure::textSize(std::string_view text, int& w, int& h) {
     if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
-  h = (lines - 1) * TTF_FontLineSkip(font_) + TTF_FontHeight(font_);
+  h = (lines - 1) * TTF_FontLineSkip(font()) + TTF_FontHeight(font());
   return ok;
 }
 

@@ -25,11 +25,28 @@
 
 namespace engine {
 
+// One SDL_ttf font used at several pixel sizes (FontFaces): use() sets the
+// size first when another size was used last.
+struct TtfFace {
+  TTF_Font* font = nullptr;  // owned by whoever opened it
+  int px = 0;                // the size the font is set to
+  // The font at that size; null when there is no font. Should SDL_ttf
+  // refuse the size (it does not for the game's scalable fonts), the font
+  // stays at the size it had.
+  TTF_Font* use(int size) {
+    if (font && size != px && TTF_SetFontSize(font, size) == 0) px = size;
+    return font;
+  }
+};
+
 class TtfMeasure {
  public:
   // font: never null, open for this object's life, its style, outline,
   // hinting and kerning left as they are (the table is learnt once).
-  explicit TtfMeasure(TTF_Font* font) : font_(font) {}
+  explicit TtfMeasure(TTF_Font* font) : own_{font, -1}, face_(&own_), px_(-1) {}
+  // The face at size px (it may be used at other sizes in between); the
+  // face outlives this object, the rest as above.
+  TtfMeasure(TtfFace& face, int px) : face_(&face), px_(px) {}
   TtfMeasure(const TtfMeasure&) = delete;
   TtfMeasure& operator=(const TtfMeasure&) = delete;
 
@@ -79,7 +96,11 @@ class TtfMeasure {
   void primeDigits();
   void compose(std::string_view line, const Box& box, uint32_t* pixels, int pitch) const;
 
-  TTF_Font* font_;
+  TTF_Font* font() const { return face_->use(px_); }  // set to this size
+
+  TtfFace own_;  // the single-size constructor's face (its size never set)
+  TtfFace* face_;
+  int px_;
   Glyph glyphs_[kCount];
   std::bitset<kCount * kCount> pairChecked_, pairShaped_;
   std::vector<uint32_t> scratch_;  // a pair drawn for its check

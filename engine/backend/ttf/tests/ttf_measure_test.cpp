@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "engine/backend/ttf/font_faces.h"
 
 namespace {
 
@@ -127,3 +130,51 @@ TEST_F(TtfMeasureTest, KnownGlyphsAndPairsNeedNoShaper) {
 }
 
 }  // namespace
+
+// One font file used at several sizes in turn (the backends open each file
+// once) measures, sizes and draws every line exactly as fonts opened alone
+// at each size: the size is set again whenever another size was used last.
+TEST_F(TtfMeasureTest, OneFileSharedBySizesAnswersAsFontsOpenedPerSize) {
+  engine::FontFaces faces;
+  const int sizes[] = {20, 36, 22, 54, 20};
+  std::mt19937 rng(5);
+  for (int round = 0; round < 3; ++round) {
+    for (int px : sizes) {
+      SCOPED_TRACE("px " + std::to_string(px));
+      engine::FontFaces::Sized* shared = faces.open(fontPath_, px);
+      ASSERT_TRUE(shared && shared->measure);
+      TTF_Font* alone = open(px);
+      ASSERT_TRUE(alone) << TTF_GetError();
+      for (int i = 0; i < 20; ++i) {
+        std::string s;
+        for (int k = 0, n = 1 + int(rng() % 10); k < n; ++k) s += char(32 + rng() % 95);
+        EXPECT_EQ(shared->measure->lineWidth(s), sdlWidth(alone, s)) << '"' << s << '"';
+        int w = 0, h = 0, aw = 0, ah = 0;
+        ASSERT_EQ(TTF_SizeUTF8(shared->font(), s.c_str(), &w, &h), 0);
+        ASSERT_EQ(TTF_SizeUTF8(alone, s.c_str(), &aw, &ah), 0);
+        EXPECT_EQ(w, aw);
+        EXPECT_EQ(h, ah);
+        if (!shared->measure->blendedSize(s, w, h)) continue;
+        std::vector<uint32_t> ours(size_t(w) * size_t(h), 0);
+        ASSERT_TRUE(shared->measure->drawBlended(s, ours.data(), w));
+        SDL_Surface* theirs = TTF_RenderUTF8_Blended(alone, s.c_str(), SDL_Color{255, 255, 255, 255});
+        ASSERT_TRUE(theirs);
+        bool same = theirs->w == w && theirs->h == h;
+        for (int y = 0; same && y < h; ++y)
+          same = std::memcmp(static_cast<const uint8_t*>(theirs->pixels) + size_t(y) * size_t(theirs->pitch),
+                             ours.data() + size_t(y) * size_t(w), size_t(w) * 4) == 0;
+        SDL_FreeSurface(theirs);
+        EXPECT_TRUE(same) << '"' << s << '"';
+      }
+    }
+  }
+  EXPECT_EQ(faces.openFiles(), 1u);
+  EXPECT_EQ(faces.open(fontPath_, 36), faces.open(fontPath_, 36));
+  // A missing file is tried once and answers no font at any size.
+  engine::FontFaces::Sized* missing = faces.open(fontPath_ + ".missing", 20);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->font(), nullptr);
+  EXPECT_EQ(missing->measure, nullptr);
+  EXPECT_EQ(faces.open(fontPath_ + ".missing", 30)->font(), nullptr);
+  EXPECT_EQ(faces.openFiles(), 1u);
+}
