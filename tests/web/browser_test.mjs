@@ -97,7 +97,7 @@ async function tapButton(page, stem, seconds = 20) {
   while (Date.now() < end) {
     const at = await button(page, stem);
     if (at && before && Math.abs(at.x - before.x) < 0.5 && Math.abs(at.y - before.y) < 0.5) {
-      await page.touchscreen.tap(at.x, at.y);
+      await withinSeconds(page.touchscreen.tap(at.x, at.y), 5, "a tap");
       return true;
     }
     before = at;
@@ -106,9 +106,18 @@ async function tapButton(page, stem, seconds = 20) {
   return false;
 }
 // A finger held down on the canvas through CDP, moved about, lifted later.
+// A touch sent while the page reloads can be left unanswered by the browser;
+// it then fails after a few seconds instead of holding the whole test.
+function withinSeconds(promise, seconds, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: no answer in ${seconds} s`)), seconds * 1000);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
 async function holdFinger(page, client, points, milliseconds) {
-  const touch = (type, p) => client.send('Input.dispatchTouchEvent',
-    {type, touchPoints: p ? [{x: p.x, y: p.y, id: 1}] : []});
+  const touch = (type, p) => withinSeconds(client.send('Input.dispatchTouchEvent',
+    {type, touchPoints: p ? [{x: p.x, y: p.y, id: 1}] : []}), 5, type);
   await touch('touchStart', points[0]);
   const end = Date.now() + milliseconds;
   for (let i = 0; Date.now() < end; i++) {
@@ -184,7 +193,9 @@ try {
   for (let round = 0; round < 12 && !gone; round++) {
     try {
       await holdFinger(page, client, sky, 5000);
-    } catch (e) { /* the page reloaded under the finger */ }
+    } catch (e) {  // the page reloaded under the finger
+      if (String(e).includes('no answer')) console.log(`note ${e.message} (the page was reloading)`);
+    }
   }
   await reloaded;
   const afterKill = await waitFor(page, 'the menu after the last-moment reload', (s) => s.screen === 'menu', 90);
