@@ -20,15 +20,6 @@
 
 namespace {
 
-template <class T>
-T* running() {
-  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-  if (!scene) return nullptr;
-  for (engine::Node* n : scene->getChildren())
-    if (auto* t = dynamic_cast<T*>(n)) return t;
-  return nullptr;
-}
-
 class AutoplayTest : public flaktest::GameFixture {
  protected:
   void SetUp() override {
@@ -58,7 +49,8 @@ class AutoplayTest : public flaktest::GameFixture {
 TEST_F(AutoplayTest, FromTheSplashItClearsTheFirstWavesAndBuysDeals) {
   ASSERT_TRUE(app.applicationDidFinishLaunching());
   play(10);
-  ASSERT_NE(running<mainModeLayer>(), nullptr) << "the menu's new game was not reached by taps";
+  ASSERT_NE(flaktest::runningLayer<mainModeLayer>(), nullptr)
+      << "the menu's new game was not reached by taps";
   EXPECT_EQ(player.stats().waves, 1);
 
   play(60);  // the first wave: its helicopters never fire
@@ -79,7 +71,7 @@ TEST_F(AutoplayTest, ALostBattleIsRevivedWhenOfferedAndPlayedAgainWhenNot) {
   GameManager::sharedGameManager()->toLevel(8);
   engine::Director::getInstance()->runWithScene(mainModeLayer::scene());
   runFrames(1);
-  mainModeLayer* battle = running<mainModeLayer>();
+  mainModeLayer* battle = flaktest::runningLayer<mainModeLayer>();
   ASSERT_NE(battle, nullptr);
 
   // Knocked out: the game-over overlay opens; a key press makes it offer
@@ -90,7 +82,7 @@ TEST_F(AutoplayTest, ALostBattleIsRevivedWhenOfferedAndPlayedAgainWhenNot) {
   EXPECT_EQ(player.stats().revives, 1);
   EXPECT_GE(battle->cannonLife, 1);
   EXPECT_TRUE(battle->battleRunning());
-  EXPECT_EQ(running<mainModeLayer>(), battle);
+  EXPECT_EQ(flaktest::runningLayer<mainModeLayer>(), battle);
 
   // No ad this time: no revive button, so it starts the wave again.
   host.defaultGeneAD = 0;
@@ -99,7 +91,7 @@ TEST_F(AutoplayTest, ALostBattleIsRevivedWhenOfferedAndPlayedAgainWhenNot) {
   play(4);
   EXPECT_EQ(player.stats().revives, 1);
   EXPECT_EQ(player.stats().restarts, 1);
-  mainModeLayer* again = running<mainModeLayer>();
+  mainModeLayer* again = flaktest::runningLayer<mainModeLayer>();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(player.stats().waves, 2);  // a new battle scene, not the old one
   EXPECT_TRUE(again->battleRunning());
@@ -112,7 +104,7 @@ TEST_F(AutoplayTest, WithCoinsToSpareALostWaveSendsItToTheShopForShieldsAndRefil
   host.defaultGeneAD = 0;  // no revive on offer
   engine::Director::getInstance()->runWithScene(mainModeLayer::scene());
   runFrames(1);
-  mainModeLayer* battle = running<mainModeLayer>();
+  mainModeLayer* battle = flaktest::runningLayer<mainModeLayer>();
   ASSERT_NE(battle, nullptr);
   battle->cannonLife = 0;
   battle->loseBattle();
@@ -122,7 +114,7 @@ TEST_F(AutoplayTest, WithCoinsToSpareALostWaveSendsItToTheShopForShieldsAndRefil
   EXPECT_EQ(gs->boughtRestores, 5);
   EXPECT_LT(gs->coins, 3500 - 3000 + 500);  // paid 3000; the continued wave pays a little back
   EXPECT_EQ(gs->level, 5);
-  EXPECT_NE(running<mainModeLayer>(), nullptr) << "the run was not continued after the shop";
+  EXPECT_NE(flaktest::runningLayer<mainModeLayer>(), nullptr) << "the run was not continued after the shop";
 }
 
 }  // namespace
