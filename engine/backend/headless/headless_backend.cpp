@@ -132,40 +132,38 @@ struct HeadlessBackend::Impl {
   SDL_Renderer* sw = nullptr;
   std::unordered_map<int, SDL_Texture*> gpu;  // uploads to sw, by texture id
 
-  // Files a new texture under the next id and hands out its reference.
-  TextureRef keep(Texture t) {
+  // The reference of a record about to be filed under the next id.
+  static TextureRef nextRef(const Texture& t) {
     TextureRef ref;
     ref.id = g_nextTextureId++;
     ref.pixelWidth = t.w;
     ref.pixelHeight = t.h;
+    return ref;
+  }
+  // Files a new texture under the next id and hands out its reference.
+  TextureRef keep(Texture t) {
+    const TextureRef ref = nextRef(t);
     textures.emplace(ref.id, std::move(t));
     return ref;
   }
 
   // keep() for text, in a spare record when there is one.
   TextureRef keepText(const std::string& text, const std::string& fontPath, int px, int w, int h) {
-    if (spareText.empty()) {
-      Texture t;
-      t.isText = true;
-      t.text = text;
-      t.fontPath = fontPath;
-      t.fontPx = px;
-      t.w = w;
-      t.h = h;
-      return keep(std::move(t));
+    Textures::node_type node;
+    if (!spareText.empty()) {
+      node = std::move(spareText.back());
+      spareText.pop_back();
     }
-    Textures::node_type node = std::move(spareText.back());
-    spareText.pop_back();
-    Texture& t = node.mapped();
+    Texture fresh;
+    Texture& t = node ? node.mapped() : fresh;
+    t.isText = true;
     t.text.assign(text);
     t.fontPath.assign(fontPath);
     t.fontPx = px;
     t.w = w;
     t.h = h;
-    TextureRef ref;
-    ref.id = g_nextTextureId++;
-    ref.pixelWidth = w;
-    ref.pixelHeight = h;
+    if (!node) return keep(std::move(fresh));
+    const TextureRef ref = nextRef(t);
     node.key() = ref.id;
     textures.insert(std::move(node));
     return ref;
