@@ -67,18 +67,15 @@ void Label::refresh() {
   setContentSize(shown_ ? shown_->measured : Size());
 }
 
-// Every frame, for every label: the entry's texture is used as it stands
-// when it was made at this frame's scale (the entry is held, so it cannot be
-// dropped or reused under us); only a new text, a first draw or a new scale
-// goes through the cache.
+// Every frame, for every label: the entry is held, so its texture cannot be
+// dropped or reused under us; the cache re-makes it only for a new text, a
+// first draw or a new scale.
 void Label::draw(Renderer& renderer, const Affine& transform) {
   if (fontPath_.empty() || text_.empty()) return;
   if (!shown_) refresh();  // made before there was a backend
   if (!shown_) return;
   const float scale = viewPixelScale();
-  const TextureRef& tex = shown_->texture && shown_->textureScale == scale
-                              ? shown_->texture
-                              : TextCache::instance().texture(*shown_, scale);
+  const TextureRef& tex = TextCache::texture(*shown_, scale);
   if (!tex) return;
   const Color3B& c = getDisplayedColor();
   Color4B color(c.r, c.g, c.b, getDisplayedOpacity());

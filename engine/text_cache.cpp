@@ -81,9 +81,9 @@ void TextCache::unlinkUnused(Entry& e) {
   --unused_;
 }
 
-const TextureRef& TextCache::texture(Entry& e, float pixelScale) {
+const TextureRef& TextCache::remake(Entry& e, float pixelScale) {
   Backend* backend = Director::getInstance()->getBackend();
-  if (backend && (!e.texture || e.textureScale != pixelScale) && !e.text.empty()) {
+  if (backend && !e.text.empty()) {
     if (e.texture) backend->releaseTexture(e.texture.id);
     e.texture = backend->makeTextTexture(e.text, e.fontPath, e.fontSize, pixelScale);
     e.textureScale = pixelScale;

@@ -54,8 +54,11 @@ class TextCache {
   void release(Entry* e);  // null is fine
   // The entry's texture at `pixelScale`, made (or re-made for a new scale)
   // through the director's backend when needed; empty when the text cannot
-  // be drawn.
-  const TextureRef& texture(Entry& e, float pixelScale);
+  // be drawn. Every label calls it every frame: one that is already made at
+  // this scale is handed back inline.
+  static const TextureRef& texture(Entry& e, float pixelScale) {
+    return e.texture && e.textureScale == pixelScale ? e.texture : remake(e, pixelScale);
+  }
 
   // The backend goes (or the engine is reset): textures made by `backend`
   // are released through it, texts no label holds are dropped, and held
@@ -66,6 +69,7 @@ class TextCache {
 
  private:
   TextCache();
+  static const TextureRef& remake(Entry& e, float pixelScale);  // texture()'s slow way
   void trim(Backend* backend);
   void unlinkUnused(Entry& e);
   // The entry at `slot` leaves entries_ and hashes_ (the last one takes its
