@@ -33,9 +33,12 @@ BenchEngine::BenchEngine() : BenchEngine(nullptr) {}
 BenchEngine::BenchEngine(std::unique_ptr<engine::Backend> (*makeBackend)(const std::string& writableDir)) {
   tempDir_ = makeTempDir();
   if (tempDir_.empty()) return;
+  // Bounded: a benchmark that logs every frame must not grow without end;
+  // the room is made now, so keeping a line never counts as a frame's
+  // allocation (a kill's save logs one).
+  logLines.reserve(kLogLines);
   engine::setLogSink([this](const std::string& line) {
-    // Bounded: a benchmark that logs every frame must not grow without end.
-    if (logLines.size() < 1000) logLines.push_back(line);
+    if (logLines.size() < kLogLines) logLines.push_back(line);
   });
 
   std::unique_ptr<engine::Backend> backend;

@@ -37,6 +37,7 @@ class BenchEngine {
   // Drops the running scene and the caches (between benchmark scenes).
   void resetScene();
 
+  static constexpr size_t kLogLines = 1000;  // the first ones are kept
   std::vector<std::string> logLines;
 
  private:
