@@ -46,12 +46,14 @@ struct SyncSteps {
   }
 };
 inline constexpr SyncSteps kSyncSteps{};
-inline uint8_t syncSteps(int tag) { return tag >= 0 && tag < kSyncTags ? kSyncSteps.byTag[tag] : kSyncTurns; }
+constexpr uint8_t syncSteps(int tag) {
+  return tag >= 0 && tag < kSyncTags ? kSyncSteps.byTag[tag] : kSyncTurns;
+}
 
-// syncBodyAndSprite's steps for `tag` (the sprite's tag), body and sprite
-// never null.
-[[gnu::always_inline]] inline void syncBody(b2Body& body, engine::Node& sprite, int tag, float winWidth) {
-  const uint8_t steps = syncSteps(tag);
+// syncBodyAndSprite's steps (syncSteps of the sprite's tag), body and
+// sprite never null.
+[[gnu::always_inline]] inline void syncBody(b2Body& body, engine::Node& sprite, uint8_t steps,
+                                            float winWidth) {
   if (steps & kSyncWeightless) weightlessForce(body);
 
   if (steps & kSyncPlaced) {
