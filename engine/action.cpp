@@ -212,9 +212,14 @@ void TintTo::startWithTarget(Node* t) {
   from_ = t->getColor();
 }
 void TintTo::update(float t) {
-  if (target_)
-    target_->setColor(
-        Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)));
+  if (!target_) return;
+  // Most tints go from grey to grey (white to black, a wreck's): a channel
+  // that goes the way of the one before it gets the same byte without the
+  // sum again.
+  const uint8_t r = lerpByte(from_.r, to_.r, t);
+  const uint8_t g = from_.g == from_.r && to_.g == to_.r ? r : lerpByte(from_.g, to_.g, t);
+  const uint8_t b = from_.b == from_.g && to_.b == to_.g ? g : lerpByte(from_.b, to_.b, t);
+  target_->setColor(Color3B(r, g, b));
 }
 Action* TintTo::clone() const { return TintTo::create(duration_, to_.r, to_.g, to_.b); }
 
