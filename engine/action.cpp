@@ -9,10 +9,6 @@
 namespace engine {
 
 namespace {
-// Frame times summed in float land a hair short of the duration (thirty
-// frames of 1/60 s against 0.5 s); this much short still counts as done.
-constexpr float kDoneEps = 1e-5f;
-
 // Rounded half away from zero (as lround) and clamped to a byte, without a
 // call to lround per channel of every tint of every frame. The sum is taken
 // in double, where v + 0.5 is exact for a float v, so no value just under
@@ -53,8 +49,6 @@ void ActionInterval::step(float dt) {
   if (isDone()) t = 1.0f;
   update(t);
 }
-
-bool ActionInterval::isDone() const { return elapsed_ + kDoneEps >= duration_; }
 
 void ActionInstant::startWithTarget(Node* target) {
   Action::startWithTarget(target);
