@@ -50,10 +50,26 @@ constexpr uint8_t syncSteps(int tag) {
   return tag >= 0 && tag < kSyncTags ? kSyncSteps.byTag[tag] : kSyncTurns;
 }
 
+// The sprite where its body is, turned as it is. The body's own cosine and
+// sine go with the angle: the sprite's transform needs no sine of its own
+// (the sprite turns by -angle).
+[[gnu::always_inline]] inline void placeAtBody(const b2Body& body, engine::Node& sprite, bool turn) {
+  const b2Vec2& bp = body.GetPosition();
+  sprite.setPosition(bp.x * PTM_RATIO, bp.y * PTM_RATIO);
+  if (!turn) return;
+  const b2Rot& q = body.GetTransform().q;
+  sprite.setRotation(engine::radToDeg(-body.GetAngle()), q.c, -q.s);
+}
+
 // syncBodyAndSprite's steps (syncSteps of the sprite's tag), body and
 // sprite never null.
 [[gnu::always_inline]] inline void syncBody(b2Body& body, engine::Node& sprite, uint8_t steps,
                                             float winWidth) {
+  // Most bodies (pilots' parts, wrecks, stones) only carry their sprite.
+  if (steps == kSyncTurns) {
+    placeAtBody(body, sprite, true);
+    return;
+  }
   if (steps & kSyncWeightless) weightlessForce(body);
 
   if (steps & kSyncPlaced) {
@@ -65,8 +81,7 @@ constexpr uint8_t syncSteps(int tag) {
     const b2Vec2& now = body.GetPosition();
     if (now.x != target.x || now.y != target.y) body.SetTransform(target, body.GetAngle());
   } else {
-    const b2Vec2& bp = body.GetPosition();
-    sprite.setPosition(bp.x * PTM_RATIO, bp.y * PTM_RATIO);
+    placeAtBody(body, sprite, false);
   }
 
   if (steps & kSyncTrail) {
@@ -75,8 +90,6 @@ constexpr uint8_t syncSteps(int tag) {
   }
 
   // Shells and rockets keep the rotation they were launched with.
-  // The body's own cosine and sine go with the angle: the sprite's
-  // transform needs no sine of its own (the sprite turns by -angle).
   if (steps & kSyncTurns) {
     const b2Rot& q = body.GetTransform().q;
     sprite.setRotation(engine::radToDeg(-body.GetAngle()), q.c, -q.s);
