@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/log.h"
 #include "engine/math.h"
@@ -20,7 +21,23 @@ uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }
 
 constexpr UvRect kWholeTexture{};
 
+// A draw maps the generator's top 24 bits (every value exactly a float)
+// onto [lo, lo + 2 variance).
+constexpr float kDrawScale = 2.0f / 16777216.0f;
+
 }  // namespace
+
+ParticleSystem::Spread ParticleSystem::spreadOf(float base, float variance, uint8_t value) {
+  return Spread{base - variance, variance * kDrawScale, value};
+}
+
+// xorshift32.
+inline float ParticleSystem::draw(const Spread& s, uint32_t& x) {
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  return s.lo + s.scale * float(x >> 8);
+}
 
 ParticleSystem::ParticleSystem() = default;
 
@@ -98,53 +115,84 @@ void ParticleSystem::addParticle(Vec2 origin) {
   ++emitted_;
 }
 
+void ParticleSystem::plan() {
+  const bool gravity = mode_ == Mode::GRAVITY;
+  struct Param {
+    Value value;
+    float base, variance;
+    bool used;  // the mode and the end-equals-start choices leave some out
+  };
+  // The order of the draws.
+  const Param params[] = {
+      {kPosX, sourcePosition_.x, posVar_.x, true},
+      {kPosY, sourcePosition_.y, posVar_.y, true},
+      {kStartR, startColor_.r, startColorVar_.r, true},
+      {kStartG, startColor_.g, startColorVar_.g, true},
+      {kStartB, startColor_.b, startColorVar_.b, true},
+      {kStartA, startColor_.a, startColorVar_.a, true},
+      {kEndR, endColor_.r, endColorVar_.r, true},
+      {kEndG, endColor_.g, endColorVar_.g, true},
+      {kEndB, endColor_.b, endColorVar_.b, true},
+      {kEndA, endColor_.a, endColorVar_.a, true},
+      {kStartSize, startSize_, startSizeVar_, true},
+      {kEndSize, endSize_, endSizeVar_, endSize_ != START_SIZE_EQUAL_TO_END_SIZE},
+      {kStartSpin, startSpin_, startSpinVar_, true},
+      {kEndSpin, endSpin_, endSpinVar_, true},
+      {kAngle, angle_, angleVar_, true},
+      {kSpeed, speed_, speedVar_, gravity},
+      {kRadialAccel, radialAccel_, radialAccelVar_, gravity},
+      {kTangentialAccel, tangentialAccel_, tangentialAccelVar_, gravity},
+      {kStartRadius, startRadius_, startRadiusVar_, !gravity},
+      {kEndRadius, endRadius_, endRadiusVar_, !gravity && endRadius_ != START_RADIUS_EQUAL_TO_END_RADIUS},
+      {kRotatePerSecond, rotatePerSecond_, rotatePerSecondVar_, !gravity},
+  };
+  static_assert(std::size(params) == kValues);
+  spreadCount_ = 0;
+  for (const Param& q : params) {
+    base_[q.value] = q.base;
+    if (q.used && q.variance != 0) spreads_[spreadCount_++] = spreadOf(q.base, q.variance, q.value);
+  }
+  lifeVaries_ = lifeVar_ != 0;
+  lifeSpread_ = spreadOf(life_, lifeVar_, 0);
+  fixedDirection_ = angleVar_ == 0;
+  const float a = degToRad(angle_);
+  direction_ = Vec2(std::cos(a), std::sin(a));
+  planned_ = true;
+}
+
 void ParticleSystem::initParticle(Particle& out, Vec2 origin) {
   // Worked out in locals and stored once at the end: the compiler cannot
   // tell that `out` shares no memory with this system, and would otherwise
   // load the generator and every parameter again after each store.
   uint32_t x = random_;
-  // base + variance * a draw uniform in [-1, 1) from the generator
-  // (xorshift32; its top 24 bits, every value exactly a float).
-  auto spread = [&x](float base, float variance) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return base + variance * (float(x >> 8) * (2.0f / 16777216.0f) - 1.0f);
-  };
-  Particle p;
-  // The draws inside one constructor call keep the shape they have always
-  // had: C++ leaves the order of its arguments to the compiler, and a
-  // seeded run must give the particles it gave before on each compiler.
-  p.pos = Vec2(spread(sourcePosition_.x, posVar_.x), spread(sourcePosition_.y, posVar_.y));
-
-  // A negative life counts as 0: the particle dies in its first update.
-  p.timeToLive = std::max(0.0f, spread(life_, lifeVar_));
-  const float ttl = p.timeToLive;
-  auto perSecond = [ttl](float delta) { return ttl > 0 ? delta / ttl : 0.0f; };
-
-  const Color4F start(
-      clamp01(spread(startColor_.r, startColorVar_.r)), clamp01(spread(startColor_.g, startColorVar_.g)),
-      clamp01(spread(startColor_.b, startColorVar_.b)), clamp01(spread(startColor_.a, startColorVar_.a)));
-  const Color4F end(
-      clamp01(spread(endColor_.r, endColorVar_.r)), clamp01(spread(endColor_.g, endColorVar_.g)),
-      clamp01(spread(endColor_.b, endColorVar_.b)), clamp01(spread(endColor_.a, endColorVar_.a)));
-  p.color = start;
-  p.deltaColor = Color4F(perSecond(end.r - start.r), perSecond(end.g - start.g), perSecond(end.b - start.b),
-                         perSecond(end.a - start.a));
-
-  const float startS = std::max(0.0f, spread(startSize_, startSizeVar_));
-  p.size = startS;
-  if (endSize_ == START_SIZE_EQUAL_TO_END_SIZE) {
-    p.deltaSize = 0;
-  } else {
-    const float endS = std::max(0.0f, spread(endSize_, endSizeVar_));
-    p.deltaSize = perSecond(endS - startS);
+  // The life first: a particle born without one (a negative life counts as
+  // 0) dies in this same update, and needs nothing else.
+  const float ttl = std::max(0.0f, lifeVaries_ ? draw(lifeSpread_, x) : life_);
+  if (!(ttl > 0)) {
+    random_ = x;
+    out.timeToLive = 0;
+    return;
   }
+  float v[kValues];
+  std::copy(std::begin(base_), std::end(base_), v);
+  for (int k = 0; k < spreadCount_; ++k) v[spreads_[k].value] = draw(spreads_[k], x);
+  random_ = x;
 
-  const float startA = spread(startSpin_, startSpinVar_);
-  const float endA = spread(endSpin_, endSpinVar_);
-  p.rotation = startA;
-  p.deltaRotation = perSecond(endA - startA);
+  Particle p;
+  p.pos = Vec2(v[kPosX], v[kPosY]);
+  p.timeToLive = ttl;
+  const Color4F start(clamp01(v[kStartR]), clamp01(v[kStartG]), clamp01(v[kStartB]), clamp01(v[kStartA]));
+  const Color4F end(clamp01(v[kEndR]), clamp01(v[kEndG]), clamp01(v[kEndB]), clamp01(v[kEndA]));
+  p.color = start;
+  p.deltaColor = Color4F((end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl,
+                         (end.a - start.a) / ttl);
+
+  const float startS = std::max(0.0f, v[kStartSize]);
+  p.size = startS;
+  p.deltaSize =
+      endSize_ == START_SIZE_EQUAL_TO_END_SIZE ? 0.0f : (std::max(0.0f, v[kEndSize]) - startS) / ttl;
+  p.rotation = v[kStartSpin];
+  p.deltaRotation = (v[kEndSpin] - v[kStartSpin]) / ttl;
 
   switch (positionType_) {
     case PositionType::FREE:
@@ -158,38 +206,30 @@ void ParticleSystem::initParticle(Particle& out, Vec2 origin) {
       break;
   }
 
-  const float a = degToRad(spread(angle_, angleVar_));
   if (mode_ == Mode::GRAVITY) {
-    const float s = spread(speed_, speedVar_);
-    p.dir = Vec2(std::cos(a), std::sin(a)) * s;
-    p.radialAccel = spread(radialAccel_, radialAccelVar_);
-    p.tangentialAccel = spread(tangentialAccel_, tangentialAccelVar_);
-    random_ = x;
-    // The radius mode's fields stay as the slot had them.
-    p.angle = out.angle;
-    p.degreesPerSecond = out.degreesPerSecond;
-    p.radius = out.radius;
-    p.deltaRadius = out.deltaRadius;
+    Vec2 unit = direction_;
+    if (!fixedDirection_) {
+      const float a = degToRad(v[kAngle]);
+      unit = Vec2(std::cos(a), std::sin(a));
+    }
+    p.dir = unit * v[kSpeed];
+    p.radialAccel = v[kRadialAccel];
+    p.tangentialAccel = v[kTangentialAccel];
+    pull_ = pull_ || p.radialAccel != 0 || p.tangentialAccel != 0;
   } else {
-    const float startR = spread(startRadius_, startRadiusVar_);
-    const float endR = spread(endRadius_, endRadiusVar_);
-    p.radius = startR;
-    p.deltaRadius = endRadius_ == START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : perSecond(endR - startR);
-    p.angle = a;
-    p.degreesPerSecond = degToRad(spread(rotatePerSecond_, rotatePerSecondVar_));
-    random_ = x;
-    // The gravity mode's fields stay as the slot had them.
-    p.dir = out.dir;
-    p.radialAccel = out.radialAccel;
-    p.tangentialAccel = out.tangentialAccel;
+    p.radius = v[kStartRadius];
+    p.deltaRadius =
+        endRadius_ == START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : (v[kEndRadius] - v[kStartRadius]) / ttl;
+    p.angle = degToRad(v[kAngle]);
+    p.degreesPerSecond = degToRad(v[kRotatePerSecond]);
   }
-  pull_ = pull_ || p.radialAccel != 0 || p.tangentialAccel != 0;
   out = p;
 }
 
 void ParticleSystem::update(float dt) {
   if (dt < 0) dt = 0;
   if (active_ && emissionRate_ > 0) {
+    if (!planned_) plan();
     // Where FREE particles start: the node does not move during its update.
     const Vec2 origin = positionType_ == PositionType::FREE && particleCount_ < totalParticles_
                             ? getNodeToWorldTransform().apply(Vec2(0, 0))
