@@ -1,9 +1,14 @@
 #include "engine/particle.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/log.h"
 #include "engine/math.h"
@@ -13,13 +18,35 @@ namespace engine {
 
 namespace {
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// The same as std::clamp(v, 0, 1), as a max and a min: std::clamp's two
+// tests become two branches, these two instructions.
+float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 
 // Rounded to the nearest byte (v is clamped, so + 0.5 and truncation is
 // the rounding, without a call to lround per colour channel).
-uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }
+[[maybe_unused]] uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }
 
 constexpr UvRect kWholeTexture{};
+
+// Colour channels to bytes: c.r, c.g and c.b times tint, c.a times alpha,
+// each clamped to 0..1 and rounded as toByte does. With SSE2 the four go
+// at once (the bytes' saturating packs need no further clamp): the scalar
+// form, with its four conversions and eight tests, was a third of a
+// particle's draw.
+Color4B toBytes(const Color4F& c, float tint, float alpha) {
+#if defined(__SSE2__)
+  __m128 v = _mm_mul_ps(_mm_loadu_ps(&c.r), _mm_setr_ps(tint, tint, tint, alpha));
+  v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+  v = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+  __m128i bytes = _mm_cvttps_epi32(v);
+  bytes = _mm_packs_epi32(bytes, bytes);
+  bytes = _mm_packus_epi16(bytes, bytes);
+  // The low byte is r: the bytes are in Color4B's order.
+  return std::bit_cast<Color4B>(_mm_cvtsi128_si32(bytes));
+#else
+  return Color4B(toByte(c.r * tint), toByte(c.g * tint), toByte(c.b * tint), toByte(c.a * alpha));
+#endif
+}
 
 // A draw maps the generator's top 24 bits (every value exactly a float)
 // onto [lo, lo + 2 variance).
@@ -393,13 +420,11 @@ void ParticleSystemQuad::drawParticles(Renderer& renderer, const Affine& t) {
       verts[2] = corner(h, h);
       verts[3] = corner(-h, h);
     }
+    // The channels' factors: the alpha (premultiplied) or 1 (plain), and
+    // the opacity for the alpha itself.
     const float alpha = p.color.a * opacity;
-    Color4B color;
-    if (premultiplied)
-      color = Color4B(toByte(p.color.r * alpha), toByte(p.color.g * alpha), toByte(p.color.b * alpha),
-                      toByte(alpha));
-    else
-      color = Color4B(toByte(p.color.r), toByte(p.color.g), toByte(p.color.b), toByte(alpha));
+    const float tint = premultiplied ? alpha : 1.0f;
+    const Color4B color = toBytes(p.color, tint, opacity);
     renderer.quadVerts(this, textureId, verts, color, blend, kWholeTexture);
   }
 }

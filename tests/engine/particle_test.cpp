@@ -621,8 +621,11 @@ TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheWrittenOutFormulasG
       ASSERT_LT(count, kTotal) << c.name;
       ASSERT_GT(count, 0) << c.name;
       for (int i = 0; i < count; ++i) expectSameParticle(p->particles()[size_t(i)], expected[size_t(i)], i);
-      // Drawn under the parent's transform, after the emitter moved.
+      // Drawn under the parent's transform, after the emitter moved, partly
+      // faded.
       p->setPosition(60, -10);
+      p->setOpacity(200);
+      ASSERT_EQ(p->getDisplayedOpacity(), 200);
       const engine::Affine t = parent * p->getNodeToParentTransform();
       engine::DrawList list;
       engine::Renderer renderer(list);
@@ -631,7 +634,7 @@ TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheWrittenOutFormulasG
       for (int i = 0; i < count; ++i) {
         Vec2 verts[4];
         engine::Color4B color;
-        Reference::draw(expected[size_t(i)], c.type, t, p->getPosition(), 1.0f, verts, color);
+        Reference::draw(expected[size_t(i)], c.type, t, p->getPosition(), 200 / 255.0f, verts, color);
         const engine::DrawCommand& q = list.commands[size_t(i)];
         for (int k = 0; k < 4; ++k) {
           EXPECT_EQ(q.verts[k].x, verts[k].x) << c.name << " particle " << i << " corner " << k;
