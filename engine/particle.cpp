@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,14 +29,14 @@ float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 
 constexpr UvRect kWholeTexture{};
 
-// Colour channels to bytes: c.r, c.g and c.b times tint, c.a times alpha,
-// each clamped to 0..1 and rounded as toByte does. With SSE2 the four go
+// Colour channels to bytes: each channel of c times its factor, clamped to
+// 0..1 and rounded as toByte does. With SSE2 the four go
 // at once (the bytes' saturating packs need no further clamp): the scalar
 // form, with its four conversions and eight tests, was a third of a
 // particle's draw.
-Color4B toBytes(const Color4F& c, float tint, float alpha) {
+[[gnu::always_inline]] inline Color4B toBytes(const Color4F& c, const Color4F& factors) {
 #if defined(__SSE2__)
-  __m128 v = _mm_mul_ps(_mm_loadu_ps(&c.r), _mm_setr_ps(tint, tint, tint, alpha));
+  __m128 v = _mm_mul_ps(_mm_loadu_ps(&c.r), _mm_loadu_ps(&factors.r));
   v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
   v = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
   __m128i bytes = _mm_cvttps_epi32(v);
@@ -44,7 +45,8 @@ Color4B toBytes(const Color4F& c, float tint, float alpha) {
   // The low byte is r: the bytes are in Color4B's order.
   return std::bit_cast<Color4B>(_mm_cvtsi128_si32(bytes));
 #else
-  return Color4B(toByte(c.r * tint), toByte(c.g * tint), toByte(c.b * tint), toByte(c.a * alpha));
+  return Color4B(toByte(c.r * factors.r), toByte(c.g * factors.g), toByte(c.b * factors.b),
+                 toByte(c.a * factors.a));
 #endif
 }
 
@@ -84,7 +86,7 @@ bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
   random_ = uint32_t(std::rand()) * 2654435761u | 1u;
   totalParticles_ = numberOfParticles;
   particleCount_ = 0;
-  pull_ = false;
+  pull_ = spin_ = false;
   emitted_ = 0;
   active_ = true;
   elapsed_ = 0;
@@ -109,7 +111,7 @@ void ParticleSystem::resetSystem() {
   emitCounter_ = 0;
   particleCount_ = 0;
   emitted_ = 0;
-  pull_ = false;
+  pull_ = spin_ = false;
 }
 
 void ParticleSystem::stopSystem() {
@@ -220,6 +222,7 @@ void ParticleSystem::initParticle(Particle& out, Vec2 origin) {
       endSize_ == START_SIZE_EQUAL_TO_END_SIZE ? 0.0f : (std::max(0.0f, v[kEndSize]) - startS) / ttl;
   p.rotation = v[kStartSpin];
   p.deltaRotation = (v[kEndSpin] - v[kStartSpin]) / ttl;
+  spin_ = spin_ || p.rotation != 0 || p.deltaRotation != 0;
 
   switch (positionType_) {
     case PositionType::FREE:
@@ -284,6 +287,7 @@ void ParticleSystem::update(float dt) {
   int count = particleCount_;
   const bool gravityMode = mode_ == Mode::GRAVITY;
   const bool pull = pull_;
+  const bool spin = spin_;
   const Vec2 gravity = gravity_;
   int i = 0;
   while (i < count) {
@@ -313,7 +317,7 @@ void ParticleSystem::update(float dt) {
       p.color.b += p.deltaColor.b * dt;
       p.color.a += p.deltaColor.a * dt;
       p.size = std::max(0.0f, p.size + p.deltaSize * dt);
-      p.rotation += p.deltaRotation * dt;
+      if (spin) p.rotation += p.deltaRotation * dt;
       ++i;
     } else {
       // Keep the live particles packed at the front of the pool.
@@ -322,7 +326,7 @@ void ParticleSystem::update(float dt) {
     }
   }
   particleCount_ = count;
-  if (count == 0) pull_ = false;
+  if (count == 0) pull_ = spin_ = false;
 
   if (!active_ && particleCount_ == 0 && autoRemoveOnFinish_ && getParent()) {
     unscheduleUpdate();
@@ -354,7 +358,10 @@ void ParticleSystemQuad::draw(Renderer& renderer, const Affine& transform) {
 // Affine::inverse is by 1 or by 0, and the sums left are those the general
 // path makes, in its order: the corners are the same numbers.
 template <bool kMove>
-void ParticleSystemQuad::drawParticles(Renderer& renderer, const Affine& t) {
+void ParticleSystemQuad::drawParticles(Renderer& renderer, const Affine& transform) {
+  // Locals, the transform included: each command written to the list
+  // could, for all the compiler knows, have changed any of these.
+  const Affine t = transform;
   // FREE particles stay where they were emitted in the world: bring their
   // emission point back into the node's current space.
   const Affine toLocal = kMove ? Affine{} : t.inverse();
@@ -373,60 +380,64 @@ void ParticleSystemQuad::drawParticles(Renderer& renderer, const Affine& t) {
   const Vec2 nodeNow = position_;
   const float opacity = getDisplayedOpacity() / 255.0f;
   const PositionType type = positionType_;
-  const bool premultiplied = texture_.premultipliedAlpha;
   const int textureId = texture_.id;
   const BlendFunc blend = blend_;
-  // Locals: each command written to the list could, for all the compiler
-  // knows, have changed any of these.
   const Particle* const particles = particles_.data();
   const int count = particleCount_;
-  for (int i = 0; i < count; ++i) {
-    const Particle& p = particles[i];
-    Vec2 c = p.pos;
-    if (type == PositionType::FREE)
-      c = c + fromWorld(p.startPos);
-    else if (type == PositionType::RELATIVE)
-      c = c - (nodeNow - p.startPos);
-    const float h = p.size * 0.5f;
-    Vec2 verts[4];
-    if (p.rotation == 0) {
-      // Most effects do not spin: the corners are c +- h.
-      const float cx0 = c.x - h, cx1 = c.x + h, cy0 = c.y - h, cy1 = c.y + h;
-      if constexpr (kMove) {
-        const float x0 = cx0 + t.tx, x1 = cx1 + t.tx, y0 = cy0 + t.ty, y1 = cy1 + t.ty;
-        verts[0] = Vec2(x0, y0);
-        verts[1] = Vec2(x1, y0);
-        verts[2] = Vec2(x1, y1);
-        verts[3] = Vec2(x0, y1);
-      } else {
-        // Each product of Affine::apply is shared by the two corners that
-        // need it.
-        const float ax0 = t.a * cx0, ax1 = t.a * cx1, bx0 = t.b * cx0, bx1 = t.b * cx1;
-        const float cy0c = t.c * cy0, cy1c = t.c * cy1, dy0 = t.d * cy0, dy1 = t.d * cy1;
-        verts[0] = Vec2(ax0 + cy0c + t.tx, bx0 + dy0 + t.ty);
-        verts[1] = Vec2(ax1 + cy0c + t.tx, bx1 + dy0 + t.ty);
-        verts[2] = Vec2(ax1 + cy1c + t.tx, bx1 + dy1 + t.ty);
-        verts[3] = Vec2(ax0 + cy1c + t.tx, bx0 + dy1 + t.ty);
+  // One loop for each answer to "may a particle spin?" and "is the texture
+  // premultiplied?": neither is asked again for every particle.
+  auto drawAll = [&](auto spins, auto premultiplied) {
+    // The channels' factors: 1 (plain) or the alpha (premultiplied) for
+    // the colour, the opacity for the alpha itself.
+    Color4F factors(1, 1, 1, opacity);
+    for (int i = 0; i < count; ++i) {
+      const Particle& p = particles[i];
+      Vec2 c = p.pos;
+      if (type == PositionType::FREE)
+        c = c + fromWorld(p.startPos);
+      else if (type == PositionType::RELATIVE)
+        c = c - (nodeNow - p.startPos);
+      const float h = p.size * 0.5f;
+      if constexpr (decltype(premultiplied)::value) {
+        const float alpha = p.color.a * opacity;
+        factors = Color4F(alpha, alpha, alpha, opacity);
       }
-    } else {
-      // Clockwise spin in a y-up space.
-      const float r = degToRad(-p.rotation);
-      const float cr = std::cos(r), sr = std::sin(r);
-      auto corner = [&](float x, float y) {
-        return place(Vec2(c.x + x * cr - y * sr, c.y + x * sr + y * cr));
-      };
-      verts[0] = corner(-h, -h);
-      verts[1] = corner(h, -h);
-      verts[2] = corner(h, h);
-      verts[3] = corner(-h, h);
+      const Color4B color = toBytes(p.color, factors);
+      if (!decltype(spins)::value || p.rotation == 0) {
+        // Most effects do not spin: the corners are c +- h.
+        const float cx0 = c.x - h, cx1 = c.x + h, cy0 = c.y - h, cy1 = c.y + h;
+        if constexpr (kMove) {
+          const float x0 = cx0 + t.tx, x1 = cx1 + t.tx, y0 = cy0 + t.ty, y1 = cy1 + t.ty;
+          const Vec2 verts[4] = {Vec2(x0, y0), Vec2(x1, y0), Vec2(x1, y1), Vec2(x0, y1)};
+          renderer.quadVerts(this, textureId, verts, color, blend, kWholeTexture);
+        } else {
+          // Each product of Affine::apply is shared by the two corners that
+          // need it.
+          const float ax0 = t.a * cx0, ax1 = t.a * cx1, bx0 = t.b * cx0, bx1 = t.b * cx1;
+          const float cy0c = t.c * cy0, cy1c = t.c * cy1, dy0 = t.d * cy0, dy1 = t.d * cy1;
+          const Vec2 verts[4] = {
+              Vec2(ax0 + cy0c + t.tx, bx0 + dy0 + t.ty), Vec2(ax1 + cy0c + t.tx, bx1 + dy0 + t.ty),
+              Vec2(ax1 + cy1c + t.tx, bx1 + dy1 + t.ty), Vec2(ax0 + cy1c + t.tx, bx0 + dy1 + t.ty)};
+          renderer.quadVerts(this, textureId, verts, color, blend, kWholeTexture);
+        }
+      } else {
+        // Clockwise spin in a y-up space.
+        const float r = degToRad(-p.rotation);
+        const float cr = std::cos(r), sr = std::sin(r);
+        auto corner = [&](float x, float y) {
+          return place(Vec2(c.x + x * cr - y * sr, c.y + x * sr + y * cr));
+        };
+        const Vec2 verts[4] = {corner(-h, -h), corner(h, -h), corner(h, h), corner(-h, h)};
+        renderer.quadVerts(this, textureId, verts, color, blend, kWholeTexture);
+      }
     }
-    // The channels' factors: the alpha (premultiplied) or 1 (plain), and
-    // the opacity for the alpha itself.
-    const float alpha = p.color.a * opacity;
-    const float tint = premultiplied ? alpha : 1.0f;
-    const Color4B color = toBytes(p.color, tint, opacity);
-    renderer.quadVerts(this, textureId, verts, color, blend, kWholeTexture);
-  }
+  };
+  using Yes = std::true_type;
+  using No = std::false_type;
+  if (spin_)
+    texture_.premultipliedAlpha ? drawAll(Yes{}, Yes{}) : drawAll(Yes{}, No{});
+  else
+    texture_.premultipliedAlpha ? drawAll(No{}, Yes{}) : drawAll(No{}, No{});
 }
 
 }  // namespace engine

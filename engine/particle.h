@@ -191,6 +191,9 @@ class ParticleSystem : public Node {
   // Whether a live particle may have radial or tangential pull: without,
   // the update skips the test for every particle.
   bool pull_ = false;
+  // The same for spin: without, rotations stay 0 and the draw takes the
+  // corners without a turn.
+  bool spin_ = false;
 
   std::vector<Particle> particles_;
   int particleCount_ = 0, totalParticles_ = 0;
@@ -226,7 +229,7 @@ class ParticleSystemQuad : public ParticleSystem {
 
  private:
   template <bool kMove>
-  void drawParticles(Renderer& renderer, const Affine& t);
+  void drawParticles(Renderer& renderer, const Affine& transform);
 };
 
 }  // namespace engine
