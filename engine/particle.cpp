@@ -137,11 +137,14 @@ void ParticleSystem::setTexture(const std::string& fileName) {
   texture_ = TextureCache::instance().addImage(fileName);
 }
 
-void ParticleSystem::addParticle(Vec2 origin) {
-  if (particleCount_ >= totalParticles_) return;
-  initParticle(particles_[size_t(particleCount_)], origin);
-  ++particleCount_;
-  ++emitted_;
+void ParticleSystem::emit(int n) {
+  if (!planned_) plan();
+  // Where FREE particles start: the node does not move during its update.
+  const Vec2 origin =
+      positionType_ == PositionType::FREE ? getNodeToWorldTransform().apply(Vec2(0, 0)) : Vec2();
+  emitted_ += static_cast<unsigned long>(n);
+  for (int k = 0; k < n; ++k)
+    if (initParticle(particles_[size_t(particleCount_)], origin)) ++particleCount_;
 }
 
 void ParticleSystem::plan() {
@@ -189,18 +192,17 @@ void ParticleSystem::plan() {
   planned_ = true;
 }
 
-void ParticleSystem::initParticle(Particle& out, Vec2 origin) {
+bool ParticleSystem::initParticle(Particle& out, Vec2 origin) {
   // Worked out in locals and stored once at the end: the compiler cannot
   // tell that `out` shares no memory with this system, and would otherwise
   // load the generator and every parameter again after each store.
   uint32_t x = random_;
   // The life first: a particle born without one (a negative life counts as
-  // 0) dies in this same update, and needs nothing else.
-  const float ttl = std::max(0.0f, lifeVaries_ ? draw(lifeSpread_, x) : life_);
+  // 0) would die in its first update, undrawn, and needs nothing else.
+  const float ttl = lifeVaries_ ? draw(lifeSpread_, x) : life_;
   if (!(ttl > 0)) {
     random_ = x;
-    out.timeToLive = 0;
-    return;
+    return false;
   }
   float v[kValues];
   std::copy(std::begin(base_), std::end(base_), v);
@@ -254,29 +256,28 @@ void ParticleSystem::initParticle(Particle& out, Vec2 origin) {
     p.degreesPerSecond = degToRad(v[kRotatePerSecond]);
   }
   out = p;
+  return true;
 }
 
 void ParticleSystem::update(float dt) {
   if (dt < 0) dt = 0;
   if (active_ && emissionRate_ > 0) {
-    if (!planned_) plan();
-    // Where FREE particles start: the node does not move during its update.
-    const Vec2 origin = positionType_ == PositionType::FREE && particleCount_ < totalParticles_
-                            ? getNodeToWorldTransform().apply(Vec2(0, 0))
-                            : Vec2();
+    const int room = totalParticles_ - particleCount_;
+    int due = 0;  // particles born in this update
     if (std::isinf(emissionRate_)) {
       // No time between two particles: fill the pool now, whatever dt is.
-      while (particleCount_ < totalParticles_) addParticle(origin);
+      due = room;
     } else {
       const float interval = 1.0f / emissionRate_;
-      if (particleCount_ < totalParticles_) emitCounter_ += dt;
-      while (particleCount_ < totalParticles_ && emitCounter_ > interval) {
-        addParticle(origin);
+      if (room > 0) emitCounter_ += dt;
+      while (due < room && emitCounter_ > interval) {
+        ++due;
         emitCounter_ -= interval;
       }
       // A full pool does not bank time for a flood later.
-      if (particleCount_ >= totalParticles_) emitCounter_ = std::min(emitCounter_, interval);
+      if (due == room) emitCounter_ = std::min(emitCounter_, interval);
     }
+    if (due > 0) emit(due);
     elapsed_ += dt;
     if (duration_ != DURATION_INFINITY && duration_ < elapsed_) stopSystem();
   }

@@ -129,12 +129,13 @@ class ParticleSystem : public Node {
 
  protected:
   ParticleSystem();
+  // Emits n particles (at most the pool's room). One born without life
+  // counts as emitted but takes no slot: it would die in its first update.
+  void emit(int n);
   // origin: the node's origin in the world, for FREE particles (worked out
-  // once per update, not once per particle). Called only by update, before
-  // it moves the live particles: a particle born with no life is left in
-  // its slot with timeToLive 0 alone, and that same update removes it.
-  void addParticle(Vec2 origin);
-  void initParticle(Particle& p, Vec2 origin);
+  // once per update, not once per particle). False, and p left as it was,
+  // for a particle born without life.
+  bool initParticle(Particle& p, Vec2 origin);
   uint32_t random_ = 1;  // the system's own generator (xorshift32); never 0
 
   // What a new particle draws, worked out from the parameters once after a

@@ -601,15 +601,19 @@ TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheWrittenOutFormulasG
       p->update(0);
       p->stopSystem();  // one burst, then the pool runs down
       const Vec2 origin = p->getNodeToWorldTransform().apply(Vec2(0, 0));
-      std::vector<ParticleSystem::Particle> expected(kTotal);
-      int bornDead = 0;
-      for (int i = 0; i < kTotal; ++i) bornDead += !ref.init(expected[size_t(i)], origin, p->getPosition());
-      // The emitting update's own pass, of no time: those born without life
-      // go, and the pool is packed.
-      int count = kTotal;
+      // Those born without life take no slot: the others are packed in
+      // the order they were born.
+      std::vector<ParticleSystem::Particle> expected;
+      for (int i = 0; i < kTotal; ++i) {
+        ParticleSystem::Particle q;
+        if (ref.init(q, origin, p->getPosition())) expected.push_back(q);
+      }
+      EXPECT_EQ(expected.size() < size_t(kTotal), c.life < c.lifeVar) << c.name;
+      EXPECT_EQ(p->getEmittedCount(), unsigned(kTotal)) << c.name;
+      // The emitting update's own pass, of no time.
+      int count = int(expected.size());
       Reference::update(expected, count, e, 0);
-      ASSERT_EQ(count, kTotal - bornDead) << c.name;
-      EXPECT_EQ(bornDead > 0, c.life < c.lifeVar) << c.name;
+      ASSERT_EQ(count, int(expected.size())) << c.name;
       ASSERT_EQ(p->getParticleCount(), count) << c.name;
       for (int i = 0; i < count; ++i) expectSameParticle(p->particles()[size_t(i)], expected[size_t(i)], i);
       // Moved on for two seconds: some die and the pool is packed.
