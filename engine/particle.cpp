@@ -60,11 +60,11 @@ ParticleSystem::Spread ParticleSystem::spreadOf(float base, float variance, uint
   return Spread{base - variance, variance * kDrawScale, value};
 }
 
-// xorshift32.
+// A 32-bit linear congruential step: a multiply and an add (xorshift's
+// three shifts and three xors cost twice that). Only its top 24 bits are
+// used, the well-mixed ones: the low bits of such a generator repeat early.
 inline float ParticleSystem::draw(const Spread& s, uint32_t& x) {
-  x ^= x << 13;
-  x ^= x >> 17;
-  x ^= x << 5;
+  x = x * 1664525u + 1013904223u;
   return s.lo + s.scale * float(x >> 8);
 }
 

@@ -136,7 +136,7 @@ class ParticleSystem : public Node {
   // once per update, not once per particle). False, and p left as it was,
   // for a particle born without life.
   bool initParticle(Particle& p, Vec2 origin);
-  uint32_t random_ = 1;  // the system's own generator (xorshift32); never 0
+  uint32_t random_ = 1;  // the system's own generator's state (see draw)
 
   // What a new particle draws, worked out from the parameters once after a
   // change (a setter clears planned_) instead of once per particle. Each

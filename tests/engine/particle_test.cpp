@@ -371,14 +371,12 @@ struct Reference {
   const Emitter& e;
   uint32_t random;
   // base + variance * (a draw uniform in [-1, 1)), from the top 24 bits of
-  // xorshift32; nothing drawn without a variance.
+  // the linear congruential generator x * 1664525 + 1013904223 (mod 2^32);
+  // nothing drawn without a variance.
   float spread(float base, float variance) {
     if (variance == 0) return base;
-    uint32_t x = random;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    random = x;
+    random = random * 1664525u + 1013904223u;
+    const uint32_t x = random;
     return (base - variance) + variance * (2.0f / 16777216.0f) * float(x >> 8);
   }
   static float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
