@@ -137,16 +137,6 @@ void ParticleSystem::setTexture(const std::string& fileName) {
   texture_ = TextureCache::instance().addImage(fileName);
 }
 
-void ParticleSystem::emit(int n) {
-  if (!planned_) plan();
-  // Where FREE particles start: the node does not move during its update.
-  const Vec2 origin =
-      positionType_ == PositionType::FREE ? getNodeToWorldTransform().apply(Vec2(0, 0)) : Vec2();
-  emitted_ += static_cast<unsigned long>(n);
-  for (int k = 0; k < n; ++k)
-    if (initParticle(particles_[size_t(particleCount_)], origin)) ++particleCount_;
-}
-
 void ParticleSystem::plan() {
   const bool gravity = mode_ == Mode::GRAVITY;
   struct Param {
@@ -187,12 +177,18 @@ void ParticleSystem::plan() {
   lifeVaries_ = lifeVar_ != 0;
   lifeSpread_ = spreadOf(life_, lifeVar_, 0);
   fixedDirection_ = angleVar_ == 0;
+  // Whether a particle may spin or have pull; the update and the draw skip
+  // both for a system whose live particles can have neither.
+  spins_ = startSpin_ != 0 || startSpinVar_ != 0 || endSpin_ != 0 || endSpinVar_ != 0;
+  pulls_ = gravity &&
+           (radialAccel_ != 0 || radialAccelVar_ != 0 || tangentialAccel_ != 0 || tangentialAccelVar_ != 0);
   const float a = degToRad(angle_);
   direction_ = Vec2(std::cos(a), std::sin(a));
   planned_ = true;
 }
 
-bool ParticleSystem::initParticle(Particle& out, Vec2 origin) {
+// Inline: it is the body of emit's loop, and the call cost a tenth of it.
+[[gnu::always_inline]] inline bool ParticleSystem::initParticle(Particle& out, Vec2 origin) {
   // Worked out in locals and stored once at the end: the compiler cannot
   // tell that `out` shares no memory with this system, and would otherwise
   // load the generator and every parameter again after each store.
@@ -224,7 +220,6 @@ bool ParticleSystem::initParticle(Particle& out, Vec2 origin) {
       endSize_ == START_SIZE_EQUAL_TO_END_SIZE ? 0.0f : (std::max(0.0f, v[kEndSize]) - startS) / ttl;
   p.rotation = v[kStartSpin];
   p.deltaRotation = (v[kEndSpin] - v[kStartSpin]) / ttl;
-  spin_ = spin_ || p.rotation != 0 || p.deltaRotation != 0;
 
   switch (positionType_) {
     case PositionType::FREE:
@@ -247,7 +242,6 @@ bool ParticleSystem::initParticle(Particle& out, Vec2 origin) {
     p.dir = unit * v[kSpeed];
     p.radialAccel = v[kRadialAccel];
     p.tangentialAccel = v[kTangentialAccel];
-    pull_ = pull_ || p.radialAccel != 0 || p.tangentialAccel != 0;
   } else {
     p.radius = v[kStartRadius];
     p.deltaRadius =
@@ -257,6 +251,18 @@ bool ParticleSystem::initParticle(Particle& out, Vec2 origin) {
   }
   out = p;
   return true;
+}
+
+void ParticleSystem::emit(int n) {
+  if (!planned_) plan();
+  // Where FREE particles start: the node does not move during its update.
+  const Vec2 origin =
+      positionType_ == PositionType::FREE ? getNodeToWorldTransform().apply(Vec2(0, 0)) : Vec2();
+  emitted_ += static_cast<unsigned long>(n);
+  spin_ = spin_ || spins_;
+  pull_ = pull_ || pulls_;
+  for (int k = 0; k < n; ++k)
+    if (initParticle(particles_[size_t(particleCount_)], origin)) ++particleCount_;
 }
 
 void ParticleSystem::update(float dt) {
@@ -285,14 +291,14 @@ void ParticleSystem::update(float dt) {
   // The pool and the system's constants in locals: stores to a particle
   // would otherwise make the compiler load them again for the next one.
   Particle* const particles = particles_.data();
-  int count = particleCount_;
+  Particle* end = particles + particleCount_;
   const bool gravityMode = mode_ == Mode::GRAVITY;
   const bool pull = pull_;
   const bool spin = spin_;
   const Vec2 gravity = gravity_;
-  int i = 0;
-  while (i < count) {
-    Particle& p = particles[i];
+  Particle* next = particles;
+  while (next != end) {
+    Particle& p = *next;
     p.timeToLive -= dt;
     if (p.timeToLive > 0) {
       if (gravityMode) {
@@ -319,13 +325,14 @@ void ParticleSystem::update(float dt) {
       p.color.a += p.deltaColor.a * dt;
       p.size = std::max(0.0f, p.size + p.deltaSize * dt);
       if (spin) p.rotation += p.deltaRotation * dt;
-      ++i;
+      ++next;
     } else {
       // Keep the live particles packed at the front of the pool.
-      if (i != count - 1) p = particles[count - 1];
-      --count;
+      --end;
+      if (next != end) p = *end;
     }
   }
+  const int count = int(end - particles);
   particleCount_ = count;
   if (count == 0) pull_ = spin_ = false;
 

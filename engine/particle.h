@@ -134,7 +134,7 @@ class ParticleSystem : public Node {
   void emit(int n);
   // origin: the node's origin in the world, for FREE particles (worked out
   // once per update, not once per particle). False, and p left as it was,
-  // for a particle born without life.
+  // for a particle born without life. Inline in particle.cpp, for emit.
   bool initParticle(Particle& p, Vec2 origin);
   uint32_t random_ = 1;  // the system's own generator's state (see draw)
 
@@ -188,6 +188,8 @@ class ParticleSystem : public Node {
   bool lifeVaries_ = false;
   // The angle has no variance: every particle's unit direction (gravity).
   bool fixedDirection_ = false;
+  // The parameters can give a particle spin, or radial or tangential pull.
+  bool spins_ = false, pulls_ = false;
   Vec2 direction_;
   // Whether a live particle may have radial or tangential pull: without,
   // the update skips the test for every particle.
