@@ -171,7 +171,7 @@ void ParticleSystem::plan() {
   static_assert(std::size(params) == kValues);
   spreadCount_ = 0;
   for (const Param& q : params) {
-    base_[q.value] = q.base;
+    values_[q.value] = q.base;
     if (q.used && q.variance != 0) spreads_[spreadCount_++] = spreadOf(q.base, q.variance, q.value);
   }
   lifeVaries_ = lifeVar_ != 0;
@@ -200,8 +200,8 @@ void ParticleSystem::plan() {
     random_ = x;
     return false;
   }
-  float v[kValues];
-  std::copy(std::begin(base_), std::end(base_), v);
+  // The values without a variance stay at their bases from the plan.
+  float* const v = values_;
   for (int k = 0; k < spreadCount_; ++k) v[spreads_[k].value] = draw(spreads_[k], x);
   random_ = x;
 

@@ -181,7 +181,9 @@ class ParticleSystem : public Node {
   static float draw(const Spread& s, uint32_t& x);
   void plan();
   bool planned_ = false;
-  float base_[kValues] = {};
+  // Each value's base, with the last particle's draws written over those
+  // that vary: a new particle overwrites just those.
+  float values_[kValues] = {};
   Spread spreads_[kValues];  // the drawn values, in the order they are drawn
   int spreadCount_ = 0;
   Spread lifeSpread_;
