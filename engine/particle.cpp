@@ -29,6 +29,9 @@ float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 
 constexpr UvRect kWholeTexture{};
 
+// The SSE2 forms below load and store a Color4F's four channels at once.
+static_assert(sizeof(Color4F) == 4 * sizeof(float));
+
 // Colour channels to bytes: each channel of c times its factor, clamped to
 // 0..1 and rounded as toByte does. With SSE2 the four go
 // at once (the bytes' saturating packs need no further clamp): the scalar
@@ -53,6 +56,25 @@ constexpr UvRect kWholeTexture{};
 // A draw maps the generator's top 24 bits (every value exactly a float)
 // onto [lo, lo + 2 variance).
 constexpr float kDrawScale = 2.0f / 16777216.0f;
+
+// A particle's start colour and its change per second over its life ttl,
+// from the four drawn channels of each end (clamped to 0..1 first). With
+// SSE2 the four channels go at once, with the same numbers.
+[[gnu::always_inline]] inline void colourRun(const float start[4], const float end[4], float ttl,
+                                             Color4F& colour, Color4F& delta) {
+#if defined(__SSE2__)
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+  const __m128 s = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(start), zero), one);
+  const __m128 e = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(end), zero), one);
+  _mm_storeu_ps(&colour.r, s);
+  _mm_storeu_ps(&delta.r, _mm_div_ps(_mm_sub_ps(e, s), _mm_set1_ps(ttl)));
+#else
+  const float s[4] = {clamp01(start[0]), clamp01(start[1]), clamp01(start[2]), clamp01(start[3])};
+  colour = Color4F(s[0], s[1], s[2], s[3]);
+  delta = Color4F((clamp01(end[0]) - s[0]) / ttl, (clamp01(end[1]) - s[1]) / ttl,
+                  (clamp01(end[2]) - s[2]) / ttl, (clamp01(end[3]) - s[3]) / ttl);
+#endif
+}
 
 }  // namespace
 
@@ -208,11 +230,7 @@ void ParticleSystem::plan() {
   Particle p;
   p.pos = Vec2(v[kPosX], v[kPosY]);
   p.timeToLive = ttl;
-  const Color4F start(clamp01(v[kStartR]), clamp01(v[kStartG]), clamp01(v[kStartB]), clamp01(v[kStartA]));
-  const Color4F end(clamp01(v[kEndR]), clamp01(v[kEndG]), clamp01(v[kEndB]), clamp01(v[kEndA]));
-  p.color = start;
-  p.deltaColor = Color4F((end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl,
-                         (end.a - start.a) / ttl);
+  colourRun(v + kStartR, v + kEndR, ttl, p.color, p.deltaColor);
 
   const float startS = std::max(0.0f, v[kStartSize]);
   p.size = startS;

@@ -166,6 +166,8 @@ class ParticleSystem : public Node {
     kRotatePerSecond,  // radius mode
     kValues
   };
+  // A colour's channels are drawn into four values in a row.
+  static_assert(kStartA == kStartR + 3 && kEndA == kEndR + 3);
   struct Spread {
     float lo = 0, scale = 0;
     uint8_t value = 0;  // which Value it draws
