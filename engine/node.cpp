@@ -8,6 +8,7 @@
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/math.h"
+#include "engine/render.h"
 #include "engine/scheduler.h"
 
 namespace engine {
@@ -144,42 +145,42 @@ Rect Node::getBoundingBox() const {
 void Node::setOpacity(uint8_t o) {
   opacity_ = o;
   uint8_t parentOpacity = 255;
-  if (parent_ && parent_->cascadeOpacity_) parentOpacity = parent_->displayedOpacity_;
+  if (parent_ && parent_->cascadeOpacity_) parentOpacity = parent_->displayed_.a;
   updateDisplayedOpacity(parentOpacity);
 }
 
 void Node::setColor(const Color3B& c) {
   color_ = c;
   Color3B parentColor = Color3B::WHITE;
-  if (parent_ && parent_->cascadeColor_) parentColor = parent_->displayedColor_;
+  if (parent_ && parent_->cascadeColor_) parentColor = parent_->getDisplayedColor();
   updateDisplayedColor(parentColor);
 }
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
-  displayedOpacity_ = static_cast<uint8_t>(opacity_ * parentOpacity / 255);
-  const uint8_t down = cascadeOpacity_ ? displayedOpacity_ : 255;
+  displayed_.a = static_cast<uint8_t>(opacity_ * parentOpacity / 255);
+  const uint8_t down = cascadeOpacity_ ? displayed_.a : 255;
   for (Node* c : children_) c->updateDisplayedOpacity(down);
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
-  displayedColor_.r = static_cast<uint8_t>(color_.r * parentColor.r / 255);
-  displayedColor_.g = static_cast<uint8_t>(color_.g * parentColor.g / 255);
-  displayedColor_.b = static_cast<uint8_t>(color_.b * parentColor.b / 255);
-  const Color3B down = cascadeColor_ ? displayedColor_ : Color3B::WHITE;
+  displayed_.r = static_cast<uint8_t>(color_.r * parentColor.r / 255);
+  displayed_.g = static_cast<uint8_t>(color_.g * parentColor.g / 255);
+  displayed_.b = static_cast<uint8_t>(color_.b * parentColor.b / 255);
+  const Color3B down = cascadeColor_ ? getDisplayedColor() : Color3B::WHITE;
   for (Node* c : children_) c->updateDisplayedColor(down);
 }
 
 void Node::setCascadeOpacityEnabled(bool v) {
   if (cascadeOpacity_ == v) return;
   cascadeOpacity_ = v;
-  const uint8_t down = v ? displayedOpacity_ : 255;
+  const uint8_t down = v ? displayed_.a : 255;
   for (Node* c : children_) c->updateDisplayedOpacity(down);
 }
 
 void Node::setCascadeColorEnabled(bool v) {
   if (cascadeColor_ == v) return;
   cascadeColor_ = v;
-  const Color3B down = v ? displayedColor_ : Color3B::WHITE;
+  const Color3B down = v ? getDisplayedColor() : Color3B::WHITE;
   for (Node* c : children_) c->updateDisplayedColor(down);
 }
 
@@ -220,8 +221,8 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     sortedPrefix_ = children_.size();
   }
   children_.push_back(child);
-  child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
-  child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::WHITE);
+  child->updateDisplayedOpacity(cascadeOpacity_ ? displayed_.a : 255);
+  child->updateDisplayedColor(cascadeColor_ ? getDisplayedColor() : Color3B::WHITE);
   if (running_) {
     child->onEnter();
     // A node added to a live scene has no transition to wait for.
@@ -464,6 +465,22 @@ size_t Node::getNumberOfRunningActions() const {
 
 // --- drawing -------------------------------------------------------------
 
+// Inline in visit's loops: most of a frame's nodes are leaves drawn here.
+[[gnu::always_inline]] inline void Node::visitChild(Node& child, Renderer& renderer, const Affine& world) {
+  if (!child.children_.empty() || child.overridesVisit_) {
+    child.visit(renderer, world);
+    return;
+  }
+  // A leaf is drawn here: the same as its own visit, without the call.
+  if (!child.visible_) return;
+  const Affine& local = child.nodeToParent();
+  if (child.quad_)
+    renderer.straightQuad(&child, *child.quad_, world, local, child.contentSize_.width,
+                          child.contentSize_.height, child.displayed_);
+  else
+    child.draw(renderer, world * local);
+}
+
 void Node::visit(Renderer& renderer, const Affine& parentTransform) {
   if (!visible_) return;
   const Affine world = parentTransform * nodeToParent();
@@ -477,15 +494,6 @@ void Node::visit(Renderer& renderer, const Affine& parentTransform) {
   for (; i < n && children_[i]->localZOrder_ < 0; ++i) visitChild(*children_[i], renderer, world);
   draw(renderer, world);
   for (; i < n; ++i) visitChild(*children_[i], renderer, world);
-}
-
-void Node::visitChild(Node& child, Renderer& renderer, const Affine& world) {
-  // A leaf is drawn here: the same as its own visit, without the call.
-  if (child.children_.empty() && !child.overridesVisit_) {
-    if (child.visible_) child.draw(renderer, world * child.nodeToParent());
-  } else {
-    child.visit(renderer, world);
-  }
 }
 
 void Node::draw(Renderer&, const Affine&) {}
