@@ -98,8 +98,9 @@ void Node::updateTransform() const {
       sn = rotationSin_;
     } else if (rotation_ != 0) {
       const float rad = degToRad(rotation_);
-      cs = std::cos(rad);
-      sn = std::sin(rad);
+      cs = rotationCos_ = std::cos(rad);
+      sn = rotationSin_ = std::sin(rad);
+      rotationTrig_ = true;
     }
     transform_ = nodeTransform(cs, sn, scaleX_, scaleY_, position_, ap, ignoreAnchor_);
   }

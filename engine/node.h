@@ -267,8 +267,11 @@ class Node : public Ref {
   // that quad itself, with no call to draw. Points into the node.
   const QuadLook* quad_ = nullptr;
   mutable bool dirty_ = true;
-  bool rotationTrig_ = false;  // rotationCos_/Sin_ hold the angle's cosine and sine
-  float rotationCos_ = 1, rotationSin_ = 0;
+  // rotationCos_/Sin_ hold the angle's cosine and sine: given with it, or
+  // worked out by updateTransform and kept until the angle changes (a node
+  // that moves but does not turn needs no sine again).
+  mutable bool rotationTrig_ = false;
+  mutable float rotationCos_ = 1, rotationSin_ = 0;
   mutable Affine transform_;
   void updateTransform() const;
   static void visitChild(Node& child, Renderer& renderer, const Affine& world);
