@@ -87,25 +87,28 @@ inline Affine nodeTransform(float cs, float sn, float sx, float sy, Vec2 pos, Ve
 
 }  // namespace
 
-void Node::updateTransform() const {
+void Node::keepRotationTrig() const {
+  const float rad = degToRad(rotation_);
+  rotationCos_ = std::cos(rad);
+  rotationSin_ = std::sin(rad);
+  rotationTrig_ = true;
+}
+
+// Inline in the walk, which renews most of a frame's transforms; the sine
+// of a new angle is worked out out of line.
+[[gnu::always_inline]] inline void Node::renewTransform() const {
+  if (!rotationTrig_ && rotation_ != 0) keepRotationTrig();
   const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
-  if (!rotationTrig_ && rotation_ == 0 && scaleX_ == 1 && scaleY_ == 1) {
-    transform_ = nodeTransform(1, 0, 1, 1, position_, ap, ignoreAnchor_);
+  if (!rotationTrig_ && scaleX_ == 1 && scaleY_ == 1) {
+    transform_ = nodeTransform(1, 0, 1, 1, position_, ap, ignoreAnchor_);  // most nodes never turn
   } else {
-    float cs = 1, sn = 0;  // most nodes never turn: no sine for them
-    if (rotationTrig_) {
-      cs = rotationCos_;
-      sn = rotationSin_;
-    } else if (rotation_ != 0) {
-      const float rad = degToRad(rotation_);
-      cs = rotationCos_ = std::cos(rad);
-      sn = rotationSin_ = std::sin(rad);
-      rotationTrig_ = true;
-    }
+    const float cs = rotationTrig_ ? rotationCos_ : 1, sn = rotationTrig_ ? rotationSin_ : 0;
     transform_ = nodeTransform(cs, sn, scaleX_, scaleY_, position_, ap, ignoreAnchor_);
   }
   dirty_ = false;
 }
+
+void Node::updateTransform() const { renewTransform(); }
 
 Affine Node::getNodeToWorldTransform() const {
   Affine t = nodeToParent();
@@ -474,7 +477,8 @@ size_t Node::getNumberOfRunningActions() const {
   }
   // A leaf is drawn here: the same as its own visit, without the call.
   if (!child.visible_) return;
-  const Affine& local = child.nodeToParent();
+  if (child.dirty_) child.renewTransform();
+  const Affine& local = child.transform_;
   if (child.quad_)
     renderer.straightQuad(&child, *child.quad_, world, local, child.contentSize_.width,
                           child.contentSize_.height, child.displayed_);

@@ -274,6 +274,8 @@ class Node : public Ref {
   mutable float rotationCos_ = 1, rotationSin_ = 0;
   mutable Affine transform_;
   void updateTransform() const;
+  void renewTransform() const;    // updateTransform's body, inline in node.cpp
+  void keepRotationTrig() const;  // the cosine and sine of rotation_, kept
   static void visitChild(Node& child, Renderer& renderer, const Affine& world);
   // Set once the node has had a timer or an action, so that only such
   // nodes search the scheduler's lists when they die.
