@@ -18,35 +18,44 @@ constexpr float kRestingSpeed = 0.25f;   // m/s, wrecks and stones at rest
 constexpr float kShotDownSpeed = 15.0f;  // m/s
 constexpr float kShotDownTilt = 60.0f;   // degrees
 
-// What the walk asks of each kind of body, by its tag: one look-up per body
-// instead of a row of comparisons.
-enum class Rest : uint8_t { Never, Wreck, Stone };
-struct SweepRule {
-  // Off the screen it stays: pilots (their parts fall where they will) and
-  // what the game places (the cannon, the shield).
-  bool staysWhenLost = false;
-  // Below the ground counts as off the screen (all but helicopters, which
-  // the walk brings down there instead).
-  bool groundIsLost = true;
-  Rest rest = Rest::Never;  // the rule that takes it once it has come to rest
+// What the walk does with each kind of body, by its tag: one look-up per
+// body for both the sweep's rule and the sync's steps, and one test that
+// lets the bodies that can never be swept (pilots' parts, the cannon) skip
+// the sweep's tests altogether.
+enum Check : uint8_t {
+  kLosable = 1,     // off the screen it goes (not pilots, whose parts fall
+                    // where they will, nor what the game places)
+  kGroundLost = 2,  // below the ground counts as off the screen (all but
+                    // helicopters, which the walk brings down there instead)
+  kRestWreck = 4,   // goes once at rest (the wreck's rule)
+  kRestStone = 8,   // goes once at rest (the stone's rule)
+  kShieldKind = 16  // goes while the shield is hidden
+};
+struct Plan {
+  uint8_t checks = kLosable | kGroundLost;  // Check bits; 0: never swept
+  uint8_t sync = 0;                         // physics::syncSteps of the same tag
 };
 
 constexpr int kRuleCount = tagRiderLegRight + 1;
-constexpr std::array<SweepRule, kRuleCount> makeRules() {
-  std::array<SweepRule, kRuleCount> rules{};
+constexpr std::array<Plan, kRuleCount> makePlans() {
+  std::array<Plan, kRuleCount> plans{};
   for (int tag = 0; tag < kRuleCount; ++tag) {
-    SweepRule& r = rules[size_t(tag)];
-    r.staysWhenLost = isPilotTag(tag) || tag == tagCannon || tag == tagShield;
-    r.groundIsLost = tag != tagHelicopter;
-    r.rest = tag == tagWreck ? Rest::Wreck : tag == tagStone ? Rest::Stone : Rest::Never;
+    Plan& p = plans[size_t(tag)];
+    const bool stays = isPilotTag(tag) || tag == tagCannon || tag == tagShield;
+    p.checks = uint8_t((stays ? 0 : kLosable) | (tag != tagHelicopter ? kGroundLost : 0) |
+                       (tag == tagWreck ? kRestWreck : 0) | (tag == tagStone ? kRestStone : 0) |
+                       (tag == tagShield ? kShieldKind : 0));
+    if (stays && tag != tagShield) p.checks = 0;  // nothing else to test
+    p.sync = physics::syncSteps(tag);
   }
-  return rules;
+  return plans;
 }
-constexpr std::array<SweepRule, kRuleCount> kRules = makeRules();
-constexpr SweepRule kOtherRule{};  // a tag outside the table
+constexpr std::array<Plan, kRuleCount> kPlans = makePlans();
+// A tag outside the table: swept like a shot, synced with its angle.
+constexpr Plan kOtherPlan{kLosable | kGroundLost, physics::syncSteps(-1)};
 
-inline const SweepRule& ruleOf(int tag) {
-  return tag >= 0 && tag < kRuleCount ? kRules[size_t(tag)] : kOtherRule;
+inline const Plan& planOf(int tag) {
+  return static_cast<unsigned>(tag) < unsigned(kRuleCount) ? kPlans[size_t(tag)] : kOtherPlan;
 }
 
 // True when a wreck piece (wreck) or a stone has come to rest where it
@@ -76,11 +85,15 @@ void BodySweep::run(BattleWorld& world, const Frame& frame, const ShotDown& onSh
   destroy_.clear();
   shots_.clear();
   downed_.clear();
-  margin_ = float(static_cast<int>(frame.win.width * layout::kHelicopterWidth * 0.5 + 10));
-  ceiling_ = 2.0f * frame.win.height;  // helicopters start at most 1.13 H up
+  const float margin = float(static_cast<int>(frame.win.width * layout::kHelicopterWidth * 0.5 + 10));
+  // Far above the screen nothing comes back: shells, rockets and bullets
+  // fly straight on for ever, and a shell fired straight up never crosses
+  // the side margins, so without the ceiling it would stay in the world.
+  const float ceiling = 2.0f * frame.win.height;  // helicopters start at most 1.13 H up
   // The screen's edges, tested against where each sprite was last placed.
-  const float right = frame.win.width + margin_, left = -margin_, ground = frame.ground;
+  const float right = frame.win.width + margin, left = -margin, ground = frame.ground;
   const float winWidth = world.winSize().width;
+  const bool shieldHidden = !frame.shieldShown;
   b2Body* const groundBody = world.ground();
 
   for (b2Body* b = world.world()->GetBodyList(); b; b = b->GetNext()) {
@@ -88,21 +101,28 @@ void BodySweep::run(BattleWorld& world, const Frame& frame, const ShotDown& onSh
     if (!entity) continue;
     engine::Node& sprite = *entity->node;
     const int kind = entity->kind;
-    const SweepRule& rule = ruleOf(kind);
-    const float x = sprite.getPositionX(), y = sprite.getPositionY();
-    // Far above the screen nothing comes back: shells, rockets and bullets
-    // fly straight on for ever, and a shell fired straight up never crosses
-    // the side margins, so without the ceiling it would stay in the world.
-    const bool lost = x > right || x < left || (y < ground && rule.groundIsLost) || y > ceiling_;
-    if ((lost && !rule.staysWhenLost) || (kind == tagShield && !frame.shieldShown) ||
-        (rule.rest != Rest::Never && atRest(*b, rule.rest == Rest::Wreck, y, ground, groundBody))) {
-      destroy_.push_back(b);
+    const Plan& plan = planOf(kind);
+    if (const uint8_t checks = plan.checks) {
+      const float x = sprite.getPositionX(), y = sprite.getPositionY();
+      const bool lost = (checks & kLosable) &&
+                        (x > right || x < left || y > ceiling || (y < ground && (checks & kGroundLost)));
+      if (lost || ((checks & kShieldKind) && shieldHidden) ||
+          ((checks & (kRestWreck | kRestStone)) && atRest(*b, checks & kRestWreck, y, ground, groundBody))) {
+        destroy_.push_back(b);
+        continue;
+      }
+    }
+    // The sync follows the sprite's tag, which is the body's kind unless
+    // the sprite was given another since.
+    const int tag = sprite.getTag();
+    const uint8_t steps = tag == kind ? plan.sync : physics::syncSteps(tag);
+    if (!entity->flies) {
+      physics::syncBody(*b, sprite, steps, winWidth);
       continue;
     }
     int shotIndex = -1;
-    if (entity->flies && flyHelicopter(b, static_cast<Helicopter&>(sprite), frame, onShotDown, shotIndex))
-      continue;
-    physics::syncBody(*b, sprite, sprite.getTag(), winWidth);
+    if (flyHelicopter(b, static_cast<Helicopter&>(sprite), frame, onShotDown, shotIndex)) continue;
+    physics::syncBody(*b, sprite, steps, winWidth);
     if (shotIndex >= 0) shots_[static_cast<size_t>(shotIndex)].heliRotation = sprite.getRotation();
   }
 }

@@ -68,8 +68,6 @@ class BodySweep {
   bool flyHelicopter(b2Body* b, Helicopter& heli, const Frame& frame, const ShotDown& onShotDown,
                      int& shotIndex);
 
-  float margin_ = 0;   // off-screen margin at the sides, points
-  float ceiling_ = 0;  // off-screen height, points
   std::vector<b2Body*> destroy_;
   std::vector<HeliShot> shots_;
   std::vector<Downed> downed_;

@@ -8,8 +8,34 @@
 
 namespace {
 
-bool isProjectileTag(int t) { return t == tagHeliBullet || t == tagCannonShell || t == tagRocket; }
-bool isCannonFireTag(int t) { return t == tagCannonShell || t == tagRocket; }
+// What each kind of body can take part in, by its tag: one look-up per body
+// of a record, and one test that passes over the records that can neither
+// hit nor hurt (most of a frame's: wrecks and pilots' parts on each other).
+enum Role : uint8_t {
+  kProjectile = 1,  // shell, rocket, helicopter bullet: hit by whatever it touches
+  kCannonFire = 2,  // shell, rocket: hits a pilot part it touches
+  kRocketRole = 4,  // hits a helicopter it touches
+  kHeliRole = 8,
+  kPilotPart = 16,
+  kCannonRole = 32,  // each record touching it costs the cannon life
+};
+constexpr uint8_t kMatters = kProjectile | kCannonRole;
+
+constexpr int kRoleTags = tagRiderLegRight + 1;
+struct Roles {
+  uint8_t byTag[kRoleTags] = {};
+  constexpr Roles() {
+    for (int t = 0; t < kRoleTags; ++t)
+      byTag[t] = uint8_t((t == tagHeliBullet || t == tagCannonShell || t == tagRocket ? kProjectile : 0) |
+                         (t == tagCannonShell || t == tagRocket ? kCannonFire : 0) |
+                         (t == tagRocket ? kRocketRole : 0) | (t == tagHelicopter ? kHeliRole : 0) |
+                         (isPilotPartTag(t) ? kPilotPart : 0) | (t == tagCannon ? kCannonRole : 0));
+  }
+};
+constexpr Roles kRoles{};
+inline uint8_t rolesOf(int tag) {
+  return static_cast<unsigned>(tag) < unsigned(kRoleTags) ? kRoles.byTag[tag] : 0;
+}
 
 CollisionResolver::HitKind kindOfTag(int tag) {
   using K = CollisionResolver::HitKind;
@@ -45,15 +71,17 @@ CollisionResolver::Events CollisionResolver::resolve(const ContactListener& reco
     const Entity* ea = physics::entityOf(A);
     const Entity* eb = physics::entityOf(B);
     if (!ea || !eb) continue;
-    const int ta = ea->kind, tb = eb->kind;
-    if (isProjectileTag(ta)) add(A);
-    if (isProjectileTag(tb)) add(B);
-    if (ta == tagRocket && tb == tagHelicopter) add(B);
-    if (tb == tagRocket && ta == tagHelicopter) add(A);
-    if (isCannonFireTag(ta) && isPilotPartTag(tb)) add(B);
-    if (isCannonFireTag(tb) && isPilotPartTag(ta)) add(A);
+    const uint8_t ra = rolesOf(ea->kind), rb = rolesOf(eb->kind);
+    // Neither a shot nor the cannon: nothing to collect, nothing to charge.
+    if (!((ra | rb) & kMatters)) continue;
+    if (ra & kProjectile) add(A);
+    if (rb & kProjectile) add(B);
+    if ((ra & kRocketRole) && (rb & kHeliRole)) add(B);
+    if ((rb & kRocketRole) && (ra & kHeliRole)) add(A);
+    if ((ra & kCannonFire) && (rb & kPilotPart)) add(B);
+    if ((rb & kCannonFire) && (ra & kPilotPart)) add(A);
     if (n > 3) break;
-    if (ta == tagCannon || tb == tagCannon) out.cannonDamage += kLifePerRecord;
+    if ((ra | rb) & kCannonRole) out.cannonDamage += kLifePerRecord;
   }
 
   for (int i = 0; i < n; ++i) {

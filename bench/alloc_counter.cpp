@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +27,10 @@ namespace {
 // not used (no ->Threads()).
 long g_new = 0;
 long g_malloc = 0;
+// Bytes malloc has handed out and not had back (usable sizes), and the most
+// since the last resetPeakHeap.
+long g_inUse = 0;
+long g_peakInUse = 0;
 
 // Site recording (startSiteRecording): one stack per top-level allocation.
 constexpr int kStackDepth = 28;
@@ -67,8 +73,14 @@ std::size_t liveSlot(const void* p) {
   return (reinterpret_cast<std::uintptr_t>(p) >> 4) * 2654435761u % kLiveSlots;
 }
 
+// Its own guard, not g_inside: operator new's blocks come through malloc
+// with g_inside set, and they are most of what the game keeps.
+bool g_inLive = false;
+
 [[maybe_unused]] void liveAdd(void* p, std::size_t n) {
-  if (!g_liveOn || !p || g_inside || g_stackCount >= g_maxStacks) return;
+  if (!g_liveOn || !p || g_inLive || g_stackCount >= g_maxStacks) return;
+  g_inLive = true;
+  const bool was = g_inside;
   g_inside = true;
   const int stack = g_stackCount++;
   g_stacks[stack].n = backtrace(g_stacks[stack].pc, kStackDepth);
@@ -77,7 +89,8 @@ std::size_t liveSlot(const void* p) {
       g_live[i] = LiveBlock{p, stack, n};
       break;
     }
-  g_inside = false;
+  g_inside = was;
+  g_inLive = false;
 }
 
 [[maybe_unused]] void liveForget(void* p) {
@@ -144,10 +157,21 @@ extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
 extern "C" void __libc_free(void*);
+namespace {
+void gained(void* p) {
+  if (!p) return;
+  g_inUse += long(malloc_usable_size(p));
+  g_peakInUse = std::max(g_peakInUse, g_inUse);
+}
+void lost(void* p) {
+  if (p) g_inUse -= long(malloc_usable_size(p));
+}
+}  // namespace
 extern "C" void* malloc(std::size_t n) {
   ++g_malloc;
   recordSite();
   void* p = __libc_malloc(n);
+  gained(p);
   liveAdd(p, n);
   return p;
 }
@@ -155,6 +179,7 @@ extern "C" void* calloc(std::size_t n, std::size_t s) {
   ++g_malloc;
   recordSite();
   void* p = __libc_calloc(n, s);
+  gained(p);
   liveAdd(p, n * s);
   return p;
 }
@@ -162,19 +187,43 @@ extern "C" void* realloc(void* p, std::size_t n) {
   ++g_malloc;
   recordSite();
   liveForget(p);
+  lost(p);
   void* q = __libc_realloc(p, n);
+  // A failed realloc leaves p where it was.
+  gained(q ? q : (n ? p : nullptr));
   liveAdd(q, n);
   return q;
 }
 extern "C" void free(void* p) {
   liveForget(p);
+  lost(p);
   __libc_free(p);
+}
+// Aligned blocks come back through free too, so they are counted in.
+extern "C" void* __libc_memalign(std::size_t, std::size_t);
+extern "C" void* memalign(std::size_t align, std::size_t n) {
+  ++g_malloc;
+  recordSite();
+  void* p = __libc_memalign(align, n);
+  gained(p);
+  liveAdd(p, n);
+  return p;
+}
+extern "C" void* aligned_alloc(std::size_t align, std::size_t n) { return memalign(align, n); }
+extern "C" int posix_memalign(void** out, std::size_t align, std::size_t n) {
+  if (align % sizeof(void*) != 0 || (align & (align - 1)) != 0) return EINVAL;
+  void* p = memalign(align, n);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
 }
 #endif
 
 namespace flakbench {
 
 AllocCounts allocCounts() { return AllocCounts{g_new, g_malloc}; }
+HeapBytes heapBytes() { return HeapBytes{g_inUse, g_peakInUse}; }
+void resetPeakHeap() { g_peakInUse = g_inUse; }
 bool countsMalloc() { return FLAK_BENCH_COUNT_MALLOC != 0; }
 
 void startSiteRecording(int maxStacks) {

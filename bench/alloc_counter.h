@@ -13,6 +13,15 @@ struct AllocCounts {
 
 AllocCounts allocCounts();
 
+// malloc's usable bytes handed out and not yet freed, and the most at any
+// instant since resetPeakHeap (0 when malloc is not counted).
+struct HeapBytes {
+  long inUse = 0;
+  long peak = 0;
+};
+HeapBytes heapBytes();
+void resetPeakHeap();
+
 // Where allocations come from: while recording, every counted allocation
 // keeps its call stack (in room made by startSiteRecording, so recording
 // itself allocates nothing); printSites then prints the most frequent

@@ -427,13 +427,19 @@ int waveSpeedMode(const std::vector<int>& waves) {
   return 0;
 }
 
-long residentKb() {
-  long pages = 0, resident = 0;
+// The resident size in KB; `fileKb`, when given, gets the part of it that
+// is mapped files (code and data of the program and its libraries, paged
+// in as new paths run), the rest being the heap, stacks and other
+// anonymous memory.
+long residentKb(long* fileKb = nullptr) {
+  long pages = 0, resident = 0, shared = 0;
   if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    if (std::fscanf(f, "%ld %ld %ld", &pages, &resident, &shared) != 3) resident = shared = 0;
     std::fclose(f);
   }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+  const long kb = sysconf(_SC_PAGESIZE) / 1024;
+  if (fileKb) *fileKb = shared * kb;
+  return resident * kb;
 }
 
 // Memory over a long run: the built-in player plays from the main menu
@@ -458,6 +464,7 @@ int memoryMode(const std::string& mode, int minutes) {
   auto* headless = g_engine->headless();
   const long start = residentKb();
   long peak = start;
+  flakbench::resetPeakHeap();
   std::printf("%s, %d simulated minutes; resident size (MB) each minute:\n", mode.c_str(), minutes);
   for (int m = 1; m <= minutes; ++m) {
     if (m == g_liveMinute) flakbench::startLiveRecording();
@@ -469,16 +476,22 @@ int memoryMode(const std::string& mode, int minutes) {
     }
     const long now = residentKb();
     peak = std::max(peak, now);
-    std::printf("  minute %3d: %7.1f MB%s", m, double(now) / 1024, m % 5 == 0 ? "\n" : "");
+    std::printf("  minute %3d: %7.1f MB%s", m, double(now) / 1024, m % 5 == 0 && !g_heapDetail ? "\n" : "");
     if (m == g_liveMinute) {
       std::printf("\nminute %d: ", m);
       flakbench::printLive(12, 7);
     }
     if (g_heapDetail) {
       const struct mallinfo2 mi = mallinfo2();
-      std::printf("    heap: %.2f MB in use, %.2f MB held by the allocator (%.2f MB free in it)\n",
-                  double(mi.uordblks) / 1048576, double(mi.arena + mi.hblkhd) / 1048576,
-                  double(mi.fordblks) / 1048576);
+      long fileKb = 0;
+      residentKb(&fileKb);
+      const flakbench::HeapBytes heap = flakbench::heapBytes();
+      std::printf(
+          "    heap: %.2f MB in use (most this minute %.2f), %.2f MB held by the allocator (%.2f MB free in "
+          "it); %.1f MB of the resident size is mapped files\n",
+          double(mi.uordblks) / 1048576, double(heap.peak) / 1048576, double(mi.arena + mi.hblkhd) / 1048576,
+          double(mi.fordblks) / 1048576, double(fileKb) / 1024);
+      flakbench::resetPeakHeap();
     }
     std::fflush(stdout);
   }

@@ -1,5 +1,6 @@
 #include "bench/bench_engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,9 +34,16 @@ BenchEngine::BenchEngine() : BenchEngine(nullptr) {}
 BenchEngine::BenchEngine(std::unique_ptr<engine::Backend> (*makeBackend)(const std::string& writableDir)) {
   tempDir_ = makeTempDir();
   if (tempDir_.empty()) return;
+  logLines.reserve(kKeptLogLines);
+  firstMissing_.reserve(256);
   engine::setLogSink([this](const std::string& line) {
-    // Bounded: a benchmark that logs every frame must not grow without end.
-    if (logLines.size() < 1000) logLines.push_back(line);
+    // A figure taken with a picture or the font missing measures a
+    // different frame: such lines are counted wherever they come.
+    if (line.find("missing file") != std::string::npos || line.find("cannot load") != std::string::npos ||
+        line.find("cannot open font") != std::string::npos) {
+      if (missingFiles_++ == 0) firstMissing_.assign(line, 0, std::min<std::size_t>(line.size(), 255));
+    }
+    if (logLines.size() < kKeptLogLines) logLines.push_back(line);
   });
 
   std::unique_ptr<engine::Backend> backend;
@@ -69,19 +77,10 @@ bool BenchEngine::setUpView() {
 }
 
 BenchEngine::~BenchEngine() {
-  // A figure taken with a picture or the font missing measures a different
-  // frame: say so where the figures are read.
-  int missing = 0;
-  const std::string* first = nullptr;
-  for (const std::string& l : logLines)
-    if (l.find("missing file") != std::string::npos || l.find("cannot load") != std::string::npos ||
-        l.find("cannot open font") != std::string::npos) {
-      if (!first) first = &l;
-      ++missing;
-    }
-  if (missing)
-    std::fprintf(stderr, "bench: %d log lines about missing or unreadable files, the first: %s\n", missing,
-                 first->c_str());
+  // Said where the figures are read.
+  if (missingFiles_)
+    std::fprintf(stderr, "bench: %d log lines about missing or unreadable files, the first: %s\n",
+                 missingFiles_, firstMissing_.c_str());
   engine::Director::getInstance()->reset();
   engine::AutoreleasePool::instance().clear();
   engine::setLogSink(nullptr);

@@ -4,7 +4,9 @@
 // directory, a 960x640 view with the
 // fixed-height 960x640 design, and the game's pictures from resources/ipad
 // (FLAK_RESOURCES when set, else the source tree's resources/). Log lines
-// are kept, not printed, so a benchmark's table stays readable.
+// are kept, not printed, so a benchmark's table stays readable; lines about
+// missing or unreadable files are counted and the first one is kept.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,10 @@ class BenchEngine {
   // Drops the running scene and the caches (between benchmark scenes).
   void resetScene();
 
+  // The first kKeptLogLines lines the engine logged, in room made at the
+  // start: a long run logs a line at every kill, and its record must not
+  // grow the process it measures.
+  static constexpr std::size_t kKeptLogLines = 200;
   std::vector<std::string> logLines;
 
  private:
@@ -47,6 +53,8 @@ class BenchEngine {
   engine::Backend* backend_ = nullptr;  // owned by the director
   engine::HeadlessBackend* headless_ = nullptr;
   std::vector<engine::InputEvent> events_;
+  int missingFiles_ = 0;
+  std::string firstMissing_;
 };
 
 }  // namespace flakbench

@@ -9,10 +9,6 @@
 namespace engine {
 
 namespace {
-// Frame times summed in float land a hair short of the duration (thirty
-// frames of 1/60 s against 0.5 s); this much short still counts as done.
-constexpr float kDoneEps = 1e-5f;
-
 // Rounded half away from zero (as lround) and clamped to a byte, without a
 // call to lround per channel of every tint of every frame. The sum is taken
 // in double, where v + 0.5 is exact for a float v, so no value just under
@@ -53,8 +49,6 @@ void ActionInterval::step(float dt) {
   if (isDone()) t = 1.0f;
   update(t);
 }
-
-bool ActionInterval::isDone() const { return elapsed_ + kDoneEps >= duration_; }
 
 void ActionInstant::startWithTarget(Node* target) {
   Action::startWithTarget(target);
@@ -212,9 +206,14 @@ void TintTo::startWithTarget(Node* t) {
   from_ = t->getColor();
 }
 void TintTo::update(float t) {
-  if (target_)
-    target_->setColor(
-        Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)));
+  if (!target_) return;
+  // Most tints go from grey to grey (white to black, a wreck's): a channel
+  // that goes the way of the one before it gets the same byte without the
+  // sum again.
+  const uint8_t r = lerpByte(from_.r, to_.r, t);
+  const uint8_t g = from_.g == from_.r && to_.g == to_.r ? r : lerpByte(from_.g, to_.g, t);
+  const uint8_t b = from_.b == from_.g && to_.b == to_.g ? g : lerpByte(from_.b, to_.b, t);
+  target_->setColor(Color3B(r, g, b));
 }
 Action* TintTo::clone() const { return TintTo::create(duration_, to_.r, to_.g, to_.b); }
 

@@ -46,9 +46,15 @@ class FiniteTimeAction : public Action {
 
 class ActionInterval : public FiniteTimeAction {
  public:
+  // Frame times summed in float land a hair short of the duration (thirty
+  // frames of 1/60 s against 0.5 s); this much short still counts as done.
+  static constexpr float kDoneEps = 1e-5f;
+
   void startWithTarget(Node* target) override;
   void step(float dt) override;
-  bool isDone() const override;
+  // Final: every interval is done by its time alone, so a step (and the
+  // scheduler, through an interval) asks without a virtual call.
+  bool isDone() const final { return elapsed_ + kDoneEps >= duration_; }
   float getElapsed() const { return elapsed_; }
 
  protected:

@@ -5,6 +5,7 @@
 
 #include "engine/application.h"
 #include "engine/file_utils.h"
+#include "engine/heap.h"
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/log.h"
@@ -165,6 +166,7 @@ void Director::finishTransition() {
   if (old) {
     cleanupTree(old);
     old->release();  // the old scene's destructors run here
+    returnFreeHeap();
   }
 }
 

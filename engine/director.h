@@ -4,7 +4,8 @@
 //
 // Scene replacement through a fade of d seconds: the old scene fades to
 // black over d/2, the new one fades in over d/2, input is ignored meanwhile,
-// and the old scene is released at the end (its destructors run then).
+// and the old scene is released at the end (its destructors run then; its
+// freed pages go back to the system, engine/heap.h).
 #include <functional>
 #include <memory>
 #include <vector>

@@ -49,13 +49,6 @@ Node::~Node() {
 
 // --- transform -----------------------------------------------------------
 
-void Node::setPosition(Vec2 p) {
-  // A body at rest sets the same place every frame: keep the transform.
-  if (p.x == position_.x && p.y == position_.y) return;
-  position_ = p;
-  dirty_ = true;
-}
-
 void Node::setAnchorPoint(Vec2 a) {
   anchor_ = a;
   dirty_ = true;

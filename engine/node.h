@@ -35,7 +35,14 @@ class Node : public Ref {
   ~Node() override;
 
   // --- transform -------------------------------------------------------
-  virtual void setPosition(Vec2 p);
+  // Not virtual, and inline: no node gives a new place another meaning, and
+  // the battle moves a few hundred sprites to their bodies every frame.
+  void setPosition(Vec2 p) {
+    // A body at rest sets the same place every frame: keep the transform.
+    if (p.x == position_.x && p.y == position_.y) return;
+    position_ = p;
+    dirty_ = true;
+  }
   void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
   const Vec2& getPosition() const { return position_; }
   float getPositionX() const { return position_.x; }

@@ -1,8 +1,15 @@
 #include "engine/particle.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/log.h"
 #include "engine/math.h"
@@ -12,15 +19,54 @@ namespace engine {
 
 namespace {
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// The same as std::clamp(v, 0, 1), as a max and a min: std::clamp's two
+// tests become two branches, these two instructions.
+float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 
 // Rounded to the nearest byte (v is clamped, so + 0.5 and truncation is
 // the rounding, without a call to lround per colour channel).
-uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }
+[[maybe_unused]] uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }
 
 constexpr UvRect kWholeTexture{};
 
+// Colour channels to bytes: each channel of c times its factor, clamped to
+// 0..1 and rounded as toByte does. With SSE2 the four go
+// at once (the bytes' saturating packs need no further clamp): the scalar
+// form, with its four conversions and eight tests, was a third of a
+// particle's draw.
+[[gnu::always_inline]] inline Color4B toBytes(const Color4F& c, const Color4F& factors) {
+#if defined(__SSE2__)
+  __m128 v = _mm_mul_ps(_mm_loadu_ps(&c.r), _mm_loadu_ps(&factors.r));
+  v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+  v = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+  __m128i bytes = _mm_cvttps_epi32(v);
+  bytes = _mm_packs_epi32(bytes, bytes);
+  bytes = _mm_packus_epi16(bytes, bytes);
+  // The low byte is r: the bytes are in Color4B's order.
+  return std::bit_cast<Color4B>(_mm_cvtsi128_si32(bytes));
+#else
+  return Color4B(toByte(c.r * factors.r), toByte(c.g * factors.g), toByte(c.b * factors.b),
+                 toByte(c.a * factors.a));
+#endif
+}
+
+// A draw maps the generator's top 24 bits (every value exactly a float)
+// onto [lo, lo + 2 variance).
+constexpr float kDrawScale = 2.0f / 16777216.0f;
+
 }  // namespace
+
+ParticleSystem::Spread ParticleSystem::spreadOf(float base, float variance, uint8_t value) {
+  return Spread{base - variance, variance * kDrawScale, value};
+}
+
+// A 32-bit linear congruential step: a multiply and an add (xorshift's
+// three shifts and three xors cost twice that). Only its top 24 bits are
+// used, the well-mixed ones: the low bits of such a generator repeat early.
+inline float ParticleSystem::draw(const Spread& s, uint32_t& x) {
+  x = x * 1664525u + 1013904223u;
+  return s.lo + s.scale * float(x >> 8);
+}
 
 ParticleSystem::ParticleSystem() = default;
 
@@ -40,7 +86,7 @@ bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
   random_ = uint32_t(std::rand()) * 2654435761u | 1u;
   totalParticles_ = numberOfParticles;
   particleCount_ = 0;
-  pull_ = false;
+  pull_ = spin_ = false;
   emitted_ = 0;
   active_ = true;
   elapsed_ = 0;
@@ -65,7 +111,7 @@ void ParticleSystem::resetSystem() {
   emitCounter_ = 0;
   particleCount_ = 0;
   emitted_ = 0;
-  pull_ = false;
+  pull_ = spin_ = false;
 }
 
 void ParticleSystem::stopSystem() {
@@ -91,60 +137,94 @@ void ParticleSystem::setTexture(const std::string& fileName) {
   texture_ = TextureCache::instance().addImage(fileName);
 }
 
-void ParticleSystem::addParticle(Vec2 origin) {
-  if (particleCount_ >= totalParticles_) return;
-  initParticle(particles_[size_t(particleCount_)], origin);
-  ++particleCount_;
-  ++emitted_;
+void ParticleSystem::emit(int n) {
+  if (!planned_) plan();
+  // Where FREE particles start: the node does not move during its update.
+  const Vec2 origin =
+      positionType_ == PositionType::FREE ? getNodeToWorldTransform().apply(Vec2(0, 0)) : Vec2();
+  emitted_ += static_cast<unsigned long>(n);
+  for (int k = 0; k < n; ++k)
+    if (initParticle(particles_[size_t(particleCount_)], origin)) ++particleCount_;
 }
 
-void ParticleSystem::initParticle(Particle& out, Vec2 origin) {
+void ParticleSystem::plan() {
+  const bool gravity = mode_ == Mode::GRAVITY;
+  struct Param {
+    Value value;
+    float base, variance;
+    bool used;  // the mode and the end-equals-start choices leave some out
+  };
+  // The order of the draws.
+  const Param params[] = {
+      {kPosX, sourcePosition_.x, posVar_.x, true},
+      {kPosY, sourcePosition_.y, posVar_.y, true},
+      {kStartR, startColor_.r, startColorVar_.r, true},
+      {kStartG, startColor_.g, startColorVar_.g, true},
+      {kStartB, startColor_.b, startColorVar_.b, true},
+      {kStartA, startColor_.a, startColorVar_.a, true},
+      {kEndR, endColor_.r, endColorVar_.r, true},
+      {kEndG, endColor_.g, endColorVar_.g, true},
+      {kEndB, endColor_.b, endColorVar_.b, true},
+      {kEndA, endColor_.a, endColorVar_.a, true},
+      {kStartSize, startSize_, startSizeVar_, true},
+      {kEndSize, endSize_, endSizeVar_, endSize_ != START_SIZE_EQUAL_TO_END_SIZE},
+      {kStartSpin, startSpin_, startSpinVar_, true},
+      {kEndSpin, endSpin_, endSpinVar_, true},
+      {kAngle, angle_, angleVar_, true},
+      {kSpeed, speed_, speedVar_, gravity},
+      {kRadialAccel, radialAccel_, radialAccelVar_, gravity},
+      {kTangentialAccel, tangentialAccel_, tangentialAccelVar_, gravity},
+      {kStartRadius, startRadius_, startRadiusVar_, !gravity},
+      {kEndRadius, endRadius_, endRadiusVar_, !gravity && endRadius_ != START_RADIUS_EQUAL_TO_END_RADIUS},
+      {kRotatePerSecond, rotatePerSecond_, rotatePerSecondVar_, !gravity},
+  };
+  static_assert(std::size(params) == kValues);
+  spreadCount_ = 0;
+  for (const Param& q : params) {
+    base_[q.value] = q.base;
+    if (q.used && q.variance != 0) spreads_[spreadCount_++] = spreadOf(q.base, q.variance, q.value);
+  }
+  lifeVaries_ = lifeVar_ != 0;
+  lifeSpread_ = spreadOf(life_, lifeVar_, 0);
+  fixedDirection_ = angleVar_ == 0;
+  const float a = degToRad(angle_);
+  direction_ = Vec2(std::cos(a), std::sin(a));
+  planned_ = true;
+}
+
+bool ParticleSystem::initParticle(Particle& out, Vec2 origin) {
   // Worked out in locals and stored once at the end: the compiler cannot
   // tell that `out` shares no memory with this system, and would otherwise
   // load the generator and every parameter again after each store.
   uint32_t x = random_;
-  // base + variance * a draw uniform in [-1, 1) from the generator
-  // (xorshift32; its top 24 bits, every value exactly a float).
-  auto spread = [&x](float base, float variance) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return base + variance * (float(x >> 8) * (2.0f / 16777216.0f) - 1.0f);
-  };
-  Particle p;
-  // The draws inside one constructor call keep the shape they have always
-  // had: C++ leaves the order of its arguments to the compiler, and a
-  // seeded run must give the particles it gave before on each compiler.
-  p.pos = Vec2(spread(sourcePosition_.x, posVar_.x), spread(sourcePosition_.y, posVar_.y));
-
-  // A negative life counts as 0: the particle dies in its first update.
-  p.timeToLive = std::max(0.0f, spread(life_, lifeVar_));
-  const float ttl = p.timeToLive;
-  auto perSecond = [ttl](float delta) { return ttl > 0 ? delta / ttl : 0.0f; };
-
-  const Color4F start(
-      clamp01(spread(startColor_.r, startColorVar_.r)), clamp01(spread(startColor_.g, startColorVar_.g)),
-      clamp01(spread(startColor_.b, startColorVar_.b)), clamp01(spread(startColor_.a, startColorVar_.a)));
-  const Color4F end(
-      clamp01(spread(endColor_.r, endColorVar_.r)), clamp01(spread(endColor_.g, endColorVar_.g)),
-      clamp01(spread(endColor_.b, endColorVar_.b)), clamp01(spread(endColor_.a, endColorVar_.a)));
-  p.color = start;
-  p.deltaColor = Color4F(perSecond(end.r - start.r), perSecond(end.g - start.g), perSecond(end.b - start.b),
-                         perSecond(end.a - start.a));
-
-  const float startS = std::max(0.0f, spread(startSize_, startSizeVar_));
-  p.size = startS;
-  if (endSize_ == START_SIZE_EQUAL_TO_END_SIZE) {
-    p.deltaSize = 0;
-  } else {
-    const float endS = std::max(0.0f, spread(endSize_, endSizeVar_));
-    p.deltaSize = perSecond(endS - startS);
+  // The life first: a particle born without one (a negative life counts as
+  // 0) would die in its first update, undrawn, and needs nothing else.
+  const float ttl = lifeVaries_ ? draw(lifeSpread_, x) : life_;
+  if (!(ttl > 0)) {
+    random_ = x;
+    return false;
   }
+  float v[kValues];
+  std::copy(std::begin(base_), std::end(base_), v);
+  for (int k = 0; k < spreadCount_; ++k) v[spreads_[k].value] = draw(spreads_[k], x);
+  random_ = x;
 
-  const float startA = spread(startSpin_, startSpinVar_);
-  const float endA = spread(endSpin_, endSpinVar_);
-  p.rotation = startA;
-  p.deltaRotation = perSecond(endA - startA);
+  Particle p;
+  p.pos = Vec2(v[kPosX], v[kPosY]);
+  p.timeToLive = ttl;
+  const Color4F start(clamp01(v[kStartR]), clamp01(v[kStartG]), clamp01(v[kStartB]), clamp01(v[kStartA]));
+  const Color4F end(clamp01(v[kEndR]), clamp01(v[kEndG]), clamp01(v[kEndB]), clamp01(v[kEndA]));
+  p.color = start;
+  p.deltaColor = Color4F((end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl,
+                         (end.a - start.a) / ttl);
+
+  const float startS = std::max(0.0f, v[kStartSize]);
+  p.size = startS;
+  p.deltaSize =
+      endSize_ == START_SIZE_EQUAL_TO_END_SIZE ? 0.0f : (std::max(0.0f, v[kEndSize]) - startS) / ttl;
+  p.rotation = v[kStartSpin];
+  p.deltaRotation = (v[kEndSpin] - v[kStartSpin]) / ttl;
+  spin_ = spin_ || p.rotation != 0 || p.deltaRotation != 0;
 
   switch (positionType_) {
     case PositionType::FREE:
@@ -158,55 +238,46 @@ void ParticleSystem::initParticle(Particle& out, Vec2 origin) {
       break;
   }
 
-  const float a = degToRad(spread(angle_, angleVar_));
   if (mode_ == Mode::GRAVITY) {
-    const float s = spread(speed_, speedVar_);
-    p.dir = Vec2(std::cos(a), std::sin(a)) * s;
-    p.radialAccel = spread(radialAccel_, radialAccelVar_);
-    p.tangentialAccel = spread(tangentialAccel_, tangentialAccelVar_);
-    random_ = x;
-    // The radius mode's fields stay as the slot had them.
-    p.angle = out.angle;
-    p.degreesPerSecond = out.degreesPerSecond;
-    p.radius = out.radius;
-    p.deltaRadius = out.deltaRadius;
+    Vec2 unit = direction_;
+    if (!fixedDirection_) {
+      const float a = degToRad(v[kAngle]);
+      unit = Vec2(std::cos(a), std::sin(a));
+    }
+    p.dir = unit * v[kSpeed];
+    p.radialAccel = v[kRadialAccel];
+    p.tangentialAccel = v[kTangentialAccel];
+    pull_ = pull_ || p.radialAccel != 0 || p.tangentialAccel != 0;
   } else {
-    const float startR = spread(startRadius_, startRadiusVar_);
-    const float endR = spread(endRadius_, endRadiusVar_);
-    p.radius = startR;
-    p.deltaRadius = endRadius_ == START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : perSecond(endR - startR);
-    p.angle = a;
-    p.degreesPerSecond = degToRad(spread(rotatePerSecond_, rotatePerSecondVar_));
-    random_ = x;
-    // The gravity mode's fields stay as the slot had them.
-    p.dir = out.dir;
-    p.radialAccel = out.radialAccel;
-    p.tangentialAccel = out.tangentialAccel;
+    p.radius = v[kStartRadius];
+    p.deltaRadius =
+        endRadius_ == START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : (v[kEndRadius] - v[kStartRadius]) / ttl;
+    p.angle = degToRad(v[kAngle]);
+    p.degreesPerSecond = degToRad(v[kRotatePerSecond]);
   }
-  pull_ = pull_ || p.radialAccel != 0 || p.tangentialAccel != 0;
   out = p;
+  return true;
 }
 
 void ParticleSystem::update(float dt) {
   if (dt < 0) dt = 0;
   if (active_ && emissionRate_ > 0) {
-    // Where FREE particles start: the node does not move during its update.
-    const Vec2 origin = positionType_ == PositionType::FREE && particleCount_ < totalParticles_
-                            ? getNodeToWorldTransform().apply(Vec2(0, 0))
-                            : Vec2();
+    const int room = totalParticles_ - particleCount_;
+    int due = 0;  // particles born in this update
     if (std::isinf(emissionRate_)) {
       // No time between two particles: fill the pool now, whatever dt is.
-      while (particleCount_ < totalParticles_) addParticle(origin);
+      due = room;
     } else {
       const float interval = 1.0f / emissionRate_;
-      if (particleCount_ < totalParticles_) emitCounter_ += dt;
-      while (particleCount_ < totalParticles_ && emitCounter_ > interval) {
-        addParticle(origin);
+      if (room > 0) emitCounter_ += dt;
+      while (due < room && emitCounter_ > interval) {
+        ++due;
         emitCounter_ -= interval;
       }
       // A full pool does not bank time for a flood later.
-      if (particleCount_ >= totalParticles_) emitCounter_ = std::min(emitCounter_, interval);
+      if (due == room) emitCounter_ = std::min(emitCounter_, interval);
     }
+    if (due > 0) emit(due);
     elapsed_ += dt;
     if (duration_ != DURATION_INFINITY && duration_ < elapsed_) stopSystem();
   }
@@ -217,6 +288,7 @@ void ParticleSystem::update(float dt) {
   int count = particleCount_;
   const bool gravityMode = mode_ == Mode::GRAVITY;
   const bool pull = pull_;
+  const bool spin = spin_;
   const Vec2 gravity = gravity_;
   int i = 0;
   while (i < count) {
@@ -246,7 +318,7 @@ void ParticleSystem::update(float dt) {
       p.color.b += p.deltaColor.b * dt;
       p.color.a += p.deltaColor.a * dt;
       p.size = std::max(0.0f, p.size + p.deltaSize * dt);
-      p.rotation += p.deltaRotation * dt;
+      if (spin) p.rotation += p.deltaRotation * dt;
       ++i;
     } else {
       // Keep the live particles packed at the front of the pool.
@@ -255,7 +327,7 @@ void ParticleSystem::update(float dt) {
     }
   }
   particleCount_ = count;
-  if (count == 0) pull_ = false;
+  if (count == 0) pull_ = spin_ = false;
 
   if (!active_ && particleCount_ == 0 && autoRemoveOnFinish_ && getParent()) {
     unscheduleUpdate();
@@ -287,7 +359,10 @@ void ParticleSystemQuad::draw(Renderer& renderer, const Affine& transform) {
 // Affine::inverse is by 1 or by 0, and the sums left are those the general
 // path makes, in its order: the corners are the same numbers.
 template <bool kMove>
-void ParticleSystemQuad::drawParticles(Renderer& renderer, const Affine& t) {
+void ParticleSystemQuad::drawParticles(Renderer& renderer, const Affine& transform) {
+  // Locals, the transform included: each command written to the list
+  // could, for all the compiler knows, have changed any of these.
+  const Affine t = transform;
   // FREE particles stay where they were emitted in the world: bring their
   // emission point back into the node's current space.
   const Affine toLocal = kMove ? Affine{} : t.inverse();
@@ -306,62 +381,64 @@ void ParticleSystemQuad::drawParticles(Renderer& renderer, const Affine& t) {
   const Vec2 nodeNow = position_;
   const float opacity = getDisplayedOpacity() / 255.0f;
   const PositionType type = positionType_;
-  const bool premultiplied = texture_.premultipliedAlpha;
   const int textureId = texture_.id;
   const BlendFunc blend = blend_;
-  // Locals: each command written to the list could, for all the compiler
-  // knows, have changed any of these.
   const Particle* const particles = particles_.data();
   const int count = particleCount_;
-  for (int i = 0; i < count; ++i) {
-    const Particle& p = particles[i];
-    Vec2 c = p.pos;
-    if (type == PositionType::FREE)
-      c = c + fromWorld(p.startPos);
-    else if (type == PositionType::RELATIVE)
-      c = c - (nodeNow - p.startPos);
-    const float h = p.size * 0.5f;
-    Vec2 verts[4];
-    if (p.rotation == 0) {
-      // Most effects do not spin: the corners are c +- h.
-      const float cx0 = c.x - h, cx1 = c.x + h, cy0 = c.y - h, cy1 = c.y + h;
-      if constexpr (kMove) {
-        const float x0 = cx0 + t.tx, x1 = cx1 + t.tx, y0 = cy0 + t.ty, y1 = cy1 + t.ty;
-        verts[0] = Vec2(x0, y0);
-        verts[1] = Vec2(x1, y0);
-        verts[2] = Vec2(x1, y1);
-        verts[3] = Vec2(x0, y1);
-      } else {
-        // Each product of Affine::apply is shared by the two corners that
-        // need it.
-        const float ax0 = t.a * cx0, ax1 = t.a * cx1, bx0 = t.b * cx0, bx1 = t.b * cx1;
-        const float cy0c = t.c * cy0, cy1c = t.c * cy1, dy0 = t.d * cy0, dy1 = t.d * cy1;
-        verts[0] = Vec2(ax0 + cy0c + t.tx, bx0 + dy0 + t.ty);
-        verts[1] = Vec2(ax1 + cy0c + t.tx, bx1 + dy0 + t.ty);
-        verts[2] = Vec2(ax1 + cy1c + t.tx, bx1 + dy1 + t.ty);
-        verts[3] = Vec2(ax0 + cy1c + t.tx, bx0 + dy1 + t.ty);
+  // One loop for each answer to "may a particle spin?" and "is the texture
+  // premultiplied?": neither is asked again for every particle.
+  auto drawAll = [&](auto spins, auto premultiplied) {
+    // The channels' factors: 1 (plain) or the alpha (premultiplied) for
+    // the colour, the opacity for the alpha itself.
+    Color4F factors(1, 1, 1, opacity);
+    for (int i = 0; i < count; ++i) {
+      const Particle& p = particles[i];
+      Vec2 c = p.pos;
+      if (type == PositionType::FREE)
+        c = c + fromWorld(p.startPos);
+      else if (type == PositionType::RELATIVE)
+        c = c - (nodeNow - p.startPos);
+      const float h = p.size * 0.5f;
+      if constexpr (decltype(premultiplied)::value) {
+        const float alpha = p.color.a * opacity;
+        factors = Color4F(alpha, alpha, alpha, opacity);
       }
-    } else {
-      // Clockwise spin in a y-up space.
-      const float r = degToRad(-p.rotation);
-      const float cr = std::cos(r), sr = std::sin(r);
-      auto corner = [&](float x, float y) {
-        return place(Vec2(c.x + x * cr - y * sr, c.y + x * sr + y * cr));
-      };
-      verts[0] = corner(-h, -h);
-      verts[1] = corner(h, -h);
-      verts[2] = corner(h, h);
-      verts[3] = corner(-h, h);
+      const Color4B color = toBytes(p.color, factors);
+      if (!decltype(spins)::value || p.rotation == 0) {
+        // Most effects do not spin: the corners are c +- h.
+        const float cx0 = c.x - h, cx1 = c.x + h, cy0 = c.y - h, cy1 = c.y + h;
+        if constexpr (kMove) {
+          const float x0 = cx0 + t.tx, x1 = cx1 + t.tx, y0 = cy0 + t.ty, y1 = cy1 + t.ty;
+          const Vec2 verts[4] = {Vec2(x0, y0), Vec2(x1, y0), Vec2(x1, y1), Vec2(x0, y1)};
+          renderer.quadVerts(this, textureId, verts, color, blend, kWholeTexture);
+        } else {
+          // Each product of Affine::apply is shared by the two corners that
+          // need it.
+          const float ax0 = t.a * cx0, ax1 = t.a * cx1, bx0 = t.b * cx0, bx1 = t.b * cx1;
+          const float cy0c = t.c * cy0, cy1c = t.c * cy1, dy0 = t.d * cy0, dy1 = t.d * cy1;
+          const Vec2 verts[4] = {
+              Vec2(ax0 + cy0c + t.tx, bx0 + dy0 + t.ty), Vec2(ax1 + cy0c + t.tx, bx1 + dy0 + t.ty),
+              Vec2(ax1 + cy1c + t.tx, bx1 + dy1 + t.ty), Vec2(ax0 + cy1c + t.tx, bx0 + dy1 + t.ty)};
+          renderer.quadVerts(this, textureId, verts, color, blend, kWholeTexture);
+        }
+      } else {
+        // Clockwise spin in a y-up space.
+        const float r = degToRad(-p.rotation);
+        const float cr = std::cos(r), sr = std::sin(r);
+        auto corner = [&](float x, float y) {
+          return place(Vec2(c.x + x * cr - y * sr, c.y + x * sr + y * cr));
+        };
+        const Vec2 verts[4] = {corner(-h, -h), corner(h, -h), corner(h, h), corner(-h, h)};
+        renderer.quadVerts(this, textureId, verts, color, blend, kWholeTexture);
+      }
     }
-    const float alpha = p.color.a * opacity;
-    Color4B color;
-    if (premultiplied)
-      color = Color4B(toByte(p.color.r * alpha), toByte(p.color.g * alpha), toByte(p.color.b * alpha),
-                      toByte(alpha));
-    else
-      color = Color4B(toByte(p.color.r), toByte(p.color.g), toByte(p.color.b), toByte(alpha));
-    renderer.quadVerts(this, textureId, verts, color, blend, kWholeTexture);
-  }
+  };
+  using Yes = std::true_type;
+  using No = std::false_type;
+  if (spin_)
+    texture_.premultipliedAlpha ? drawAll(Yes{}, Yes{}) : drawAll(Yes{}, No{});
+  else
+    texture_.premultipliedAlpha ? drawAll(No{}, Yes{}) : drawAll(No{}, No{});
 }
 
 }  // namespace engine

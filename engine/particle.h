@@ -4,7 +4,9 @@
 // system's own small generator: it is seeded by one rand() when the system
 // is made (so a seeded run repeats), and particles never draw from rand()
 // themselves, so the game's own random sequence does not depend on how many
-// particles were emitted. Particles are pooled: initWithTotalParticles
+// particles were emitted. A value without a variance draws nothing, and the
+// draws are made one at a time in a fixed order, so every compiler gives a
+// seed the same particles. Particles are pooled: initWithTotalParticles
 // allocates once and nothing is allocated per frame afterwards.
 #include <string>
 #include <vector>
@@ -56,60 +58,60 @@ class ParticleSystem : public Node {
   // Parameters (angles in degrees, 0 = +x, 90 = up; speeds pt/s).
   void setDuration(float d) { duration_ = d; }
   float getDuration() const { return duration_; }
-  void setEmitterMode(Mode m) { mode_ = m; }
+  void setEmitterMode(Mode m) { replan(mode_, m); }
   Mode getEmitterMode() const { return mode_; }
   void setGravity(Vec2 g) { gravity_ = g; }
   Vec2 getGravity() const { return gravity_; }
-  void setSpeed(float s) { speed_ = s; }
+  void setSpeed(float s) { replan(speed_, s); }
   float getSpeed() const { return speed_; }
-  void setSpeedVar(float s) { speedVar_ = s; }
+  void setSpeedVar(float s) { replan(speedVar_, s); }
   float getSpeedVar() const { return speedVar_; }
-  void setTangentialAccel(float a) { tangentialAccel_ = a; }
-  void setTangentialAccelVar(float a) { tangentialAccelVar_ = a; }
-  void setRadialAccel(float a) { radialAccel_ = a; }
+  void setTangentialAccel(float a) { replan(tangentialAccel_, a); }
+  void setTangentialAccelVar(float a) { replan(tangentialAccelVar_, a); }
+  void setRadialAccel(float a) { replan(radialAccel_, a); }
   float getRadialAccel() const { return radialAccel_; }
-  void setRadialAccelVar(float a) { radialAccelVar_ = a; }
-  void setAngle(float a) { angle_ = a; }
+  void setRadialAccelVar(float a) { replan(radialAccelVar_, a); }
+  void setAngle(float a) { replan(angle_, a); }
   float getAngle() const { return angle_; }
-  void setAngleVar(float a) { angleVar_ = a; }
+  void setAngleVar(float a) { replan(angleVar_, a); }
   float getAngleVar() const { return angleVar_; }
-  void setPosVar(Vec2 v) { posVar_ = v; }
+  void setPosVar(Vec2 v) { replan(posVar_, v); }
   Vec2 getPosVar() const { return posVar_; }
-  void setSourcePosition(Vec2 p) { sourcePosition_ = p; }
-  void setLife(float l) { life_ = l; }
+  void setSourcePosition(Vec2 p) { replan(sourcePosition_, p); }
+  void setLife(float l) { replan(life_, l); }
   float getLife() const { return life_; }
-  void setLifeVar(float l) { lifeVar_ = l; }
+  void setLifeVar(float l) { replan(lifeVar_, l); }
   float getLifeVar() const { return lifeVar_; }
-  void setStartSize(float s) { startSize_ = s; }
+  void setStartSize(float s) { replan(startSize_, s); }
   float getStartSize() const { return startSize_; }
-  void setStartSizeVar(float s) { startSizeVar_ = s; }
+  void setStartSizeVar(float s) { replan(startSizeVar_, s); }
   float getStartSizeVar() const { return startSizeVar_; }
-  void setEndSize(float s) { endSize_ = s; }
+  void setEndSize(float s) { replan(endSize_, s); }
   float getEndSize() const { return endSize_; }
-  void setEndSizeVar(float s) { endSizeVar_ = s; }
+  void setEndSizeVar(float s) { replan(endSizeVar_, s); }
   float getEndSizeVar() const { return endSizeVar_; }
-  void setStartSpin(float s) { startSpin_ = s; }
-  void setStartSpinVar(float s) { startSpinVar_ = s; }
-  void setEndSpin(float s) { endSpin_ = s; }
-  void setEndSpinVar(float s) { endSpinVar_ = s; }
-  void setStartColor(Color4F c) { startColor_ = c; }
+  void setStartSpin(float s) { replan(startSpin_, s); }
+  void setStartSpinVar(float s) { replan(startSpinVar_, s); }
+  void setEndSpin(float s) { replan(endSpin_, s); }
+  void setEndSpinVar(float s) { replan(endSpinVar_, s); }
+  void setStartColor(Color4F c) { replan(startColor_, c); }
   Color4F getStartColor() const { return startColor_; }
-  void setStartColorVar(Color4F c) { startColorVar_ = c; }
+  void setStartColorVar(Color4F c) { replan(startColorVar_, c); }
   Color4F getStartColorVar() const { return startColorVar_; }
-  void setEndColor(Color4F c) { endColor_ = c; }
+  void setEndColor(Color4F c) { replan(endColor_, c); }
   Color4F getEndColor() const { return endColor_; }
-  void setEndColorVar(Color4F c) { endColorVar_ = c; }
+  void setEndColorVar(Color4F c) { replan(endColorVar_, c); }
   Color4F getEndColorVar() const { return endColorVar_; }
   // Radius mode (angles in degrees, radii in points).
-  void setStartRadius(float r) { startRadius_ = r; }
+  void setStartRadius(float r) { replan(startRadius_, r); }
   float getStartRadius() const { return startRadius_; }
-  void setStartRadiusVar(float r) { startRadiusVar_ = r; }
-  void setEndRadius(float r) { endRadius_ = r; }
+  void setStartRadiusVar(float r) { replan(startRadiusVar_, r); }
+  void setEndRadius(float r) { replan(endRadius_, r); }
   float getEndRadius() const { return endRadius_; }
-  void setEndRadiusVar(float r) { endRadiusVar_ = r; }
-  void setRotatePerSecond(float d) { rotatePerSecond_ = d; }
+  void setEndRadiusVar(float r) { replan(endRadiusVar_, r); }
+  void setRotatePerSecond(float d) { replan(rotatePerSecond_, d); }
   float getRotatePerSecond() const { return rotatePerSecond_; }
-  void setRotatePerSecondVar(float d) { rotatePerSecondVar_ = d; }
+  void setRotatePerSecondVar(float d) { replan(rotatePerSecondVar_, d); }
   // Particles per second; infinity emits the whole pool in one update.
   void setEmissionRate(float r) { emissionRate_ = r; }
   float getEmissionRate() const { return emissionRate_; }
@@ -127,14 +129,72 @@ class ParticleSystem : public Node {
 
  protected:
   ParticleSystem();
+  // Emits n particles (at most the pool's room). One born without life
+  // counts as emitted but takes no slot: it would die in its first update.
+  void emit(int n);
   // origin: the node's origin in the world, for FREE particles (worked out
-  // once per update, not once per particle).
-  void addParticle(Vec2 origin);
-  void initParticle(Particle& p, Vec2 origin);
-  uint32_t random_ = 1;  // the system's own generator (xorshift32); never 0
+  // once per update, not once per particle). False, and p left as it was,
+  // for a particle born without life.
+  bool initParticle(Particle& p, Vec2 origin);
+  uint32_t random_ = 1;  // the system's own generator's state (see draw)
+
+  // What a new particle draws, worked out from the parameters once after a
+  // change (a setter clears planned_) instead of once per particle. Each
+  // value with a variance is lo + scale * (a 24-bit draw), uniform over
+  // base +- variance; a value without one is its base and draws nothing.
+  enum Value : uint8_t {
+    kPosX,
+    kPosY,
+    kStartR,
+    kStartG,
+    kStartB,
+    kStartA,
+    kEndR,
+    kEndG,
+    kEndB,
+    kEndA,
+    kStartSize,
+    kEndSize,
+    kStartSpin,
+    kEndSpin,
+    kAngle,
+    kSpeed,
+    kRadialAccel,
+    kTangentialAccel,  // gravity mode
+    kStartRadius,
+    kEndRadius,
+    kRotatePerSecond,  // radius mode
+    kValues
+  };
+  struct Spread {
+    float lo = 0, scale = 0;
+    uint8_t value = 0;  // which Value it draws
+  };
+  // Sets a parameter that new particles draw from.
+  template <class T>
+  void replan(T& parameter, T value) {
+    parameter = value;
+    planned_ = false;
+  }
+  static Spread spreadOf(float base, float variance, uint8_t value);
+  // One step of the generator x and the value it draws for s.
+  static float draw(const Spread& s, uint32_t& x);
+  void plan();
+  bool planned_ = false;
+  float base_[kValues] = {};
+  Spread spreads_[kValues];  // the drawn values, in the order they are drawn
+  int spreadCount_ = 0;
+  Spread lifeSpread_;
+  bool lifeVaries_ = false;
+  // The angle has no variance: every particle's unit direction (gravity).
+  bool fixedDirection_ = false;
+  Vec2 direction_;
   // Whether a live particle may have radial or tangential pull: without,
   // the update skips the test for every particle.
   bool pull_ = false;
+  // The same for spin: without, rotations stay 0 and the draw takes the
+  // corners without a turn.
+  bool spin_ = false;
 
   std::vector<Particle> particles_;
   int particleCount_ = 0, totalParticles_ = 0;
@@ -170,7 +230,7 @@ class ParticleSystemQuad : public ParticleSystem {
 
  private:
   template <bool kMove>
-  void drawParticles(Renderer& renderer, const Affine& t);
+  void drawParticles(Renderer& renderer, const Affine& transform);
 };
 
 }  // namespace engine

@@ -6,7 +6,7 @@ namespace engine {
 
 Ref::~Ref() = default;
 
-void Ref::release() {
+void Ref::releaseLast() {
   if (refCount_ == 0) return;  // already gone; a double release is a bug elsewhere
   if (--refCount_ == 0) delete this;
 }

@@ -18,7 +18,15 @@ class Ref {
   virtual ~Ref();
 
   void retain() { ++refCount_; }
-  void release();  // deletes at zero
+  // Deletes at zero. Inline while others still hold it (the scheduler's
+  // guard around every action's step, a frame's many hand-overs).
+  void release() {
+    if (refCount_ > 1) {
+      --refCount_;
+      return;
+    }
+    releaseLast();
+  }
   Ref* autorelease();
   unsigned getReferenceCount() const { return refCount_; }
 
@@ -26,6 +34,7 @@ class Ref {
   Ref() = default;
 
  private:
+  void releaseLast();  // the last hold (or a double release: ignored)
   unsigned refCount_ = 1;
 };
 

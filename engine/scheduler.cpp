@@ -79,9 +79,12 @@ void Scheduler::killAction(ActionSlot& s) {
 }
 
 void Scheduler::removeAction(Action* a, Node* node) {
-  for (auto& s : actions)
-    if (s.action == a && s.node == node) {
-      killAction(s);
+  // From the newest: an action runs at most once at a time, so the slot is
+  // the same either way, and the ones stopped early (a flash or a shake
+  // begun again) were mostly started a moment ago.
+  for (auto s = actions.rbegin(); s != actions.rend(); ++s)
+    if (s->action == a && s->node == node) {
+      killAction(*s);
       break;
     }
   if (!ticking) sweep();

@@ -15,10 +15,18 @@
 namespace physics {
 
 // applyWeightlessForce for a body known to exist.
+//
+// The weight turned by the body's rotation, at its centre of mass: the same
+// sums as GetWorldVector((0, m g)) handed to ApplyForce at GetWorldCenter(),
+// without their multiplications by zero. Those only ever change the sign of
+// a zero, and a zero of either sign added to Box2D's force and torque (which
+// start every step at +0 and are only ever added to, so are never -0)
+// leaves them as they were: bit for bit the same step.
 inline void weightlessForce(b2Body& body) {
   if (body.GetType() != b2_dynamicBody || !body.IsAwake()) return;
-  const b2Vec2 force = body.GetWorldVector(b2Vec2(0.0f, body.GetMass() * GameManager::getGravity()));
-  body.ApplyForce(force, body.GetWorldCenter(), false);
+  const float weight = body.GetMass() * GameManager::getGravity();
+  const b2Rot& q = body.GetTransform().q;
+  body.ApplyForceToCenter(b2Vec2(-(q.s * weight), q.c * weight), false);
 }
 
 // What the synchronisation does for each tag, one look-up per body.
@@ -38,12 +46,30 @@ struct SyncSteps {
   }
 };
 inline constexpr SyncSteps kSyncSteps{};
-inline uint8_t syncSteps(int tag) { return tag >= 0 && tag < kSyncTags ? kSyncSteps.byTag[tag] : kSyncTurns; }
+constexpr uint8_t syncSteps(int tag) {
+  return tag >= 0 && tag < kSyncTags ? kSyncSteps.byTag[tag] : kSyncTurns;
+}
 
-// syncBodyAndSprite's steps for `tag` (the sprite's tag), body and sprite
-// never null.
-[[gnu::always_inline]] inline void syncBody(b2Body& body, engine::Node& sprite, int tag, float winWidth) {
-  const uint8_t steps = syncSteps(tag);
+// The sprite where its body is, turned as it is. The body's own cosine and
+// sine go with the angle: the sprite's transform needs no sine of its own
+// (the sprite turns by -angle).
+[[gnu::always_inline]] inline void placeAtBody(const b2Body& body, engine::Node& sprite, bool turn) {
+  const b2Vec2& bp = body.GetPosition();
+  sprite.setPosition(bp.x * PTM_RATIO, bp.y * PTM_RATIO);
+  if (!turn) return;
+  const b2Rot& q = body.GetTransform().q;
+  sprite.setRotation(engine::radToDeg(-body.GetAngle()), q.c, -q.s);
+}
+
+// syncBodyAndSprite's steps (syncSteps of the sprite's tag), body and
+// sprite never null.
+[[gnu::always_inline]] inline void syncBody(b2Body& body, engine::Node& sprite, uint8_t steps,
+                                            float winWidth) {
+  // Most bodies (pilots' parts, wrecks, stones) only carry their sprite.
+  if (steps == kSyncTurns) {
+    placeAtBody(body, sprite, true);
+    return;
+  }
   if (steps & kSyncWeightless) weightlessForce(body);
 
   if (steps & kSyncPlaced) {
@@ -55,8 +81,7 @@ inline uint8_t syncSteps(int tag) { return tag >= 0 && tag < kSyncTags ? kSyncSt
     const b2Vec2& now = body.GetPosition();
     if (now.x != target.x || now.y != target.y) body.SetTransform(target, body.GetAngle());
   } else {
-    const b2Vec2& bp = body.GetPosition();
-    sprite.setPosition(bp.x * PTM_RATIO, bp.y * PTM_RATIO);
+    placeAtBody(body, sprite, false);
   }
 
   if (steps & kSyncTrail) {
@@ -65,8 +90,6 @@ inline uint8_t syncSteps(int tag) { return tag >= 0 && tag < kSyncTags ? kSyncSt
   }
 
   // Shells and rockets keep the rotation they were launched with.
-  // The body's own cosine and sine go with the angle: the sprite's
-  // transform needs no sine of its own (the sprite turns by -angle).
   if (steps & kSyncTurns) {
     const b2Rot& q = body.GetTransform().q;
     sprite.setRotation(engine::radToDeg(-body.GetAngle()), q.c, -q.s);

@@ -150,7 +150,7 @@ void applyWeightlessForce(b2Body* body) {
 }
 
 void syncBodyAndSprite(b2Body* body, engine::Node* sprite, float winWidth) {
-  if (body && sprite) syncBody(*body, *sprite, sprite->getTag(), winWidth);
+  if (body && sprite) syncBody(*body, *sprite, syncSteps(sprite->getTag()), winWidth);
 }
 
 void placeRocketTrail(const engine::Node* rocket, engine::Node* trail, float winWidth) {

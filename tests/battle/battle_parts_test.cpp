@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "battle/battle_world.h"
@@ -15,6 +16,7 @@
 #include "battle/layout.h"
 #include "battle/spawner.h"
 #include "engine/layer.h"
+#include "engine/math.h"
 #include "engine/node.h"
 #include "engine/ref.h"
 #include "physics/contact_listener.h"
@@ -240,6 +242,53 @@ TEST_F(BattlePartsTest, TheSweepTakesWhatIsLostOrAtRestAndKeepsWhatTheGamePlaced
   EXPECT_NE(std::find(sweep.destroyed().begin(), sweep.destroyed().end(), shield), sweep.destroyed().end());
   EXPECT_EQ(std::find(sweep.destroyed().begin(), sweep.destroyed().end(), tallCannon),
             sweep.destroyed().end());
+}
+
+// Every sprite that stays goes where its body is, and turns with it unless
+// it is a shell or a rocket; the sync follows the sprite's tag, also when it
+// is not the one the body was made with.
+TEST_F(BattlePartsTest, TheSweepCarriesEachSpriteToItsBodyAndTurnsTheOnesThatTurn) {
+  struct Case {
+    BodyKind kind;
+    int tag;        // the body's kind of entity (the sprite's tag when made)
+    int spriteTag;  // the sprite's tag at the sweep
+    bool turns;
+  };
+  const Case cases[] = {
+      {BodyKind::Pilot, tagRiderArmLeft, tagRiderArmLeft, true},
+      {BodyKind::Wreck, tagWreck, tagWreck, true},
+      {BodyKind::Stone, tagStone, tagStone, true},
+      {BodyKind::HeliBullet, tagHeliBullet, tagHeliBullet, true},
+      {BodyKind::CannonShell, tagCannonShell, tagCannonShell, false},
+      {BodyKind::Wreck, tagWreck, tagCannonShell, false},  // re-tagged: synced as a shell
+      {BodyKind::CannonShell, tagCannonShell, tagWreck, true},
+  };
+  std::vector<b2Body*> made;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const engine::Vec2 at(200 + 80 * float(i), 300);
+    b2Body* b = body(cases[i].kind, cases[i].tag, at, b2Vec2(0, 2));
+    // The body has moved on and turned since its sprite was placed.
+    b->SetTransform(b2Vec2((at.x + 5) / PTM_RATIO, (at.y - 7) / PTM_RATIO), 0.5f);
+    physics::spriteOf(b)->setRotation(12.0f);
+    physics::spriteOf(b)->setTag(cases[i].spriteTag);
+    made.push_back(b);
+  }
+
+  BodySweep sweep;
+  BodySweep::Frame f;
+  f.win = kWin;
+  f.ground = 20;
+  f.cannonBase = {480, 60};
+  f.fireInterval = 65535;
+  f.shieldShown = false;
+  sweep.run(bw, f, nullptr);
+  EXPECT_TRUE(sweep.destroyed().empty());
+  for (size_t i = 0; i < made.size(); ++i) {
+    const engine::Node* sprite = physics::spriteOf(made[i]);
+    const b2Vec2& p = made[i]->GetPosition();
+    EXPECT_EQ(sprite->getPosition(), engine::Vec2(p.x * PTM_RATIO, p.y * PTM_RATIO)) << "case " << i;
+    EXPECT_FLOAT_EQ(sprite->getRotation(), cases[i].turns ? engine::radToDeg(-0.5f) : 12.0f) << "case " << i;
+  }
 }
 
 TEST_F(BattlePartsTest, AHelicopterKnockedOverIsShotDownInTheWalkAndALevelOneFliesOnAimingAtTheCannon) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/director.h"
@@ -287,15 +288,24 @@ TEST_F(ActionTest, TintsRoundLikeLroundAndClampToAByte) {
   };
   const float justUnderHalf = std::nextafter(0.5f, 0.0f);
   const std::vector<float> times = {0.0f, justUnderHalf, 0.5f, 0.25f, 0.75f, 0.3f, 1.0f / 3, 0.999f, 1.0f};
-  const Color3B from(0, 255, 100), to(1, 0, 201);
-  for (float t : times) {
-    node->setColor(from);
-    TintTo* tint = TintTo::create(1, to.r, to.g, to.b);
-    tint->startWithTarget(node);
-    tint->update(t);
-    EXPECT_EQ(node->getColor(), Color3B(want(0, 1, t), want(255, 0, t), want(100, 201, t))) << "t " << t;
-    tint->stop();
-  }
+  // Channels all their own, grey to grey (a channel that goes the way of
+  // the one before it shares its sum), and pairs of the two.
+  const std::pair<Color3B, Color3B> tints[] = {{{0, 255, 100}, {1, 0, 201}},
+                                               {{255, 255, 255}, {0, 0, 0}},
+                                               {{40, 40, 200}, {220, 220, 10}},
+                                               {{7, 90, 90}, {250, 3, 3}},
+                                               {{60, 60, 60}, {60, 61, 60}}};
+  for (const auto& [from, to] : tints)
+    for (float t : times) {
+      node->setColor(from);
+      TintTo* tint = TintTo::create(1, to.r, to.g, to.b);
+      tint->startWithTarget(node);
+      tint->update(t);
+      EXPECT_EQ(node->getColor(),
+                Color3B(want(from.r, to.r, t), want(from.g, to.g, t), want(from.b, to.b, t)))
+          << "t " << t << " to " << int(to.r) << "," << int(to.g) << "," << int(to.b);
+      tint->stop();
+    }
   for (float t : times) {
     for (int step = 0; step <= 255; step += 15) {
       node->setColor(Color3B(uint8_t(step), 0, 0));

@@ -1,10 +1,14 @@
 // The director: scene replacement through a fade (timing, input blocked,
-// the old scene released at the end), the frame loop, the view's fit
-// policies and the application's run loop on the headless backend.
+// the old scene released at the end and its pages given back), the frame
+// loop, the view's fit policies and the application's run loop on the
+// headless backend.
 #include "engine/director.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "engine/log.h"
 #include "engine/view.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/malloc_count.h"
 
 using namespace engine;
 
@@ -90,6 +95,47 @@ TEST_F(DirectorTest, FadeTakesHalfToBlackHalfBackAndReleasesTheOldSceneAtTheEnd)
   EXPECT_TRUE(b->isRunning());
   tap({100, 100});
   EXPECT_EQ(taps, 1);
+}
+
+TEST_F(DirectorTest, AReleasedScenesPagesGoBackEvenWithBlocksAfterThem) {
+#if !FLAK_COUNT_MALLOC || !defined(__GLIBC__)
+  GTEST_SKIP() << "glibc's own allocator only (sanitizer builds bring theirs)";
+#else
+  // Resident anonymous memory of the process (the heap among it), in KB.
+  auto anonymousKb = [] {
+    long pages = 0, resident = 0, shared = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return -1L;
+    if (std::fscanf(f, "%ld %ld %ld", &pages, &resident, &shared) != 3) resident = shared = 0;
+    std::fclose(f);
+    return (resident - shared) * (sysconf(_SC_PAGESIZE) / 1024);
+  };
+  director()->runWithScene(Scene::create());
+  runFrames(1);
+  const long before = anonymousKb();
+  ASSERT_GT(before, 0);
+  // A scene of many small nodes (several MB) and, among them, blocks that
+  // outlive it, as a cache filled during a scene does: the scene's memory
+  // is then holes inside the heap, not room at its top.
+  std::vector<std::unique_ptr<char[]> > outlive;
+  outlive.reserve(200);
+  Scene* big = Scene::create();
+  for (int i = 0; i < 20000; ++i) {
+    big->addChild(Node::create());
+    if (i % 100 == 99) outlive.push_back(std::make_unique<char[]>(64));
+  }
+  director()->replaceScene(big);
+  runFrames(2);
+  const long built = anonymousKb();
+  ASSERT_GT(built - before, 4000) << "the scene did not take the memory this test needs";
+
+  director()->replaceScene(Scene::create());
+  runFrames(2);
+  const long after = anonymousKb();
+  // Without handing the pages back they would all stay resident.
+  EXPECT_LT(after - before, (built - before) / 4)
+      << "before " << before << " KB, with the scene " << built << " KB, after " << after << " KB";
+#endif
 }
 
 TEST_F(DirectorTest, AFadeCancelsTheTouchesThatAreDown) {

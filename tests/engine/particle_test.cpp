@@ -311,10 +311,11 @@ TEST_F(ParticleTest, ASeededRunRepeatsItsParticlesAndEmissionLeavesRandAlone) {
   EXPECT_GT(*hi - *lo, 40.0f);
 }
 
-// The emission and drawing formulas as they stood before particles were
-// worked out in locals and an emitter that only moves skipped its products
-// (kept here as they were, constructor shapes included: the order of the
-// arguments of one call is the compiler's). Every value must come out the
+// The emission, update and drawing formulas written out plainly, to check
+// the system's worked-out forms against: a new particle draws its life
+// first (one born without life draws nothing more), then each value that
+// has a variance in a fixed order, uniform over base +- variance; a value
+// without one is its base and draws nothing. Every value must come out the
 // same for each mode, position type, spin and transform below.
 struct Emitter {
   ParticleSystem::Mode mode = ParticleSystem::Mode::GRAVITY;
@@ -366,74 +367,81 @@ struct Emitter {
   }
 };
 
-struct OldFormula {
+struct Reference {
   const Emitter& e;
   uint32_t random;
-  float randMinus1To1() {
-    uint32_t x = random;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    random = x;
-    return float(x >> 8) * (2.0f / 16777216.0f) - 1.0f;
+  // base + variance * (a draw uniform in [-1, 1)), from the top 24 bits of
+  // the linear congruential generator x * 1664525 + 1013904223 (mod 2^32);
+  // nothing drawn without a variance.
+  float spread(float base, float variance) {
+    if (variance == 0) return base;
+    random = random * 1664525u + 1013904223u;
+    const uint32_t x = random;
+    return (base - variance) + variance * (2.0f / 16777216.0f) * float(x >> 8);
   }
   static float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
   static uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }
 
-  void init(ParticleSystem::Particle& p, Vec2 origin, Vec2 nodePosition) {
-    p.pos = Vec2(e.source.x + e.posVar.x * randMinus1To1(), e.source.y + e.posVar.y * randMinus1To1());
-    p.timeToLive = std::max(0.0f, e.life + e.lifeVar * randMinus1To1());
+  // False for a particle born without life (it dies in its first update).
+  bool init(ParticleSystem::Particle& p, Vec2 origin, Vec2 nodePosition) {
+    const bool gravity = e.mode == ParticleSystem::Mode::GRAVITY;
+    p = ParticleSystem::Particle{};
+    p.timeToLive = std::max(0.0f, spread(e.life, e.lifeVar));
+    if (p.timeToLive <= 0) return false;
     const float ttl = p.timeToLive;
-    auto perSecond = [ttl](float delta) { return ttl > 0 ? delta / ttl : 0.0f; };
-    engine::Color4F start(clamp01(e.startColor.r + e.startColorVar.r * randMinus1To1()),
-                          clamp01(e.startColor.g + e.startColorVar.g * randMinus1To1()),
-                          clamp01(e.startColor.b + e.startColorVar.b * randMinus1To1()),
-                          clamp01(e.startColor.a + e.startColorVar.a * randMinus1To1()));
-    engine::Color4F end(clamp01(e.endColor.r + e.endColorVar.r * randMinus1To1()),
-                        clamp01(e.endColor.g + e.endColorVar.g * randMinus1To1()),
-                        clamp01(e.endColor.b + e.endColorVar.b * randMinus1To1()),
-                        clamp01(e.endColor.a + e.endColorVar.a * randMinus1To1()));
-    p.color = start;
-    p.deltaColor = engine::Color4F(perSecond(end.r - start.r), perSecond(end.g - start.g),
-                                   perSecond(end.b - start.b), perSecond(end.a - start.a));
-    const float startS = std::max(0.0f, e.startSize + e.startSizeVar * randMinus1To1());
+    // One draw per statement: the order of the draws is the order written.
+    p.pos.x = spread(e.source.x, e.posVar.x);
+    p.pos.y = spread(e.source.y, e.posVar.y);
+    float start[4], end[4];
+    const float startBase[4] = {e.startColor.r, e.startColor.g, e.startColor.b, e.startColor.a};
+    const float startVar[4] = {e.startColorVar.r, e.startColorVar.g, e.startColorVar.b, e.startColorVar.a};
+    const float endBase[4] = {e.endColor.r, e.endColor.g, e.endColor.b, e.endColor.a};
+    const float endVar[4] = {e.endColorVar.r, e.endColorVar.g, e.endColorVar.b, e.endColorVar.a};
+    for (int k = 0; k < 4; ++k) start[k] = clamp01(spread(startBase[k], startVar[k]));
+    for (int k = 0; k < 4; ++k) end[k] = clamp01(spread(endBase[k], endVar[k]));
+    p.color = engine::Color4F(start[0], start[1], start[2], start[3]);
+    p.deltaColor = engine::Color4F((end[0] - start[0]) / ttl, (end[1] - start[1]) / ttl,
+                                   (end[2] - start[2]) / ttl, (end[3] - start[3]) / ttl);
+    const float startS = std::max(0.0f, spread(e.startSize, e.startSizeVar));
     p.size = startS;
     if (e.endSize == ParticleSystem::START_SIZE_EQUAL_TO_END_SIZE) {
       p.deltaSize = 0;
     } else {
-      const float endS = std::max(0.0f, e.endSize + e.endSizeVar * randMinus1To1());
-      p.deltaSize = perSecond(endS - startS);
+      const float endS = std::max(0.0f, spread(e.endSize, e.endSizeVar));
+      p.deltaSize = (endS - startS) / ttl;
     }
-    const float startA = e.startSpin + e.startSpinVar * randMinus1To1();
-    const float endA = e.endSpin + e.endSpinVar * randMinus1To1();
+    const float startA = spread(e.startSpin, e.startSpinVar);
+    const float endA = spread(e.endSpin, e.endSpinVar);
     p.rotation = startA;
-    p.deltaRotation = perSecond(endA - startA);
+    p.deltaRotation = (endA - startA) / ttl;
     if (e.type == ParticleSystem::PositionType::FREE)
       p.startPos = origin;
     else if (e.type == ParticleSystem::PositionType::RELATIVE)
       p.startPos = nodePosition;
     else
       p.startPos = Vec2();
-    const float a = engine::degToRad(e.angle + e.angleVar * randMinus1To1());
-    if (e.mode == ParticleSystem::Mode::GRAVITY) {
-      const float s = e.speed + e.speedVar * randMinus1To1();
-      p.dir = Vec2(std::cos(a), std::sin(a)) * s;
-      p.radialAccel = e.radial + e.radialVar * randMinus1To1();
-      p.tangentialAccel = e.tangential + e.tangentialVar * randMinus1To1();
+    const float a = engine::degToRad(spread(e.angle, e.angleVar));
+    if (gravity) {
+      const float s = spread(e.speed, e.speedVar);
+      p.dir = Vec2(std::cos(a) * s, std::sin(a) * s);
+      p.radialAccel = spread(e.radial, e.radialVar);
+      p.tangentialAccel = spread(e.tangential, e.tangentialVar);
     } else {
-      const float startR = e.startRadius + e.startRadiusVar * randMinus1To1();
-      const float endR = e.endRadius + e.endRadiusVar * randMinus1To1();
+      const float startR = spread(e.startRadius, e.startRadiusVar);
       p.radius = startR;
-      p.deltaRadius =
-          e.endRadius == ParticleSystem::START_RADIUS_EQUAL_TO_END_RADIUS ? 0.0f : perSecond(endR - startR);
+      if (e.endRadius == ParticleSystem::START_RADIUS_EQUAL_TO_END_RADIUS) {
+        p.deltaRadius = 0;
+      } else {
+        const float endR = spread(e.endRadius, e.endRadiusVar);
+        p.deltaRadius = (endR - startR) / ttl;
+      }
       p.angle = a;
-      p.degreesPerSecond = engine::degToRad(e.rotate + e.rotateVar * randMinus1To1());
-      // Where the first update (of no time) puts it: on its circle.
-      p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+      p.degreesPerSecond = engine::degToRad(spread(e.rotate, e.rotateVar));
     }
+    return true;
   }
 
-  // The former update of the live particles (emission aside).
+  // The update of the live particles (emission aside).
   static void update(std::vector<ParticleSystem::Particle>& ps, int& count, const Emitter& e, float dt) {
     int i = 0;
     while (i < count) {
@@ -518,7 +526,7 @@ void expectSameParticle(const ParticleSystem::Particle& a, const ParticleSystem:
   for (size_t f = 0; f < fa.size(); ++f) EXPECT_EQ(fa[f], fb[f]) << "particle " << i << " field " << f;
 }
 
-TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheFormerFormulaGave) {
+TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheWrittenOutFormulasGive) {
   using PT = ParticleSystem::PositionType;
   struct Case {
     const char* name;
@@ -526,6 +534,8 @@ TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheFormerFormulaGave) 
     PT type;
     float spin, endSize;
     bool pull;  // radial and tangential acceleration
+    float angleVar = 60;
+    float life = 2, lifeVar = 0.5f;  // at 1 +- 1.5, a sixth are born without life
   };
   const Case cases[] = {
       {"gravity free", ParticleSystem::Mode::GRAVITY, PT::FREE, 0, 3, true},
@@ -535,6 +545,11 @@ TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheFormerFormulaGave) 
        ParticleSystem::START_SIZE_EQUAL_TO_END_SIZE, false},
       {"radius free, spinning", ParticleSystem::Mode::RADIUS, PT::FREE, -25, 3, true},
       {"radius grouped", ParticleSystem::Mode::RADIUS, PT::GROUPED, 0, 3, false},
+      {"gravity free, one direction", ParticleSystem::Mode::GRAVITY, PT::FREE, 0, 3, false, 0},
+      {"gravity free, some born without life", ParticleSystem::Mode::GRAVITY, PT::FREE, 0, 3, true, 60, 1,
+       1.5f},
+      {"radius relative, some born without life", ParticleSystem::Mode::RADIUS, PT::RELATIVE, 10, 3, false,
+       60, 1, 1.5f},
   };
   // The parent's transform: a move alone (the path without products, a
   // negative zero included), a scale, a turn and a skew.
@@ -564,15 +579,17 @@ TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheFormerFormulaGave) 
     e.endSpin = -c.spin;
     e.endSpinVar = c.spin / 3;
     e.endSize = c.endSize;
+    e.angleVar = c.angleVar;
+    e.life = c.life;
+    e.lifeVar = c.lifeVar;
     if (!c.pull) e.radial = e.radialVar = e.tangential = e.tangentialVar = 0;
     for (const engine::Affine& parent : parents) {
       std::srand(31);
-      OldFormula old{e, uint32_t(std::rand()) * 2654435761u | 1u};
+      Reference ref{e, uint32_t(std::rand()) * 2654435761u | 1u};
       std::srand(31);
       ParticleSystemQuad* p = ParticleSystemQuad::createWithTotalParticles(kTotal);
       e.apply(*p);
       p->setEmissionRate(std::numeric_limits<float>::infinity());
-      p->setDuration(0.01f);  // one burst, then the pool runs down
       p->setTexture("dot.png");
       p->setPosition(15, 25);
       // The emitter in a parent with the transform under test: FREE
@@ -580,25 +597,37 @@ TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheFormerFormulaGave) 
       engine::RefPtr<engine::Node> holder(engine::Node::create());
       holder->addChild(p);
       p->update(0);
-      ASSERT_EQ(p->getParticleCount(), kTotal) << c.name;
+      p->stopSystem();  // one burst, then the pool runs down
       const Vec2 origin = p->getNodeToWorldTransform().apply(Vec2(0, 0));
-      std::vector<ParticleSystem::Particle> expected(kTotal);
+      // Those born without life take no slot: the others are packed in
+      // the order they were born.
+      std::vector<ParticleSystem::Particle> expected;
       for (int i = 0; i < kTotal; ++i) {
-        old.init(expected[size_t(i)], origin, p->getPosition());
-        expectSameParticle(p->particles()[size_t(i)], expected[size_t(i)], i);
+        ParticleSystem::Particle q;
+        if (ref.init(q, origin, p->getPosition())) expected.push_back(q);
       }
+      EXPECT_EQ(expected.size() < size_t(kTotal), c.life < c.lifeVar) << c.name;
+      EXPECT_EQ(p->getEmittedCount(), unsigned(kTotal)) << c.name;
+      // The emitting update's own pass, of no time.
+      int count = int(expected.size());
+      Reference::update(expected, count, e, 0);
+      ASSERT_EQ(count, int(expected.size())) << c.name;
+      ASSERT_EQ(p->getParticleCount(), count) << c.name;
+      for (int i = 0; i < count; ++i) expectSameParticle(p->particles()[size_t(i)], expected[size_t(i)], i);
       // Moved on for two seconds: some die and the pool is packed.
-      int count = kTotal;
       for (int f = 0; f < 120; ++f) {
         p->update(kFrame);
-        OldFormula::update(expected, count, e, kFrame);
+        Reference::update(expected, count, e, kFrame);
       }
       ASSERT_EQ(p->getParticleCount(), count) << c.name;
       ASSERT_LT(count, kTotal) << c.name;
       ASSERT_GT(count, 0) << c.name;
       for (int i = 0; i < count; ++i) expectSameParticle(p->particles()[size_t(i)], expected[size_t(i)], i);
-      // Drawn under the parent's transform, after the emitter moved.
+      // Drawn under the parent's transform, after the emitter moved, partly
+      // faded.
       p->setPosition(60, -10);
+      p->setOpacity(200);
+      ASSERT_EQ(p->getDisplayedOpacity(), 200);
       const engine::Affine t = parent * p->getNodeToParentTransform();
       engine::DrawList list;
       engine::Renderer renderer(list);
@@ -607,7 +636,7 @@ TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheFormerFormulaGave) 
       for (int i = 0; i < count; ++i) {
         Vec2 verts[4];
         engine::Color4B color;
-        OldFormula::draw(expected[size_t(i)], c.type, t, p->getPosition(), 1.0f, verts, color);
+        Reference::draw(expected[size_t(i)], c.type, t, p->getPosition(), 200 / 255.0f, verts, color);
         const engine::DrawCommand& q = list.commands[size_t(i)];
         for (int k = 0; k < 4; ++k) {
           EXPECT_EQ(q.verts[k].x, verts[k].x) << c.name << " particle " << i << " corner " << k;

@@ -118,13 +118,17 @@ bool TtfMeasure::drawnAlike(const char* line) {
   if (!s) return false;
   bool same = s->w == box.w && s->h == box.h && s->format->format == SDL_PIXELFORMAT_ARGB8888;
   if (same) {
-    scratch_.resize(size_t(box.w) * size_t(box.h));
-    compose(view, box, scratch_.data(), box.w);
+    // One buffer for every size's checks: each size checks its pairs as it
+    // first meets them, and a buffer apiece would stay with every size
+    // ever opened (all on the game's thread).
+    static std::vector<uint32_t> scratch;
+    scratch.resize(size_t(box.w) * size_t(box.h));
+    compose(view, box, scratch.data(), box.w);
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     for (int y = 0; same && y < box.h; ++y) {
       const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
                                                           size_t(y) * size_t(s->pitch));
-      same = std::equal(row, row + box.w, scratch_.begin() + ptrdiff_t(y) * box.w);
+      same = std::equal(row, row + box.w, scratch.begin() + ptrdiff_t(y) * box.w);
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   }

@@ -103,7 +103,6 @@ class TtfMeasure {
   int px_;
   Glyph glyphs_[kCount];
   std::bitset<kCount * kCount> pairChecked_, pairShaped_;
-  std::vector<uint32_t> scratch_;  // a pair drawn for its check
   long shaperCalls_ = 0;
   bool digitsPrimed_ = false;
 };
