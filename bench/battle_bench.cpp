@@ -18,11 +18,13 @@
 // from the lowest to the highest load run, in wall time.
 //
 // Instruction-count mode (for callgrind; bench/instructions.sh):
-//   bench_battle --instructions [--load PERCENT] [--frames N] [--trace]
+//   bench_battle --instructions [--load PERCENT] [--frames N] [--trace] [--draw-hash]
 // runs N frames through the marker functions flak_bench_game_frame (the
 // whole frame), flak_bench_game_step (the game's own Step, inside it) and
 // flak_bench_bare_step (the copy), with no clock read (--trace prints what
-// is alive every 10 frames).
+// is alive every 10 frames; --draw-hash prints one hash of every frame's
+// draw list, outside the markers, so that a change to the draw path can
+// show it draws the same bits).
 // Wave mode: bench_battle --waves [--parts] (waves 1, 4 and 8 played whole;
 // --parts adds what the slowest 1% of frames do, and how many frames take
 // longer than twice the median and whose own Step alone does; below).
@@ -42,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "battle/battle_world.h"
@@ -239,6 +242,46 @@ void traceLine(int frame, const flakbench::BattleLoad& load) {
 }
 
 bool g_trace = false;
+bool g_drawHash = false;
+
+// FNV-1a over every field of every command of the frame's draw list, in
+// order. Nodes count by their order of first appearance in the frame (their
+// addresses change from run to run), custom commands by their index.
+struct DrawHash {
+  uint64_t h = 1469598103934665603ull;
+  long commands = 0;
+  std::unordered_map<const void*, int> nodes;
+  template <class T>
+  void add(const T& v) {
+    const auto* b = reinterpret_cast<const unsigned char*>(&v);
+    for (size_t i = 0; i < sizeof v; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  void frame(const engine::DrawList& list) {
+    nodes.clear();
+    for (const engine::DrawCommand& c : list.commands) {
+      add(c.kind);
+      add(c.textureId);
+      for (const engine::Vec2& v : c.verts) {
+        add(v.x);
+        add(v.y);
+      }
+      add(c.u0);
+      add(c.v0);
+      add(c.u1);
+      add(c.v1);
+      add(c.color.r);
+      add(c.color.g);
+      add(c.color.b);
+      add(c.color.a);
+      add(c.blend.src);
+      add(c.blend.dst);
+      add(c.customIndex);
+      add(nodes.emplace(c.node, int(nodes.size())).first->second);
+    }
+    commands += long(list.commands.size());
+    add(list.customs.size());
+  }
+};
 bool g_heapDetail = false;  // --memory ... --heap: the allocator's figures each minute
 int g_liveMinute = 0;       // --memory ... --live M: what minute M allocated and kept
 
@@ -482,6 +525,7 @@ int instructionMode(int loadPercent, int frames) {
   g_step.timing = false;
   double bodies = 0;
   long stepCalls = 0;
+  DrawHash drawHash;
   for (int f = 0; f < frames; ++f) {
     run.beforeFrame();
     if (!run.ok()) {
@@ -494,10 +538,14 @@ int instructionMode(int loadPercent, int frames) {
     g_step.reset();
     flak_bench_game_frame();
     stepCalls += g_step.calls;
+    if (g_drawHash) drawHash.frame(engine::Director::getInstance()->lastDrawList());
     if (g_trace && f % 10 == 0) traceLine(f, run.load());
   }
   std::printf("instruction mode: load %d%%, %d frames, %.1f bodies on average, %ld kills, %ld own steps\n",
               loadPercent, frames, bodies / frames, run.kills(), stepCalls);
+  if (g_drawHash)
+    std::printf("draw lists: %ld commands, hash 0x%016llx\n", drawHash.commands,
+                static_cast<unsigned long long>(drawHash.h));
   return 0;
 }
 
@@ -525,6 +573,8 @@ int main(int argc, char** argv) {
       g_liveMinute = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--trace")) {
       g_trace = true;
+    } else if (!std::strcmp(argv[i], "--draw-hash")) {
+      g_drawHash = true;
     } else if (!std::strcmp(argv[i], "--load") && i + 1 < argc) {
       loadPercent = std::atoi(argv[++i]);
     } else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {

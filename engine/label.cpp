@@ -77,17 +77,11 @@ void Label::draw(Renderer& renderer, const Affine& transform) {
   const float scale = viewPixelScale();
   const TextureRef& tex = TextCache::texture(*shown_, scale);
   if (!tex) return;
-  const Color3B& c = getDisplayedColor();
-  Color4B color(c.r, c.g, c.b, getDisplayedOpacity());
-  BlendFunc blend =
-      tex.premultipliedAlpha ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
-  if (tex.premultipliedAlpha) {
-    color.r = uint8_t(color.r * color.a / 255);
-    color.g = uint8_t(color.g * color.a / 255);
-    color.b = uint8_t(color.b * color.a / 255);
-  }
-  renderer.texturedQuad(this, tex.id, transform, contentSize_.width, contentSize_.height, color, blend,
-                        UvRect{});
+  const QuadLook look{
+      tex.id, UvRect{},
+      tex.premultipliedAlpha ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED,
+      tex.premultipliedAlpha};
+  renderer.lookQuad(this, look, transform, contentSize_.width, contentSize_.height, displayed_);
 }
 
 }  // namespace engine

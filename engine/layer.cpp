@@ -53,9 +53,8 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
 }
 
 void LayerColor::draw(Renderer& renderer, const Affine& transform) {
-  if (displayedOpacity_ == 0 || contentSize_.width <= 0 || contentSize_.height <= 0) return;
-  renderer.fill(this, transform, contentSize_.width, contentSize_.height,
-                Color4B(displayedColor_.r, displayedColor_.g, displayedColor_.b, displayedOpacity_));
+  if (displayed_.a == 0 || contentSize_.width <= 0 || contentSize_.height <= 0) return;
+  renderer.fill(this, transform, contentSize_.width, contentSize_.height, displayed_);
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/math.h"
+#include "engine/render.h"
 #include "engine/scheduler.h"
 
 namespace engine {
@@ -79,24 +80,28 @@ inline Affine nodeTransform(float cs, float sn, float sx, float sy, Vec2 pos, Ve
 
 }  // namespace
 
-void Node::updateTransform() const {
+void Node::keepRotationTrig() const {
+  const float rad = degToRad(rotation_);
+  rotationCos_ = std::cos(rad);
+  rotationSin_ = std::sin(rad);
+  rotationTrig_ = true;
+}
+
+// Inline in the walk, which renews most of a frame's transforms; the sine
+// of a new angle is worked out out of line.
+[[gnu::always_inline]] inline void Node::renewTransform() const {
+  if (!rotationTrig_ && rotation_ != 0) keepRotationTrig();
   const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
-  if (!rotationTrig_ && rotation_ == 0 && scaleX_ == 1 && scaleY_ == 1) {
-    transform_ = nodeTransform(1, 0, 1, 1, position_, ap, ignoreAnchor_);
+  if (!rotationTrig_ && scaleX_ == 1 && scaleY_ == 1) {
+    transform_ = nodeTransform(1, 0, 1, 1, position_, ap, ignoreAnchor_);  // most nodes never turn
   } else {
-    float cs = 1, sn = 0;  // most nodes never turn: no sine for them
-    if (rotationTrig_) {
-      cs = rotationCos_;
-      sn = rotationSin_;
-    } else if (rotation_ != 0) {
-      const float rad = degToRad(rotation_);
-      cs = std::cos(rad);
-      sn = std::sin(rad);
-    }
+    const float cs = rotationTrig_ ? rotationCos_ : 1, sn = rotationTrig_ ? rotationSin_ : 0;
     transform_ = nodeTransform(cs, sn, scaleX_, scaleY_, position_, ap, ignoreAnchor_);
   }
   dirty_ = false;
 }
+
+void Node::updateTransform() const { renewTransform(); }
 
 Affine Node::getNodeToWorldTransform() const {
   Affine t = nodeToParent();
@@ -137,42 +142,42 @@ Rect Node::getBoundingBox() const {
 void Node::setOpacity(uint8_t o) {
   opacity_ = o;
   uint8_t parentOpacity = 255;
-  if (parent_ && parent_->cascadeOpacity_) parentOpacity = parent_->displayedOpacity_;
+  if (parent_ && parent_->cascadeOpacity_) parentOpacity = parent_->displayed_.a;
   updateDisplayedOpacity(parentOpacity);
 }
 
 void Node::setColor(const Color3B& c) {
   color_ = c;
   Color3B parentColor = Color3B::WHITE;
-  if (parent_ && parent_->cascadeColor_) parentColor = parent_->displayedColor_;
+  if (parent_ && parent_->cascadeColor_) parentColor = parent_->getDisplayedColor();
   updateDisplayedColor(parentColor);
 }
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
-  displayedOpacity_ = static_cast<uint8_t>(opacity_ * parentOpacity / 255);
-  const uint8_t down = cascadeOpacity_ ? displayedOpacity_ : 255;
+  displayed_.a = static_cast<uint8_t>(opacity_ * parentOpacity / 255);
+  const uint8_t down = cascadeOpacity_ ? displayed_.a : 255;
   for (Node* c : children_) c->updateDisplayedOpacity(down);
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
-  displayedColor_.r = static_cast<uint8_t>(color_.r * parentColor.r / 255);
-  displayedColor_.g = static_cast<uint8_t>(color_.g * parentColor.g / 255);
-  displayedColor_.b = static_cast<uint8_t>(color_.b * parentColor.b / 255);
-  const Color3B down = cascadeColor_ ? displayedColor_ : Color3B::WHITE;
+  displayed_.r = static_cast<uint8_t>(color_.r * parentColor.r / 255);
+  displayed_.g = static_cast<uint8_t>(color_.g * parentColor.g / 255);
+  displayed_.b = static_cast<uint8_t>(color_.b * parentColor.b / 255);
+  const Color3B down = cascadeColor_ ? getDisplayedColor() : Color3B::WHITE;
   for (Node* c : children_) c->updateDisplayedColor(down);
 }
 
 void Node::setCascadeOpacityEnabled(bool v) {
   if (cascadeOpacity_ == v) return;
   cascadeOpacity_ = v;
-  const uint8_t down = v ? displayedOpacity_ : 255;
+  const uint8_t down = v ? displayed_.a : 255;
   for (Node* c : children_) c->updateDisplayedOpacity(down);
 }
 
 void Node::setCascadeColorEnabled(bool v) {
   if (cascadeColor_ == v) return;
   cascadeColor_ = v;
-  const Color3B down = v ? displayedColor_ : Color3B::WHITE;
+  const Color3B down = v ? getDisplayedColor() : Color3B::WHITE;
   for (Node* c : children_) c->updateDisplayedColor(down);
 }
 
@@ -213,8 +218,8 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     sortedPrefix_ = children_.size();
   }
   children_.push_back(child);
-  child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
-  child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::WHITE);
+  child->updateDisplayedOpacity(cascadeOpacity_ ? displayed_.a : 255);
+  child->updateDisplayedColor(cascadeColor_ ? getDisplayedColor() : Color3B::WHITE);
   if (running_) {
     child->onEnter();
     // A node added to a live scene has no transition to wait for.
@@ -457,6 +462,23 @@ size_t Node::getNumberOfRunningActions() const {
 
 // --- drawing -------------------------------------------------------------
 
+// Inline in visit's loops: most of a frame's nodes are leaves drawn here.
+[[gnu::always_inline]] inline void Node::visitChild(Node& child, Renderer& renderer, const Affine& world) {
+  if (!child.children_.empty() || child.overridesVisit_) {
+    child.visit(renderer, world);
+    return;
+  }
+  // A leaf is drawn here: the same as its own visit, without the call.
+  if (!child.visible_) return;
+  if (child.dirty_) child.renewTransform();
+  const Affine& local = child.transform_;
+  if (child.quad_)
+    renderer.straightQuad(&child, *child.quad_, world, local, child.contentSize_.width,
+                          child.contentSize_.height, child.displayed_);
+  else
+    child.draw(renderer, world * local);
+}
+
 void Node::visit(Renderer& renderer, const Affine& parentTransform) {
   if (!visible_) return;
   const Affine world = parentTransform * nodeToParent();
@@ -470,15 +492,6 @@ void Node::visit(Renderer& renderer, const Affine& parentTransform) {
   for (; i < n && children_[i]->localZOrder_ < 0; ++i) visitChild(*children_[i], renderer, world);
   draw(renderer, world);
   for (; i < n; ++i) visitChild(*children_[i], renderer, world);
-}
-
-void Node::visitChild(Node& child, Renderer& renderer, const Affine& world) {
-  // A leaf is drawn here: the same as its own visit, without the call.
-  if (child.children_.empty() && !child.overridesVisit_) {
-    if (child.visible_) child.draw(renderer, world * child.nodeToParent());
-  } else {
-    child.visit(renderer, world);
-  }
 }
 
 void Node::draw(Renderer&, const Affine&) {}

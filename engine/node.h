@@ -21,6 +21,7 @@ namespace engine {
 
 class Action;
 class Renderer;
+struct QuadLook;
 class Scene;
 
 using TimerCallback = std::function<void(float dt)>;
@@ -124,10 +125,10 @@ class Node : public Ref {
   bool isVisible() const { return visible_; }
   virtual void setOpacity(uint8_t o);
   uint8_t getOpacity() const { return opacity_; }
-  uint8_t getDisplayedOpacity() const { return displayedOpacity_; }
+  uint8_t getDisplayedOpacity() const { return displayed_.a; }
   virtual void setColor(const Color3B& c);
   const Color3B& getColor() const { return color_; }
-  const Color3B& getDisplayedColor() const { return displayedColor_; }
+  Color3B getDisplayedColor() const { return Color3B(displayed_.r, displayed_.g, displayed_.b); }
   // Cascading multiplies the children's displayed colour/opacity by this
   // node's. Off by default; menus and menu items switch it on.
   void setCascadeOpacityEnabled(bool v);
@@ -244,8 +245,11 @@ class Node : public Ref {
   float rotation_ = 0;
   Size contentSize_;
   bool visible_ = true;
-  uint8_t opacity_ = 255, displayedOpacity_ = 255;
-  Color3B color_, displayedColor_;
+  uint8_t opacity_ = 255;
+  Color3B color_;
+  // The displayed colour (r, g, b) and opacity (a) in one: a quad takes
+  // them so, in one copy.
+  Color4B displayed_;
   bool cascadeOpacity_ = false, cascadeColor_ = false;
   int tag_ = INVALID_TAG;
   std::string name_;
@@ -264,11 +268,21 @@ class Node : public Ref {
   bool subtreePaused_ = false;
   bool runsWhileTreePaused_ = false;
   bool overridesVisit_ = false;  // see visit()
+  // Set by a node whose draw is exactly one Renderer::straightQuad of its
+  // content box in displayed_ with this look (a sprite), and kept up to
+  // date by it (null while it draws otherwise, or nothing): the walk writes
+  // that quad itself, with no call to draw. Points into the node.
+  const QuadLook* quad_ = nullptr;
   mutable bool dirty_ = true;
-  bool rotationTrig_ = false;  // rotationCos_/Sin_ hold the angle's cosine and sine
-  float rotationCos_ = 1, rotationSin_ = 0;
+  // rotationCos_/Sin_ hold the angle's cosine and sine: given with it, or
+  // worked out by updateTransform and kept until the angle changes (a node
+  // that moves but does not turn needs no sine again).
+  mutable bool rotationTrig_ = false;
+  mutable float rotationCos_ = 1, rotationSin_ = 0;
   mutable Affine transform_;
   void updateTransform() const;
+  void renewTransform() const;    // updateTransform's body, inline in node.cpp
+  void keepRotationTrig() const;  // the cosine and sine of rotation_, kept
   static void visitChild(Node& child, Renderer& renderer, const Affine& world);
   // Set once the node has had a timer or an action, so that only such
   // nodes search the scheduler's lists when they die.

@@ -1,11 +1,17 @@
 #include "engine/render.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace engine {
 
 // Every command goes through push_back on vectors that DrawList::clear()
 // empties without freeing, so a warm frame allocates nothing here.
+
+void Renderer::grow() {
+  std::vector<DrawCommand>& v = list_.commands;
+  v.reserve(std::max<size_t>(256, v.capacity() * 2));
+}
 
 bool Renderer::outsideSlow(const Vec2 v[4]) {
   const bool out = (v[0].x < x0_ && v[1].x < x0_ && v[2].x < x0_ && v[3].x < x0_) ||

@@ -4,6 +4,7 @@
 // into pixels; the headless backend keeps it for tests and can rasterise it.
 // The list is reused from frame to frame (no allocation once warm).
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,15 +26,38 @@ struct UvRect {
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
 };
 
+// How a node drawn as one textured quad over its content box looks, its
+// colour aside: the node keeps it up to date, and the walk reads it.
+struct QuadLook {
+  int textureId = 0;
+  UvRect uv;
+  BlendFunc blend;
+  bool premultiplied = false;  // the texture's colours are multiplied by its alpha
+};
+
 struct DrawCommand {
   enum class Kind : uint8_t { Quad, Fill, Custom };
   DrawCommand() = default;
   // A textured quad, every field given (built in place in the list).
-  DrawCommand(int textureId_, const Vec2 corners[4], const UvRect& uv, Color4B color_, BlendFunc blend_,
-              const void* node_)
+  DrawCommand(int textureId_, const Vec2 corners[4], const UvRect& uv, const Color4B& color_,
+              BlendFunc blend_, const void* node_)
       : kind(Kind::Quad),
         textureId(textureId_),
         verts{corners[0], corners[1], corners[2], corners[3]},
+        u0(uv.u0),
+        v0(uv.v0),
+        u1(uv.u1),
+        v1(uv.v1),
+        color(color_),
+        blend(blend_),
+        customIndex(-1),
+        node(node_) {}
+  // The same with the corners one by one (bl, br, tr, tl).
+  DrawCommand(int textureId_, Vec2 bl, Vec2 br, Vec2 tr, Vec2 tl, const UvRect& uv, const Color4B& color_,
+              BlendFunc blend_, const void* node_)
+      : kind(Kind::Quad),
+        textureId(textureId_),
+        verts{bl, br, tr, tl},
         u0(uv.u0),
         v0(uv.v0),
         u1(uv.u1),
@@ -76,8 +100,7 @@ class Renderer {
         x0_(visiblePts.origin.x),
         y0_(visiblePts.origin.y),
         x1_(visiblePts.origin.x + visiblePts.size.width),
-        y1_(visiblePts.origin.y + visiblePts.size.height),
-        culling_(true) {}
+        y1_(visiblePts.origin.y + visiblePts.size.height) {}
   // A textured quad of size w x h (points) placed by transform.
   void quad(const void* node, const TextureRef& tex, const Affine& transform, float w, float h, Color4B color,
             BlendFunc blend, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1, bool flipX = false,
@@ -87,13 +110,23 @@ class Renderer {
     texturedQuad(node, tex.id, transform, w, h, color, blend, UvRect{u0, v0, u1, v1});
   }
   // The same with the texture region already flipped (a sprite keeps it).
-  void texturedQuad(const void* node, int textureId, const Affine& t, float w, float h, Color4B color,
-                    BlendFunc blend, const UvRect& uv) {
-    // Affine::apply of (0,0), (w,0), (w,h), (0,h), in its own order of sums.
-    const float aw = t.a * w, bw = t.b * w, ch = t.c * h, dh = t.d * h;
-    const Vec2 verts[4] = {Vec2(t.tx, t.ty), Vec2(aw + t.tx, bw + t.ty), Vec2(aw + ch + t.tx, bw + dh + t.ty),
-                           Vec2(ch + t.tx, dh + t.ty)};
-    quadVerts(node, textureId, verts, color, blend, uv);
+  [[gnu::always_inline]] void texturedQuad(const void* node, int textureId, const Affine& t, float w, float h,
+                                           Color4B color, BlendFunc blend, const UvRect& uv) {
+    writeQuad(node, textureId, t, w, h, color, blend, uv);
+  }
+  // A node's quad of w x h points placed by t, in its look and displayed
+  // colour.
+  [[gnu::always_inline]] void lookQuad(const void* node, const QuadLook& look, const Affine& t, float w,
+                                       float h, Color4B color) {
+    if (look.premultiplied) premultiply(color);
+    writeQuad(node, look.textureId, t, w, h, color, look.blend, look.uv);
+  }
+  // The same for a look of straight alpha (not premultiplied), placed by
+  // parent * local, the product taken here: the walk's leaves, whose
+  // transform is needed for nothing else.
+  [[gnu::always_inline]] void straightQuad(const void* node, const QuadLook& look, const Affine& parent,
+                                           const Affine& local, float w, float h, const Color4B& color) {
+    writeQuad(node, look.textureId, parent * local, w, h, color, look.blend, look.uv);
   }
   void quadVerts(const void* node, int textureId, const Vec2 verts[4], Color4B color, BlendFunc blend,
                  float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1) {
@@ -111,18 +144,43 @@ class Renderer {
   int culled() const { return culled_; }
 
  private:
+  // A premultiplied picture fades by darkening its colour as well.
+  static void premultiply(Color4B& color) {
+    color.r = uint8_t(color.r * color.a / 255);
+    color.g = uint8_t(color.g * color.a / 255);
+    color.b = uint8_t(color.b * color.a / 255);
+  }
+  void grow();
+  // Adds the quad to the list, or takes it back off when it lies wholly
+  // outside the area. The list grows in grow() and nowhere else: with no
+  // growth path inline, the compiler keeps the quad's values in registers
+  // and writes the command once, where it stays.
+  [[gnu::always_inline]] void writeQuad(const void* node, int textureId, const Affine& t, float w, float h,
+                                        const Color4B& color, BlendFunc blend, const UvRect& uv) {
+    // Affine::apply of (0,0), (w,0), (w,h), (0,h), in its own order of sums.
+    const float aw = t.a * w, bw = t.b * w, ch = t.c * h, dh = t.d * h;
+    std::vector<DrawCommand>& v = list_.commands;
+    if (v.size() == v.capacity()) grow();
+    if (v.size() == v.capacity()) __builtin_unreachable();  // grow() made room
+    const DrawCommand& c = v.emplace_back(textureId, Vec2(t.tx, t.ty), Vec2(aw + t.tx, bw + t.ty),
+                                          Vec2(aw + ch + t.tx, bw + dh + t.ty), Vec2(ch + t.tx, dh + t.ty),
+                                          uv, color, blend, node);
+    if (outside(c.verts)) v.pop_back();
+  }
   // Wholly to one side of the area: every corner beyond the same edge. A
   // first corner inside the area settles it at once (most quads are on
   // screen). A NaN corner fails every test and keeps the command.
   bool outside(const Vec2 v[4]) {
-    if (!culling_) return false;
     if (v[0].x >= x0_ && v[0].x <= x1_ && v[0].y >= y0_ && v[0].y <= y1_) return false;
     return outsideSlow(v);
   }
   bool outsideSlow(const Vec2 v[4]);
   DrawList& list_;
-  float x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;  // the visible area's edges, points
-  bool culling_ = false;
+  // The visible area's edges, points. Without an area they lie at the
+  // infinities, beyond which no corner can be (a NaN corner is beyond no
+  // edge either): every command is kept, with no test of its own.
+  float x0_ = -std::numeric_limits<float>::infinity(), y0_ = -std::numeric_limits<float>::infinity();
+  float x1_ = std::numeric_limits<float>::infinity(), y1_ = std::numeric_limits<float>::infinity();
   int culled_ = 0;
 };
 

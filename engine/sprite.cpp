@@ -113,7 +113,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
 bool Sprite::init() {
   if (!Node::init()) return false;
   setAnchorPoint(Vec2(0.5f, 0.5f));
-  blend_ = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+  look_.blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
   return true;
 }
 
@@ -164,8 +164,8 @@ void Sprite::setTexture(const std::string& fileName) {
 void Sprite::setSpriteFrame(const SpriteFrame& frame) {
   frame_ = frame;
   refreshQuad();
-  if (blend_ == BlendFunc::ALPHA_NON_PREMULTIPLIED && frame.texture.premultipliedAlpha)
-    blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
+  if (look_.blend == BlendFunc::ALPHA_NON_PREMULTIPLIED && frame.texture.premultipliedAlpha)
+    look_.blend = BlendFunc::ALPHA_PREMULTIPLIED;
   const float f = contentScale();
   setContentSize(Size(frame.rectPx.size.width / f, frame.rectPx.size.height / f));
 }
@@ -173,25 +173,24 @@ void Sprite::setSpriteFrame(const SpriteFrame& frame) {
 void Sprite::refreshQuad() {
   const TextureRef& tex = frame_.texture;
   drawable_ = tex && tex.pixelWidth > 0 && tex.pixelHeight > 0;
+  // A premultiplied picture's colour is darkened by its alpha at draw.
+  quad_ = drawable_ && !tex.premultipliedAlpha ? &look_ : nullptr;
   if (!drawable_) return;
   const float tw = float(tex.pixelWidth), th = float(tex.pixelHeight);
   const Rect& r = frame_.rectPx;
-  uv_ = UvRect{r.getMinX() / tw, r.getMinY() / th, r.getMaxX() / tw, r.getMaxY() / th};
-  if (flipX_) std::swap(uv_.u0, uv_.u1);
-  if (flipY_) std::swap(uv_.v0, uv_.v1);
+  look_.textureId = tex.id;
+  look_.premultiplied = tex.premultipliedAlpha;
+  look_.uv = UvRect{r.getMinX() / tw, r.getMinY() / th, r.getMaxX() / tw, r.getMaxY() / th};
+  if (flipX_) std::swap(look_.uv.u0, look_.uv.u1);
+  if (flipY_) std::swap(look_.uv.v0, look_.uv.v1);
 }
 
+// For a sprite visited on its own (a root, or one with children) or of a
+// premultiplied picture: the walk draws the others the same way without
+// the call.
 void Sprite::draw(Renderer& renderer, const Affine& transform) {
-  if (!drawable_) return;
-  Color4B color(displayedColor_.r, displayedColor_.g, displayedColor_.b, displayedOpacity_);
-  if (frame_.texture.premultipliedAlpha) {
-    // A premultiplied picture fades by darkening its colour as well.
-    color.r = uint8_t(color.r * color.a / 255);
-    color.g = uint8_t(color.g * color.a / 255);
-    color.b = uint8_t(color.b * color.a / 255);
-  }
-  renderer.texturedQuad(this, frame_.texture.id, transform, contentSize_.width, contentSize_.height, color,
-                        blend_, uv_);
+  if (drawable_)
+    renderer.lookQuad(this, look_, transform, contentSize_.width, contentSize_.height, displayed_);
 }
 
 }  // namespace engine

@@ -78,26 +78,29 @@ class Sprite : public Node {
   }
   bool isFlippedX() const { return flipX_; }
   bool isFlippedY() const { return flipY_; }
-  void setBlendFunc(const BlendFunc& b) { blend_ = b; }
-  const BlendFunc& getBlendFunc() const { return blend_; }
+  void setBlendFunc(const BlendFunc& b) { look_.blend = b; }
+  const BlendFunc& getBlendFunc() const { return look_.blend; }
   // The file the sprite was made from (empty for frames); handy in tests.
   const std::string& getFileName() const { return fileName_; }
 
-  void draw(Renderer& renderer, const Affine& transform) override;
+  // Final: the walk writes most sprites' quads itself (Node::quad_),
+  // without this call, so a sprite draws nothing else.
+  void draw(Renderer& renderer, const Affine& transform) final;
 
  protected:
   Sprite();
-  // Works out uv_ and drawable_ again; every change of frame_, flipX_ or
-  // flipY_ must call it (draw reads only the cached values).
+  // Works out look_, drawable_ and quad_ again; every change of frame_,
+  // flipX_ or flipY_ must call it (drawing reads only the cached values).
   void refreshQuad();
   SpriteFrame frame_;
   std::string fileName_;
   bool flipX_ = false, flipY_ = false;
-  BlendFunc blend_;
-  // What draw needs of the frame, worked out when it changes rather than
-  // at each of the frame's thousand quads: the region in 0..1 with the
-  // flips applied, and whether the texture can be drawn at all.
-  UvRect uv_;
+  // What drawing needs of the frame, worked out when it changes rather
+  // than at each of the frame's thousand quads: the texture, its region in
+  // 0..1 with the flips applied, the blend; whether the texture can be
+  // drawn at all. quad_ points at look_ while it can and is of straight
+  // alpha.
+  QuadLook look_;
   bool drawable_ = false;
 };
 

@@ -167,6 +167,11 @@ TEST_F(NodeTest, EverySetterRenewsTheTransformToTheBitsOfTheGeneralFormula) {
       {"scale y", [](Node& n, float) { n.setScaleY(-1); }, false},
       {"both scales", [](Node& n, float) { n.setScale(1, 1); }, false},
       {"turn", [](Node& n, float) { n.setRotation(30); }, false},
+      // The turn's cosine and sine are kept while it stands, and dropped
+      // when it changes.
+      {"moved while turned", [](Node& n, float) { n.setPosition(4, 9); }, false},
+      {"turned on", [](Node& n, float) { n.setRotation(45); }, false},
+      {"moved again", [](Node& n, float) { n.setPositionY(-2); }, false},
       {"turn back", [](Node& n, float) { n.setRotation(0); }, false},
       {"turn with its sine", [](Node& n, float t) { n.setRotation(-37.5f, std::cos(t), std::sin(t)); },
        false},
