@@ -42,14 +42,6 @@ void ActionInterval::startWithTarget(Node* target) {
   firstTick_ = true;
 }
 
-void ActionInterval::step(float dt) {
-  firstTick_ = false;
-  elapsed_ += std::max(0.0f, dt);
-  float t = duration_ > 0 ? std::min(1.0f, elapsed_ / duration_) : 1.0f;
-  if (isDone()) t = 1.0f;
-  update(t);
-}
-
 void ActionInstant::startWithTarget(Node* target) {
   Action::startWithTarget(target);
   done_ = false;
@@ -204,16 +196,23 @@ TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
 void TintTo::startWithTarget(Node* t) {
   ActionInterval::startWithTarget(t);
   from_ = t->getColor();
+  const uint8_t from[3] = {from_.r, from_.g, from_.b}, to[3] = {to_.r, to_.g, to_.b};
+  for (int i = 0; i < 3; ++i) {
+    fromF_[i] = static_cast<float>(from[i]);
+    deltaF_[i] = static_cast<float>(to[i]) - fromF_[i];
+  }
+  grey_ = from_.r == from_.g && from_.g == from_.b && to_.r == to_.g && to_.g == to_.b;
 }
 void TintTo::update(float t) {
   if (!target_) return;
-  // Most tints go from grey to grey (white to black, a wreck's): a channel
-  // that goes the way of the one before it gets the same byte without the
-  // sum again.
-  const uint8_t r = lerpByte(from_.r, to_.r, t);
-  const uint8_t g = from_.g == from_.r && to_.g == to_.r ? r : lerpByte(from_.g, to_.g, t);
-  const uint8_t b = from_.b == from_.g && to_.b == to_.g ? g : lerpByte(from_.b, to_.b, t);
-  target_->setColor(Color3B(r, g, b));
+  // Most tints go from grey to grey (white to black, a wreck's): one sum
+  // serves all three channels. The sums are lerpByte's, taken apart.
+  const uint8_t r = clampByte(fromF_[0] + deltaF_[0] * t);
+  if (grey_) {
+    target_->setColor(Color3B(r, r, r));
+    return;
+  }
+  target_->setColor(Color3B(r, clampByte(fromF_[1] + deltaF_[1] * t), clampByte(fromF_[2] + deltaF_[2] * t)));
 }
 Action* TintTo::clone() const { return TintTo::create(duration_, to_.r, to_.g, to_.b); }
 
@@ -339,6 +338,14 @@ void Sequence::stop() {
 void Sequence::update(float t) {
   const int n = static_cast<int>(actions_.size());
   const float now = t * duration_;
+  // Most frames fall inside the running step: go straight to it. The rest
+  // is the loop below, which this shortcut agrees with.
+  if (target_ && current_ >= 0 && current_ < n && t < 1.0f && now < ends_[current_]) {
+    FiniteTimeAction* a = actions_[current_];
+    const float d = a->getDuration();
+    a->update(d > 0 ? std::clamp((now - currentStart_) / d, 0.0f, 1.0f) : 1.0f);
+    return;
+  }
   while (target_ && current_ < n) {
     if (current_ < 0) {
       if (n == 0) return;

@@ -4,6 +4,7 @@
 // exactly once; a parallel group (Spawn) lasts as long as its longest
 // member; stopping an action leaves the node where it was.
 // Every factory returns an autoreleased action; runAction retains it.
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <span>
@@ -28,10 +29,14 @@ class Action : public Ref {
   void setTag(int t) { tag_ = t; }
   int getTag() const { return tag_; }
   Node* getTarget() const { return target_; }
+  // True for every ActionInterval: the scheduler steps those without a
+  // virtual call (their step and isDone are final).
+  bool isInterval() const { return interval_; }
 
  protected:
   Node* target_ = nullptr;  // not retained: the node owns its actions
   int tag_ = INVALID_TAG;
+  bool interval_ = false;
 };
 
 class FiniteTimeAction : public Action {
@@ -50,8 +55,16 @@ class ActionInterval : public FiniteTimeAction {
   // frames of 1/60 s against 0.5 s); this much short still counts as done.
   static constexpr float kDoneEps = 1e-5f;
 
+  ActionInterval() { interval_ = true; }
   void startWithTarget(Node* target) override;
-  void step(float dt) override;
+  void step(float dt) final { advance(dt > 0.0f ? dt : 0.0f); }
+  // The step for a dt already clamped to >= 0 (the scheduler clamps once a
+  // frame and steps every interval through here, without a virtual call).
+  void advance(float dt) {
+    firstTick_ = false;
+    elapsed_ += dt;
+    update(isDone() ? 1.0f : duration_ > 0 ? std::min(1.0f, elapsed_ / duration_) : 1.0f);
+  }
   // Final: every interval is done by its time alone, so a step (and the
   // scheduler, through an interval) asks without a virtual call.
   bool isDone() const final { return elapsed_ + kDoneEps >= duration_; }
@@ -178,6 +191,10 @@ class TintTo : public ActionInterval {
 
  protected:
   Color3B from_, to_;
+  // Taken at start: each channel's start and its way to go, as floats
+  // (exact for bytes), and whether all three channels go alike.
+  float fromF_[3] = {}, deltaF_[3] = {};
+  bool grey_ = false;
 };
 
 class TintBy : public ActionInterval {

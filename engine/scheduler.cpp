@@ -147,14 +147,24 @@ void Scheduler::tick(float dt) {
   // Actions first, then timers and updates, each in the order they were
   // started. Anything started during this frame waits for the next one.
   const size_t nActions = actions.size();
+  const float actionDt = dt > 0.0f ? dt : 0.0f;  // as every step clamps it
   for (size_t i = 0; i < nActions; ++i) {
     Action* a = actions[i].action;
     if (!a) continue;
     Node* node = actions[i].node;
     if (!node->isRunning() || node->isFrozen()) continue;
     a->retain();  // a callback inside the step may stop (release) it
-    a->step(dt);
-    if (actions[i].action == a && a->isDone()) killAction(actions[i]);
+    bool done;
+    if (a->isInterval()) {
+      // Most running actions are intervals: step them without a virtual call.
+      auto* interval = static_cast<ActionInterval*>(a);
+      interval->advance(actionDt);
+      done = interval->ActionInterval::isDone();
+    } else {
+      a->step(dt);
+      done = a->isDone();
+    }
+    if (actions[i].action == a && done) killAction(actions[i]);
     a->release();
   }
 
