@@ -28,14 +28,8 @@ Node* Node::create() { return make(new Node()); }
 
 bool Node::init() { return true; }
 
-namespace {
-// Paused subtrees anywhere: while there are none, the scheduler's check is
-// the node's own flag and no walk up the tree.
-int gPausedSubtrees = 0;
-}  // namespace
-
 Node::~Node() {
-  if (subtreePaused_) --gPausedSubtrees;
+  if (subtreePaused_) --pausedSubtrees_;
   if (scheduled_) {
     if (schedulerAlive()) Director::getInstance()->scheduler().forget(this);
     scheduled_ = false;
@@ -405,18 +399,16 @@ void Node::resume() { paused_ = false; }
 void Node::pauseSubtree() {
   if (subtreePaused_) return;
   subtreePaused_ = true;
-  ++gPausedSubtrees;
+  ++pausedSubtrees_;
 }
 
 void Node::resumeSubtree() {
   if (!subtreePaused_) return;
   subtreePaused_ = false;
-  --gPausedSubtrees;
+  --pausedSubtrees_;
 }
 
-bool Node::isFrozen() const {
-  if (paused_) return true;
-  if (gPausedSubtrees == 0) return false;
+bool Node::frozenByTree() const {
   for (const Node* n = this; n; n = n->parent_) {
     if (n->subtreePaused_) return true;
     if (n->runsWhileTreePaused_) return false;

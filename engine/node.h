@@ -208,7 +208,8 @@ class Node : public Ref {
   bool runsWhileTreePaused() const { return runsWhileTreePaused_; }
   // Whether the node's timers and actions are held: its own pause, or a
   // paused subtree above it that no running-while-paused node cuts off.
-  bool isFrozen() const;
+  // Inline: the scheduler asks for every action and timer of every frame.
+  bool isFrozen() const { return paused_ || (pausedSubtrees_ != 0 && frozenByTree()); }
 
   // --- actions -----------------------------------------------------------
   Action* runAction(Action* action);
@@ -265,6 +266,10 @@ class Node : public Ref {
   std::vector<Node*> children_;
   bool running_ = false;
   bool paused_ = false;
+  // Paused subtrees anywhere: while there are none, isFrozen is the node's
+  // own flag and no walk up the tree.
+  static inline int pausedSubtrees_ = 0;
+  bool frozenByTree() const;
   bool subtreePaused_ = false;
   bool runsWhileTreePaused_ = false;
   bool overridesVisit_ = false;  // see visit()
