@@ -1,6 +1,7 @@
 #include "battle/battle_layer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,22 @@ const WreckOutline kWreckOutlines[6] = {
       {0.475f, 0.09375f},
       {0.271875f, 0.23125f}}},
 };
+
+// Piece k's picture ("wreck%d.png"), k = 1..5.
+constexpr const char* kWreckPictures[6] = {nullptr,      "wreck1.png", "wreck2.png",
+                                           "wreck3.png", "wreck4.png", "wreck5.png"};
+
+// Piece k's polygon, k = 1..5, made once: Set works the hull, normals and
+// centroid out the same way every time, so every piece gets exactly the
+// shape a Set of its own would give it.
+const b2PolygonShape& wreckShape(int k) {
+  static const std::array<b2PolygonShape, 6> shapes = [] {
+    std::array<b2PolygonShape, 6> made{};
+    for (size_t i = 1; i < made.size(); ++i) made[i].Set(kWreckOutlines[i].v, kWreckOutlines[i].count);
+    return made;
+  }();
+  return shapes[size_t(k)];
+}
 
 // Where cannon fire leaves the barrel: layout::kMuzzle of the window width
 // from the pivot, along `degrees` (clockwise from up).
@@ -650,8 +667,7 @@ void BattleLayer::addWreck(engine::Vec2 p, float r) {
   const engine::Vec2 at[3] = {p, engine::Vec2(p.x - 0.02f * W, p.y), engine::Vec2(p.x + 0.02f * W, p.y)};
   for (const engine::Vec2& pos : at) {
     const int k = rand() % 5 + 1;
-    char name[16];
-    std::snprintf(name, sizeof name, "wreck%d.png", k);
+    const char* name = kWreckPictures[k];
     engine::RefPtr<ActedSprite> piece = takeFrom(wreckPool_);
     if (piece)
       resetPooled(piece.get(), name);
@@ -672,11 +688,8 @@ void BattleLayer::addBoxBodyForWreck(engine::Sprite* sprite, int k) {
     engine::log("battle: wreck piece %d unknown, piece 1 taken", k);
     k = 1;
   }
-  const WreckOutline& o = kWreckOutlines[k];
-  b2PolygonShape shape;
-  shape.Set(o.v, o.count);
   const b2Vec2 v = 0.25f * wreckSpeed[size_t(k)];
-  physics::createBody(*world(), BodyKind::Wreck, sprite, sprite->getPosition(), shape, v,
+  physics::createBody(*world(), BodyKind::Wreck, sprite, sprite->getPosition(), wreckShape(k), v,
                       run().heliDensity());
 }
 

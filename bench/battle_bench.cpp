@@ -26,7 +26,8 @@
 // draw list, outside the markers, so that a change to the draw path can
 // show it draws the same bits).
 // Wave mode: bench_battle --waves [--parts] (waves 1, 4 and 8 played whole;
-// --parts adds what the slowest 1% of frames do; below).
+// --parts adds what the slowest 1% of frames do, and how many frames take
+// longer than twice the median and whose own Step alone does; below).
 // Memory mode: bench_battle --memory main|challenge MINUTES [--heap] [--live M]
 // (below; --heap adds the allocator's own figures each minute, --live M
 // what minute M allocated and still holds at its end, by call stack).
@@ -348,6 +349,24 @@ std::string describeSlowFrames(int wave, const std::vector<FrameParts>& parts) {
   std::string out = "wave " + std::to_string(wave) + ", slowest 1% (" + std::to_string(n - slow) +
                     " frames): " + mean(slow, n) + "\n";
   out += "wave " + std::to_string(wave) + ", 40th-60th percentile:  " + mean(n * 2 / 5, n * 3 / 5) + "\n";
+  // The goal (p99 at most twice the median) holds when fewer than 1% of the
+  // frames take longer than that; frames whose own Step alone does cannot
+  // be brought under it by anything outside the physics.
+  const double limit = 2 * parts[order[n / 2]].frame;
+  size_t over = 0, stepOver = 0, killOver = 0;
+  for (const FrameParts& f : parts) {
+    if (f.frame <= limit) continue;
+    ++over;
+    stepOver += f.step > limit;
+    killOver += f.kills > 0;
+  }
+  char line[240];
+  std::snprintf(
+      line, sizeof line,
+      "wave %d, frames over twice the median (%.1fus): %zu, the 1%% allowed %zu; own Step alone over it "
+      "%zu; with a kill %zu\n",
+      wave, limit * 1e6, over, n / 100, stepOver, killOver);
+  out += line;
   return out;
 }
 

@@ -29,6 +29,9 @@ float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
 
 constexpr UvRect kWholeTexture{};
 
+// The SSE2 forms below load and store a Color4F's four channels at once.
+static_assert(sizeof(Color4F) == 4 * sizeof(float));
+
 // Colour channels to bytes: each channel of c times its factor, clamped to
 // 0..1 and rounded as toByte does. With SSE2 the four go
 // at once (the bytes' saturating packs need no further clamp): the scalar
@@ -53,6 +56,25 @@ constexpr UvRect kWholeTexture{};
 // A draw maps the generator's top 24 bits (every value exactly a float)
 // onto [lo, lo + 2 variance).
 constexpr float kDrawScale = 2.0f / 16777216.0f;
+
+// A particle's start colour and its change per second over its life ttl,
+// from the four drawn channels of each end (clamped to 0..1 first). With
+// SSE2 the four channels go at once, with the same numbers.
+[[gnu::always_inline]] inline void colourRun(const float start[4], const float end[4], float ttl,
+                                             Color4F& colour, Color4F& delta) {
+#if defined(__SSE2__)
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+  const __m128 s = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(start), zero), one);
+  const __m128 e = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(end), zero), one);
+  _mm_storeu_ps(&colour.r, s);
+  _mm_storeu_ps(&delta.r, _mm_div_ps(_mm_sub_ps(e, s), _mm_set1_ps(ttl)));
+#else
+  const float s[4] = {clamp01(start[0]), clamp01(start[1]), clamp01(start[2]), clamp01(start[3])};
+  colour = Color4F(s[0], s[1], s[2], s[3]);
+  delta = Color4F((clamp01(end[0]) - s[0]) / ttl, (clamp01(end[1]) - s[1]) / ttl,
+                  (clamp01(end[2]) - s[2]) / ttl, (clamp01(end[3]) - s[3]) / ttl);
+#endif
+}
 
 }  // namespace
 
@@ -137,16 +159,6 @@ void ParticleSystem::setTexture(const std::string& fileName) {
   texture_ = TextureCache::instance().addImage(fileName);
 }
 
-void ParticleSystem::emit(int n) {
-  if (!planned_) plan();
-  // Where FREE particles start: the node does not move during its update.
-  const Vec2 origin =
-      positionType_ == PositionType::FREE ? getNodeToWorldTransform().apply(Vec2(0, 0)) : Vec2();
-  emitted_ += static_cast<unsigned long>(n);
-  for (int k = 0; k < n; ++k)
-    if (initParticle(particles_[size_t(particleCount_)], origin)) ++particleCount_;
-}
-
 void ParticleSystem::plan() {
   const bool gravity = mode_ == Mode::GRAVITY;
   struct Param {
@@ -181,18 +193,24 @@ void ParticleSystem::plan() {
   static_assert(std::size(params) == kValues);
   spreadCount_ = 0;
   for (const Param& q : params) {
-    base_[q.value] = q.base;
+    values_[q.value] = q.base;
     if (q.used && q.variance != 0) spreads_[spreadCount_++] = spreadOf(q.base, q.variance, q.value);
   }
   lifeVaries_ = lifeVar_ != 0;
   lifeSpread_ = spreadOf(life_, lifeVar_, 0);
   fixedDirection_ = angleVar_ == 0;
+  // Whether a particle may spin or have pull; the update and the draw skip
+  // both for a system whose live particles can have neither.
+  spins_ = startSpin_ != 0 || startSpinVar_ != 0 || endSpin_ != 0 || endSpinVar_ != 0;
+  pulls_ = gravity &&
+           (radialAccel_ != 0 || radialAccelVar_ != 0 || tangentialAccel_ != 0 || tangentialAccelVar_ != 0);
   const float a = degToRad(angle_);
   direction_ = Vec2(std::cos(a), std::sin(a));
   planned_ = true;
 }
 
-bool ParticleSystem::initParticle(Particle& out, Vec2 origin) {
+// Inline: it is the body of emit's loop, and the call cost a tenth of it.
+[[gnu::always_inline]] inline bool ParticleSystem::initParticle(Particle& out, Vec2 origin) {
   // Worked out in locals and stored once at the end: the compiler cannot
   // tell that `out` shares no memory with this system, and would otherwise
   // load the generator and every parameter again after each store.
@@ -204,19 +222,15 @@ bool ParticleSystem::initParticle(Particle& out, Vec2 origin) {
     random_ = x;
     return false;
   }
-  float v[kValues];
-  std::copy(std::begin(base_), std::end(base_), v);
+  // The values without a variance stay at their bases from the plan.
+  float* const v = values_;
   for (int k = 0; k < spreadCount_; ++k) v[spreads_[k].value] = draw(spreads_[k], x);
   random_ = x;
 
   Particle p;
   p.pos = Vec2(v[kPosX], v[kPosY]);
   p.timeToLive = ttl;
-  const Color4F start(clamp01(v[kStartR]), clamp01(v[kStartG]), clamp01(v[kStartB]), clamp01(v[kStartA]));
-  const Color4F end(clamp01(v[kEndR]), clamp01(v[kEndG]), clamp01(v[kEndB]), clamp01(v[kEndA]));
-  p.color = start;
-  p.deltaColor = Color4F((end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl,
-                         (end.a - start.a) / ttl);
+  colourRun(v + kStartR, v + kEndR, ttl, p.color, p.deltaColor);
 
   const float startS = std::max(0.0f, v[kStartSize]);
   p.size = startS;
@@ -224,7 +238,6 @@ bool ParticleSystem::initParticle(Particle& out, Vec2 origin) {
       endSize_ == START_SIZE_EQUAL_TO_END_SIZE ? 0.0f : (std::max(0.0f, v[kEndSize]) - startS) / ttl;
   p.rotation = v[kStartSpin];
   p.deltaRotation = (v[kEndSpin] - v[kStartSpin]) / ttl;
-  spin_ = spin_ || p.rotation != 0 || p.deltaRotation != 0;
 
   switch (positionType_) {
     case PositionType::FREE:
@@ -247,7 +260,6 @@ bool ParticleSystem::initParticle(Particle& out, Vec2 origin) {
     p.dir = unit * v[kSpeed];
     p.radialAccel = v[kRadialAccel];
     p.tangentialAccel = v[kTangentialAccel];
-    pull_ = pull_ || p.radialAccel != 0 || p.tangentialAccel != 0;
   } else {
     p.radius = v[kStartRadius];
     p.deltaRadius =
@@ -257,6 +269,18 @@ bool ParticleSystem::initParticle(Particle& out, Vec2 origin) {
   }
   out = p;
   return true;
+}
+
+void ParticleSystem::emit(int n) {
+  if (!planned_) plan();
+  // Where FREE particles start: the node does not move during its update.
+  const Vec2 origin =
+      positionType_ == PositionType::FREE ? getNodeToWorldTransform().apply(Vec2(0, 0)) : Vec2();
+  emitted_ += static_cast<unsigned long>(n);
+  spin_ = spin_ || spins_;
+  pull_ = pull_ || pulls_;
+  for (int k = 0; k < n; ++k)
+    if (initParticle(particles_[size_t(particleCount_)], origin)) ++particleCount_;
 }
 
 void ParticleSystem::update(float dt) {
@@ -285,14 +309,14 @@ void ParticleSystem::update(float dt) {
   // The pool and the system's constants in locals: stores to a particle
   // would otherwise make the compiler load them again for the next one.
   Particle* const particles = particles_.data();
-  int count = particleCount_;
+  Particle* end = particles + particleCount_;
   const bool gravityMode = mode_ == Mode::GRAVITY;
   const bool pull = pull_;
   const bool spin = spin_;
   const Vec2 gravity = gravity_;
-  int i = 0;
-  while (i < count) {
-    Particle& p = particles[i];
+  Particle* next = particles;
+  while (next != end) {
+    Particle& p = *next;
     p.timeToLive -= dt;
     if (p.timeToLive > 0) {
       if (gravityMode) {
@@ -319,13 +343,14 @@ void ParticleSystem::update(float dt) {
       p.color.a += p.deltaColor.a * dt;
       p.size = std::max(0.0f, p.size + p.deltaSize * dt);
       if (spin) p.rotation += p.deltaRotation * dt;
-      ++i;
+      ++next;
     } else {
       // Keep the live particles packed at the front of the pool.
-      if (i != count - 1) p = particles[count - 1];
-      --count;
+      --end;
+      if (next != end) p = *end;
     }
   }
+  const int count = int(end - particles);
   particleCount_ = count;
   if (count == 0) pull_ = spin_ = false;
 

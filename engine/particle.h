@@ -134,7 +134,7 @@ class ParticleSystem : public Node {
   void emit(int n);
   // origin: the node's origin in the world, for FREE particles (worked out
   // once per update, not once per particle). False, and p left as it was,
-  // for a particle born without life.
+  // for a particle born without life. Inline in particle.cpp, for emit.
   bool initParticle(Particle& p, Vec2 origin);
   uint32_t random_ = 1;  // the system's own generator's state (see draw)
 
@@ -166,6 +166,8 @@ class ParticleSystem : public Node {
     kRotatePerSecond,  // radius mode
     kValues
   };
+  // A colour's channels are drawn into four values in a row.
+  static_assert(kStartA == kStartR + 3 && kEndA == kEndR + 3);
   struct Spread {
     float lo = 0, scale = 0;
     uint8_t value = 0;  // which Value it draws
@@ -181,13 +183,17 @@ class ParticleSystem : public Node {
   static float draw(const Spread& s, uint32_t& x);
   void plan();
   bool planned_ = false;
-  float base_[kValues] = {};
+  // Each value's base, with the last particle's draws written over those
+  // that vary: a new particle overwrites just those.
+  float values_[kValues] = {};
   Spread spreads_[kValues];  // the drawn values, in the order they are drawn
   int spreadCount_ = 0;
   Spread lifeSpread_;
   bool lifeVaries_ = false;
   // The angle has no variance: every particle's unit direction (gravity).
   bool fixedDirection_ = false;
+  // The parameters can give a particle spin, or radial or tangential pull.
+  bool spins_ = false, pulls_ = false;
   Vec2 direction_;
   // Whether a live particle may have radial or tangential pull: without,
   // the update skips the test for every particle.

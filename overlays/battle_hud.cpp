@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kFont = "fonts/space.ttf";
 constexpr int kPopUpSize = 20;
+constexpr const char* kPopUpAtStart = "Inc 0";
 constexpr int kPropFontSize = 28;
 constexpr engine::Color3B kLifeShadowColour{8, 20, 36};
 constexpr float kLifeShadowOffset = 1.5f;
@@ -66,7 +67,24 @@ bool BattleHud::init() {
   showPause();
   showPropMenu();
   showCoins();
+  makePopUps();
   return true;
+}
+
+void BattleHud::makePopUps() {
+  // Made last, so they draw over everything else of the HUD as a pop-up
+  // made at its kill would. Their first text measures the pop-ups' font
+  // with the glyphs and neighbours every score shows, so the first kill of
+  // a battle does not learn them inside its frame.
+  for (PopUp& slot : popUps_) {
+    slot.label = makeLabel(kPopUpAtStart, float(kPopUpSize), engine::Color3B(255, 255, 255));
+    slot.label->setVisible(false);
+    addChild(slot.label.get());
+    // Hidden once faded: the ring holds at most kPopUps, however long the wave.
+    slot.rise = engine::Sequence::create(
+        {engine::Spawn::create({engine::ScaleBy::create(2.0f, 2.0f), engine::FadeOut::create(2.0f)}),
+         engine::Hide::create()});
+  }
 }
 
 void BattleHud::showInfo() {
@@ -270,18 +288,10 @@ void BattleHud::ChangeScore(engine::Vec2 position, int kind, int amount) {
   if (kind == 0) color = engine::Color3B(255, 226, 4);
   PopUp& slot = popUps_[nextPopUp_];
   nextPopUp_ = (nextPopUp_ + 1) % kPopUps;
-  if (!slot.label) {
-    slot.label = makeLabel(text, float(kPopUpSize), color);
-    addChild(slot.label.get());
-    // Hidden once faded: the ring holds at most kPopUps, however long the wave.
-    slot.rise = engine::Sequence::create(
-        {engine::Spawn::create({engine::ScaleBy::create(2.0f, 2.0f), engine::FadeOut::create(2.0f)}),
-         engine::Hide::create()});
-  } else {
-    if (slot.rise->getTarget()) slot.label->stopAction(slot.rise.get());
-    slot.label->setString(text);
-    slot.label->setColor(color);
-  }
+  if (!slot.label) return;  // the HUD was never set up
+  if (slot.rise->getTarget()) slot.label->stopAction(slot.rise.get());
+  slot.label->setString(text);
+  slot.label->setColor(color);
   engine::Label* popUp = slot.label.get();
   popUp->setScale(1.0f);
   popUp->setOpacity(255);

@@ -29,10 +29,10 @@ class BattleHud : public engine::Layer, public BattleView {
  public:
   static constexpr int kProps = RunValues::kProps;
   static constexpr int kOverlayZ = 100;
-  // Score pop-ups are a ring of labels made once, each with its rise-and-fade
-  // made once too, hidden when done: a kill makes no label or action. The
-  // next pop-up takes the oldest slot (cut short only past kPopUps within
-  // a pop-up's 2 s).
+  // Score pop-ups are a ring of labels made with the HUD, each with its
+  // rise-and-fade made once too, hidden when done: a kill makes no label
+  // or action. The next pop-up takes the oldest slot (cut short only past
+  // kPopUps within a pop-up's 2 s).
   static constexpr size_t kPopUps = 24;
   // How wide the plates are that the labels sit in (points, from the
   // pictures' wells less a little padding; tools/assets/SIZES.md). Each
@@ -114,6 +114,7 @@ class BattleHud : public engine::Layer, public BattleView {
  private:
   // Life text "L / m" on lifeLabel and its shadow (re-formatted on change).
   void showLifeText(int life, int fullLife);
+  void makePopUps();  // the ring, hidden
 
   // The values the labels show now (re-formatted only on change).
   int64_t shownMoney_ = INT64_MIN;

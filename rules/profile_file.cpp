@@ -31,15 +31,8 @@ bool pwriteAll(int fd, const unsigned char* data, std::size_t size, off_t at) {
   return true;
 }
 
-// Opens without blocking (a FIFO would wait for a writer for ever) and keeps
-// the descriptor only for a regular file.
-int openRegular(const std::string& path, int flags, std::string& why) {
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    why = reason("open");
-    return -1;
-  }
-  struct stat st {};
+// Keeps the descriptor only for a regular file; st is what it is.
+int onlyRegular(int fd, struct stat& st, std::string& why) {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     why = "not a regular file";
     ::close(fd);
@@ -48,14 +41,27 @@ int openRegular(const std::string& path, int flags, std::string& why) {
   return fd;
 }
 
+// Opens without blocking (a FIFO would wait for a writer for ever) and keeps
+// the descriptor only for a regular file.
+int openRegular(const std::string& path, int flags, struct stat& st, std::string& why) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    why = reason("open");
+    return -1;
+  }
+  return onlyRegular(fd, st, why);
+}
+
 }  // namespace
 
 ProfileFile::~ProfileFile() {
+  letGo();
   if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 void ProfileFile::setLocation(const std::string& dir, const char* name) {
   if (dir == dir_ && !path_.empty()) return;
+  letGo();
   if (lockFd_ >= 0) ::close(lockFd_);
   lockFd_ = -1;
   dir_ = dir;
@@ -77,7 +83,8 @@ ProfileFile::Lock ProfileFile::lock() {
 }
 
 long ProfileFile::read(unsigned char* out, std::size_t size, std::string& why) const {
-  const int fd = openRegular(path_, O_RDONLY, why);
+  struct stat st {};
+  const int fd = openRegular(path_, O_RDONLY, st, why);
   if (fd < 0) return -1;
   std::size_t got = 0;
   while (got < size) {
@@ -95,6 +102,23 @@ long ProfileFile::read(unsigned char* out, std::size_t size, std::string& why) c
   return static_cast<long>(got);
 }
 
+void ProfileFile::keep(int fd, const struct stat& st) {
+  fd_ = fd;
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
+  mode_ = st.st_mode;
+  uid_ = st.st_uid;
+  gid_ = st.st_gid;
+}
+
+void ProfileFile::letGo() {
+  // Not checked: a local disk reports a failed write at the write itself;
+  // only a network file system may hold one back to the close, and every
+  // later save writes the whole image again anyway.
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
 bool ProfileFile::write(const unsigned char* data, std::size_t size, std::string& why) {
   // A file-size limit below the image would cut the write short part-way
   // and leave new bytes before old ones: refuse before writing anything.
@@ -103,36 +127,45 @@ bool ProfileFile::write(const unsigned char* data, std::size_t size, std::string
     why = "the file size limit is below the profile's size";
     return false;
   }
-  int fd = openRegular(path_, O_WRONLY, why);
-  if (fd < 0) {
-    // Only a name that names nothing is made anew; a FIFO or a folder in
-    // the way is left alone. (A dangling symlink also reports ENOENT: it is
-    // created through, as a symlink is written through.)
-    struct stat st {};
-    if (::lstat(path_.c_str(), &st) != 0 && errno == ENOENT) {
-      bool taken = false;
-      if (create(data, size, taken, why)) return true;
-      // Another file took the name between the look and the link: write
-      // into that one instead.
-      if (!taken || (fd = openRegular(path_, O_WRONLY, why)) < 0) return false;
-    } else if (S_ISLNK(st.st_mode) && ::stat(path_.c_str(), &st) != 0 && errno == ENOENT) {
-      fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-      if (fd < 0) why = reason("create through the link");
+  struct stat st {};
+  // The kept file only while the name still leads to it as it did (a
+  // player who deletes the profile, or a restore that renames one over
+  // it, must not see the next saves go into a file no name leads to).
+  if (fd_ >= 0 && !(::stat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_ &&
+                    st.st_mode == mode_ && st.st_uid == uid_ && st.st_gid == gid_))
+    letGo();
+  if (fd_ < 0) {
+    int fd = openRegular(path_, O_WRONLY, st, why);
+    if (fd < 0) {
+      // Only a name that names nothing is made anew; a FIFO or a folder in
+      // the way is left alone. (A dangling symlink also reports ENOENT: it is
+      // created through, as a symlink is written through.)
+      if (::lstat(path_.c_str(), &st) != 0 && errno == ENOENT) {
+        bool taken = false;
+        if (create(data, size, taken, why)) return true;
+        // Another file took the name between the look and the link: write
+        // into that one instead.
+        if (!taken || (fd = openRegular(path_, O_WRONLY, st, why)) < 0) return false;
+      } else if (S_ISLNK(st.st_mode) && ::stat(path_.c_str(), &st) != 0 && errno == ENOENT) {
+        fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0)
+          why = reason("create through the link");
+        else
+          fd = onlyRegular(fd, st, why);
+      }
+      if (fd < 0) return false;
     }
-    if (fd < 0) return false;
+    keep(fd, st);
   }
-  bool ok = pwriteAll(fd, data, size, 0);
+  bool ok = pwriteAll(fd_, data, size, 0);
   if (!ok) why = reason("write");
   // A longer (damaged) file keeps no tail after the image.
-  struct stat st {};
-  if (ok && ::fstat(fd, &st) == 0 && st.st_size > off_t(size) && ::ftruncate(fd, off_t(size)) != 0) {
+  if (ok && st.st_size > off_t(size) && ::ftruncate(fd_, off_t(size)) != 0) {
     why = reason("truncate");
     ok = false;
   }
-  if (::close(fd) != 0 && ok) {
-    why = reason("close");
-    ok = false;
-  }
+  // A failed save starts the next one afresh from the name.
+  if (!ok) letGo();
   return ok;
 }
 

@@ -11,6 +11,14 @@
 // O_EXCL, so two games or a stale leftover never share one) and linked in
 // under the real name, which a link never replaces.
 //
+// The file stays open from one save to the next: a save runs at every
+// kill, inside a frame, and opening and closing cost more than the write.
+// Each save first looks the name up, and when it no longer leads to the
+// file held open (deleted, renamed over, a symlink pointed elsewhere) or
+// that file's owner or mode changed, the file is let go and the name
+// opened afresh, so a save lands where an open at that moment would have
+// put it, never in a file that has left the name.
+//
 // One game per folder: the first save takes an flock on "profiledata.lock"
 // beside the profile and keeps it while the folder stays the same. A game
 // that finds it held never writes (the other game's saves stay whole and its
@@ -20,6 +28,8 @@
 // A "profiledata" symlink is written through to its target. Anything but a
 // regular file under the name (a FIFO, a folder, a device) is neither read
 // nor written; opening never blocks.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 
@@ -29,12 +39,12 @@ class ProfileFile {
   enum class Lock { Held, Busy, Unavailable };
 
   ProfileFile() = default;
-  ~ProfileFile();  // lets go of the lock
+  ~ProfileFile();  // lets go of the lock and the file
   ProfileFile(const ProfileFile&) = delete;
   ProfileFile& operator=(const ProfileFile&) = delete;
 
   // The file `name` in folder `dir` (no trailing slash). A new folder lets
-  // go of the old folder's lock.
+  // go of the old folder's lock and file.
   void setLocation(const std::string& dir, const char* name);
   const std::string& path() const { return path_; }
   const std::string& folder() const { return dir_; }
@@ -55,7 +65,18 @@ class ProfileFile {
   // Makes the missing file whole under a temporary name and links it in;
   // taken: the name appeared meanwhile (nothing was replaced).
   bool create(const unsigned char* data, std::size_t size, bool& taken, std::string& why);
+  // The file kept open for the next save; -1 when there is none.
+  void keep(int fd, const struct stat& st);
+  void letGo();
   std::string dir_, path_;
   int lockFd_ = -1;
+  int fd_ = -1;
+  // What the kept file was when the name led to it: a lookup of the name
+  // that finds the same file, owner and mode still leads there.
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+  mode_t mode_ = 0;
+  uid_t uid_ = 0;
+  gid_t gid_ = 0;
   unsigned long tempCounter_ = 0;
 };

@@ -53,6 +53,8 @@ const char* kindName(Kind k) {
       return "touch-move";
     case Kind::TouchUp:
       return "touch-up";
+    case Kind::TouchCancel:
+      return "touch-cancel";
     case Kind::KeyDown:
       return "key-down";
     case Kind::KeyUp:

@@ -234,11 +234,11 @@ TEST_F(MainModeHud, PopUpsSayIncOrDecInTheKindsColourAndGoAway) {
   EXPECT_FALSE(kill->isVisible());  // faded and hidden
   EXPECT_EQ(kill->getNumberOfRunningActions(), 0u);
 
-  // The pop-ups are a ring made once: however many come, the HUD holds at
-  // most kPopUps of them, and a slot taken again shows its new text whole.
+  // The pop-ups are a ring made with the HUD: however many come, the HUD
+  // holds no more labels, and a slot taken again shows its new text whole.
   const size_t before = labels().size();
   for (int i = 0; i < 3 * int(BattleHud::kPopUps); ++i) hud->ChangeScore(engine::Vec2(50, 60), 0, i + 1);
-  EXPECT_EQ(labels().size(), before + BattleHud::kPopUps - 3);
+  EXPECT_EQ(labels().size(), before);
   engine::Label* last = labelWith("Inc " + std::to_string(3 * BattleHud::kPopUps) + "000");
   ASSERT_NE(last, nullptr);
   EXPECT_TRUE(last->isVisible());

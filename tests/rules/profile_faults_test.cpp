@@ -178,6 +178,29 @@ TEST_F(ProfileFaultsTest, AReadOnlyWritableDirectoryKeepsTheOldProfileLoadable) 
   EXPECT_FALSE(tmpLeftBehind());
 }
 
+// The profile stays open between saves: one made read-only meanwhile is
+// refused as a fresh open would refuse it, and written again once it may be.
+TEST_F(ProfileFaultsTest, AProfileMadeReadOnlyBetweenSavesIsNotWrittenThrough) {
+  const std::string dir = engine::FileUtils::getInstance()->getWritablePath();
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);  // the ordinary user below makes the profile
+  const int code = inChild([&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 9;
+    GameState::purge();
+    GameState* gs = GameState::sharedGameState();
+    gs->coins = 30;
+    if (!gs->save() || !gs->save()) return 1;
+    if (::chmod(profilePath().c_str(), 0444) != 0) return 8;
+    gs->coins = 31;
+    if (gs->save()) return 2;
+    if (ProfileBytes{readProfile()}.get32(56) != 30) return 3;
+    if (::chmod(profilePath().c_str(), 0644) != 0) return 8;
+    if (!gs->save()) return 4;
+    return ProfileBytes{readProfile()}.get32(56) == 31 ? 0 : 5;
+  });
+  ::chmod(dir.c_str(), 0755);
+  EXPECT_EQ(code, 0);
+}
+
 TEST_F(ProfileFaultsTest, AProfileThatIsADirectoryReadsAsDefaultsAndNeverCrashes) {
   ASSERT_TRUE(std::filesystem::create_directory(profilePath()));
   GameManager::sharedGameManager();

@@ -116,6 +116,90 @@ TEST_F(ProfileFileTest, ASymlinkedProfileIsWrittenThroughToItsTarget) {
   EXPECT_EQ(ProfileBytes{readProfile()}.get32(kCoins), 78);
 }
 
+// The profile stays open between saves; whatever happens to the name in
+// between, the next save goes where opening the name would take it, or
+// fails as that open would, and never into a file that has left the name.
+TEST_F(ProfileFileTest, ChangesToTheNameBetweenSavesAreFollowedAsAFreshOpenWould) {
+  const fs::path elsewhere = fs::path(tempDir()) / "elsewhere";
+  const fs::path first = elsewhere / "first", second = elsewhere / "second";
+  auto onDisk = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return ProfileBytes{std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})};
+  };
+  struct Case {
+    const char* what;
+    bool linked;  // the profile is a symlink to `first`
+    void (*change)(const std::string& profile, const fs::path& first, const fs::path& second);
+    bool saves;  // the next save succeeds
+  };
+  const Case cases[] = {
+      {"deleted", false, [](const std::string& p, const fs::path&, const fs::path&) { fs::remove(p); }, true},
+      {"renamed over", false,
+       [](const std::string& p, const fs::path&, const fs::path& second) {
+         std::ofstream(second, std::ios::binary) << std::string(GameState::kFileSize, '\x01');
+         fs::rename(second, p);
+       },
+       true},
+      {"grown in place", false,
+       [](const std::string& p, const fs::path&, const fs::path&) {
+         std::ofstream(p, std::ios::binary | std::ios::app) << std::string(500, '\x02');
+       },
+       true},
+      {"a folder in its place", false,
+       [](const std::string& p, const fs::path&, const fs::path&) {
+         fs::remove(p);
+         fs::create_directory(p);
+       },
+       false},
+      {"a FIFO in its place", false,
+       [](const std::string& p, const fs::path&, const fs::path&) {
+         fs::remove(p);
+         ::mkfifo(p.c_str(), 0644);
+       },
+       false},
+      {"link pointed elsewhere", true,
+       [](const std::string& p, const fs::path&, const fs::path& second) {
+         std::ofstream(second, std::ios::binary) << std::string(GameState::kFileSize, '\0');
+         fs::remove(p);
+         fs::create_symlink(second, p);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    flaktest::purgeGameSingletons();
+    fs::remove_all(elsewhere);
+    fs::remove_all(profilePath());
+    fs::create_directories(elsewhere);
+    if (c.linked) {
+      std::ofstream(first, std::ios::binary) << std::string(GameState::kFileSize, '\0');
+      fs::create_symlink(first, profilePath());
+    }
+    GameState* gs = GameState::sharedGameState();
+    gs->coins = 10;
+    ASSERT_TRUE(gs->save());
+    ASSERT_TRUE(gs->save());  // the second save runs on the file kept open
+    c.change(profilePath(), first, second);
+    gs->coins = 11;
+    EXPECT_EQ(gs->save(), c.saves);
+    if (c.saves) {
+      const ProfileBytes now{readProfile()};
+      EXPECT_EQ(now.bytes.size(), GameState::kFileSize);
+      EXPECT_EQ(now.get32(kCoins), 11);
+    }
+    if (c.linked) {
+      EXPECT_TRUE(fs::is_symlink(profilePath()));
+      EXPECT_EQ(onDisk(first).get32(kCoins), 10) << "the old target was written";
+      EXPECT_EQ(onDisk(second).get32(kCoins), 11);
+    }
+    // A name that came back is written again.
+    fs::remove_all(profilePath());
+    gs->coins = 12;
+    EXPECT_TRUE(gs->save());
+    EXPECT_EQ(ProfileBytes{readProfile()}.get32(kCoins), 12);
+  }
+}
+
 // Two games on one folder: the second one never writes while the first
 // runs, says so once, and saves again once the first is gone.
 TEST_F(ProfileFileTest, ASecondGameOnTheSameFolderNeverWritesOverTheFirst) {

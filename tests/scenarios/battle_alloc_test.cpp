@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "battle/particle_effect.h"
 #include "battle/pilot.h"
 #include "engine/action.h"
 #include "engine/audio.h"
+#include "engine/ref.h"
 #include "engine/sprite.h"
 #include "physics/game_world.h"
 #include "tests/scenarios/battle_scenario.h"
@@ -151,6 +153,34 @@ TEST_F(BattleAlloc, WreckPiecesPilotsAndSoundsOfAKillAreReusedAndAllocateNothing
             }),
             0);
   EXPECT_EQ(played("littleexpose.mp3"), before + 100);
+}
+
+// At the peak load kills cascade and a pile of falling pieces builds up
+// far past what a wave has alive: up to the pool's size, every piece of it
+// comes from the spares made at the start.
+TEST_F(BattleAlloc, APeakLoadsPileOfWreckPiecesComesFromTheSparesAndAllocatesNothing) {
+  startQuiet(8);
+  loadWreckPictures();
+  const int wrecks = 60;  // 180 pieces at once
+  // The layer has held that many children running an action each before,
+  // as a busy battle's has: the growth of its child list and of the
+  // scheduler's action list is not what is counted.
+  {
+    std::vector<engine::RefPtr<engine::Node>> held;
+    for (int i = 0; i < 3 * wrecks; ++i) {
+      held.emplace_back(engine::Node::create());
+      layer->addChild(held.back().get());
+      held.back()->runAction(engine::DelayTime::create(1.0f));
+    }
+    for (auto& n : held) layer->removeChild(n.get(), true);
+  }
+  EXPECT_EQ(newCallsDuring([&] {
+              for (int i = 0; i < wrecks; ++i)
+                layer->addWreck(engine::Vec2(100.0f + float(i % 12) * 60, 300.0f + float(i / 12) * 50), 0);
+            }),
+            0);
+  EXPECT_EQ(count(tagWreck), 3 * wrecks);
+  EXPECT_EQ(bodies(tagWreck).size(), size_t(3 * wrecks));
 }
 
 TEST_F(BattleAlloc, AHelicopterComesBackFromThePoolAsANewOneAndItsArrivalAllocatesNothing) {
