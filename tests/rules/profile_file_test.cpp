@@ -151,12 +151,14 @@ TEST_F(ProfileFileTest, ChangesToTheNameBetweenSavesAreFollowedAsAFreshOpenWould
          fs::create_directory(p);
        },
        false},
+#ifndef __EMSCRIPTEN__  // node's file system under wasm has no FIFOs
       {"a FIFO in its place", false,
        [](const std::string& p, const fs::path&, const fs::path&) {
          fs::remove(p);
          ::mkfifo(p.c_str(), 0644);
        },
        false},
+#endif
       {"link pointed elsewhere", true,
        [](const std::string& p, const fs::path&, const fs::path& second) {
          std::ofstream(second, std::ios::binary) << std::string(GameState::kFileSize, '\0');
