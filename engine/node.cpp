@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/action.h"
 #include "engine/director.h"
@@ -462,7 +464,23 @@ size_t Node::getNumberOfRunningActions() const {
 
 // --- drawing -------------------------------------------------------------
 
+namespace {
+
+// A world that neither turns nor scales along x, nor shears into y (a
+// exactly 1, c exactly +0, d exactly 1: most parents of a battle's sprites):
+// the products by these constants give the bits of the general product
+// with fewer sums, so the walk takes them as constants (plainWorld below).
+bool plainWorld(const Affine& w) {
+  uint32_t c;
+  std::memcpy(&c, &w.c, sizeof c);
+  return w.a == 1 && w.d == 1 && c == 0;
+}
+
+}  // namespace
+
 // Inline in visit's loops: most of a frame's nodes are leaves drawn here.
+// With kPlain the parent's world has a, c and d of plainWorld.
+template <bool kPlain>
 [[gnu::always_inline]] inline void Node::visitChild(Node& child, Renderer& renderer, const Affine& world) {
   if (!child.children_.empty() || child.overridesVisit_) {
     child.visit(renderer, world);
@@ -472,11 +490,27 @@ size_t Node::getNumberOfRunningActions() const {
   if (!child.visible_) return;
   if (child.dirty_) child.renewTransform();
   const Affine& local = child.transform_;
-  if (child.quad_)
-    renderer.straightQuad(&child, *child.quad_, world, local, child.contentSize_.width,
-                          child.contentSize_.height, child.displayed_);
-  else
+  if (child.quad_) {
+    Affine w = world;
+    if constexpr (kPlain) {
+      w.a = 1;
+      w.c = 0.0f;
+      w.d = 1;
+    }
+    renderer.straightQuad(&child, *child.quad_, w, local, child.contentSize_.width, child.contentSize_.height,
+                          child.displayed_);
+  } else {
     child.draw(renderer, world * local);
+  }
+}
+
+template <bool kPlain>
+void Node::visitChildren(Renderer& renderer, const Affine& world) {
+  size_t i = 0;
+  const size_t n = children_.size();
+  for (; i < n && children_[i]->localZOrder_ < 0; ++i) visitChild<kPlain>(*children_[i], renderer, world);
+  draw(renderer, world);
+  for (; i < n; ++i) visitChild<kPlain>(*children_[i], renderer, world);
 }
 
 void Node::visit(Renderer& renderer, const Affine& parentTransform) {
@@ -487,11 +521,10 @@ void Node::visit(Renderer& renderer, const Affine& parentTransform) {
     return;
   }
   sortAllChildren();
-  size_t i = 0;
-  const size_t n = children_.size();
-  for (; i < n && children_[i]->localZOrder_ < 0; ++i) visitChild(*children_[i], renderer, world);
-  draw(renderer, world);
-  for (; i < n; ++i) visitChild(*children_[i], renderer, world);
+  if (plainWorld(world))
+    visitChildren<true>(renderer, world);
+  else
+    visitChildren<false>(renderer, world);
 }
 
 void Node::draw(Renderer&, const Affine&) {}

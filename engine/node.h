@@ -283,7 +283,10 @@ class Node : public Ref {
   void updateTransform() const;
   void renewTransform() const;    // updateTransform's body, inline in node.cpp
   void keepRotationTrig() const;  // the cosine and sine of rotation_, kept
+  template <bool kPlain>
   static void visitChild(Node& child, Renderer& renderer, const Affine& world);
+  template <bool kPlain>
+  void visitChildren(Renderer& renderer, const Affine& world);  // visit's loops
   // Set once the node has had a timer or an action, so that only such
   // nodes search the scheduler's lists when they die.
   bool scheduled_ = false;

@@ -237,94 +237,103 @@ TEST_F(SpriteTest, TheWalkDrawsALeafSpriteExactlyAsItsOwnDrawDoes) {
   ASSERT_TRUE(tex);
   engine::TextureRef premultiplied = tex;
   premultiplied.premultipliedAlpha = true;
-  engine::Node* parent = engine::Node::create();
-  parent->setPosition(100, 50);
-  parent->setRotation(30);
-  parent->setScale(1.5f, 0.75f);
-  Sprite* s = Sprite::create();
-  parent->addChild(s);
-  s->setPosition(20, 10);
-  s->setRotation(-12);
-  struct Step {
-    const char* what;
-    std::function<void()> change;
-    size_t commands;
-  };
-  const Step steps[] = {
-      {"a region",
-       [&] {
-         s->setSpriteFrame(engine::SpriteFrame{tex, engine::Rect(16, 8, 16, 8)});
-       },
-       1},
-      {"colour and opacity",
-       [&] {
-         s->setColor(engine::Color3B(200, 100, 50));
-         s->setOpacity(128);
-       },
-       1},
-      {"blend", [&] { s->setBlendFunc(engine::BlendFunc::ADDITIVE); }, 1},
-      {"flips",
-       [&] {
-         s->setFlippedX(true);
-         s->setFlippedY(true);
-       },
-       1},
-      {"moved, turned and scaled",
-       [&] {
-         s->setPosition(-5, 7);
-         s->setRotation(200);
-         s->setScale(2, 0.5f);
-       },
-       1},
-      {"a premultiplied picture",
-       [&] {
-         s->setSpriteFrame(engine::SpriteFrame{premultiplied, engine::Rect(0, 0, 32, 32)});
-       },
-       1},
-      {"straight alpha again",
-       [&] {
-         s->setSpriteFrame(engine::SpriteFrame{tex, engine::Rect(0, 0, 64, 32)});
-       },
-       1},
-      {"hidden", [&] { s->setVisible(false); }, 0},
-      {"shown, no picture",
-       [&] {
-         s->setVisible(true);
-         s->setTexture("missing.png");
-       },
-       0},
-  };
-  for (const Step& step : steps) {
-    step.change();
-    engine::DrawList walked, own;
-    engine::Renderer walk(walked), alone(own);
-    parent->visit(walk, engine::Affine{});
-    if (s->isVisible())
-      s->draw(alone, engine::Affine{} * parent->getNodeToParentTransform() * s->getNodeToParentTransform());
-    ASSERT_EQ(walked.commands.size(), step.commands) << step.what;
-    ASSERT_EQ(own.commands.size(), step.commands) << step.what;
-    if (step.commands == 0) continue;
-    const engine::DrawCommand& w = walked.commands[0];
-    const engine::DrawCommand& o = own.commands[0];
-    EXPECT_EQ(w.kind, o.kind) << step.what;
-    EXPECT_EQ(w.textureId, o.textureId) << step.what;
-    EXPECT_EQ(std::memcmp(w.verts, o.verts, sizeof w.verts), 0) << step.what;
-    EXPECT_EQ(w.u0, o.u0) << step.what;
-    EXPECT_EQ(w.v0, o.v0) << step.what;
-    EXPECT_EQ(w.u1, o.u1) << step.what;
-    EXPECT_EQ(w.v1, o.v1) << step.what;
-    EXPECT_EQ(w.color, o.color) << step.what;
-    EXPECT_EQ(w.blend, o.blend) << step.what;
-    EXPECT_EQ(w.customIndex, o.customIndex) << step.what;
-    EXPECT_EQ(w.node, s) << step.what;
+  // A turned and scaled parent; one that only moves (the walk takes its
+  // world's 1s and 0 as constants); one whose world has a negative zero
+  // where that one has a positive zero (from its turn's sine and what lies
+  // above it), which must not.
+  engine::Node* parents[3] = {engine::Node::create(), engine::Node::create(), engine::Node::create()};
+  const engine::Affine above[3] = {engine::Affine{}, engine::Affine{}, engine::Affine{1, 0, -0.0f, 1, 0, 0}};
+  parents[0]->setRotation(30);
+  parents[0]->setScale(1.5f, 0.75f);
+  parents[2]->setRotation(360, 1.0f, -0.0f);
+  for (engine::Node* p : parents) p->setPosition(100, 50);
+  for (int k = 0; k < 3; ++k) {
+    engine::Node* parent = parents[k];
+    Sprite* s = Sprite::create();
+    parent->addChild(s);
+    s->setPosition(20, 10);
+    s->setRotation(-12);
+    struct Step {
+      const char* what;
+      std::function<void()> change;
+      size_t commands;
+    };
+    const Step steps[] = {
+        {"a region",
+         [&] {
+           s->setSpriteFrame(engine::SpriteFrame{tex, engine::Rect(16, 8, 16, 8)});
+         },
+         1},
+        {"colour and opacity",
+         [&] {
+           s->setColor(engine::Color3B(200, 100, 50));
+           s->setOpacity(128);
+         },
+         1},
+        {"blend", [&] { s->setBlendFunc(engine::BlendFunc::ADDITIVE); }, 1},
+        {"flips",
+         [&] {
+           s->setFlippedX(true);
+           s->setFlippedY(true);
+         },
+         1},
+        {"moved, turned and scaled",
+         [&] {
+           s->setPosition(-5, 7);
+           s->setRotation(200);
+           s->setScale(2, 0.5f);
+         },
+         1},
+        {"a premultiplied picture",
+         [&] {
+           s->setSpriteFrame(engine::SpriteFrame{premultiplied, engine::Rect(0, 0, 32, 32)});
+         },
+         1},
+        {"straight alpha again",
+         [&] {
+           s->setSpriteFrame(engine::SpriteFrame{tex, engine::Rect(0, 0, 64, 32)});
+         },
+         1},
+        {"hidden", [&] { s->setVisible(false); }, 0},
+        {"shown, no picture",
+         [&] {
+           s->setVisible(true);
+           s->setTexture("missing.png");
+         },
+         0},
+    };
+    for (const Step& step : steps) {
+      step.change();
+      engine::DrawList walked, own;
+      engine::Renderer walk(walked), alone(own);
+      parent->visit(walk, above[k]);
+      if (s->isVisible())
+        s->draw(alone, above[k] * parent->getNodeToParentTransform() * s->getNodeToParentTransform());
+      ASSERT_EQ(walked.commands.size(), step.commands) << step.what << ", parent " << k;
+      ASSERT_EQ(own.commands.size(), step.commands) << step.what;
+      if (step.commands == 0) continue;
+      const engine::DrawCommand& w = walked.commands[0];
+      const engine::DrawCommand& o = own.commands[0];
+      EXPECT_EQ(w.kind, o.kind) << step.what;
+      EXPECT_EQ(w.textureId, o.textureId) << step.what;
+      EXPECT_EQ(std::memcmp(w.verts, o.verts, sizeof w.verts), 0) << step.what << ", parent " << k;
+      EXPECT_EQ(w.u0, o.u0) << step.what;
+      EXPECT_EQ(w.v0, o.v0) << step.what;
+      EXPECT_EQ(w.u1, o.u1) << step.what;
+      EXPECT_EQ(w.v1, o.v1) << step.what;
+      EXPECT_EQ(w.color, o.color) << step.what;
+      EXPECT_EQ(w.blend, o.blend) << step.what;
+      EXPECT_EQ(w.customIndex, o.customIndex) << step.what;
+      EXPECT_EQ(w.node, s) << step.what;
+    }
+    // The premultiplied picture's colour was darkened by its alpha.
+    s->setSpriteFrame(engine::SpriteFrame{premultiplied, engine::Rect(0, 0, 32, 32)});
+    engine::DrawList list;
+    engine::Renderer r(list);
+    parent->visit(r, above[k]);
+    ASSERT_EQ(list.commands.size(), 1u);
+    EXPECT_EQ(list.commands[0].color, Color4B(100, 50, 25, 128));
   }
-  // The premultiplied picture's colour was darkened by its alpha.
-  s->setSpriteFrame(engine::SpriteFrame{premultiplied, engine::Rect(0, 0, 32, 32)});
-  engine::DrawList list;
-  engine::Renderer r(list);
-  parent->visit(r, engine::Affine{});
-  ASSERT_EQ(list.commands.size(), 1u);
-  EXPECT_EQ(list.commands[0].color, Color4B(100, 50, 25, 128));
 }
 
 }  // namespace
