@@ -29,7 +29,9 @@ namespace {
 
 // A pooled sprite as a new one would be, with another picture.
 void resetPooled(engine::Sprite* s, const char* picture) {
-  s->setTexture(picture);
+  // A kept sprite mostly comes back with the picture it already wears: the
+  // name and the texture-cache look-up are paid only when it changes.
+  if (s->getFileName() != picture) s->setTexture(picture);
   s->resetLook();
   s->setUserData(nullptr);
 }
