@@ -135,8 +135,15 @@ Rect Node::getBoundingBox() const {
 
 // --- look ----------------------------------------------------------------
 
+// Under a parent that hands down nothing, the displayed value is the
+// node's own (x * 255 / 255 is x), and a leaf has no one to tell: most
+// fades and tints of a frame are such leaves.
 void Node::setOpacity(uint8_t o) {
   opacity_ = o;
+  if (!(parent_ && parent_->cascadeOpacity_) && children_.empty()) {
+    displayed_.a = o;
+    return;
+  }
   uint8_t parentOpacity = 255;
   if (parent_ && parent_->cascadeOpacity_) parentOpacity = parent_->displayed_.a;
   updateDisplayedOpacity(parentOpacity);
@@ -144,6 +151,12 @@ void Node::setOpacity(uint8_t o) {
 
 void Node::setColor(const Color3B& c) {
   color_ = c;
+  if (!(parent_ && parent_->cascadeColor_) && children_.empty()) {
+    displayed_.r = c.r;
+    displayed_.g = c.g;
+    displayed_.b = c.b;
+    return;
+  }
   Color3B parentColor = Color3B::WHITE;
   if (parent_ && parent_->cascadeColor_) parentColor = parent_->getDisplayedColor();
   updateDisplayedColor(parentColor);

@@ -390,8 +390,19 @@ TEST_F(NodeTest, CascadingMultipliesOnlyWhenSwitchedOn) {
   Node* late = Node::create();
   parent->addChild(late);
   EXPECT_EQ(late->getDisplayedOpacity(), 128);
+  // A leaf's own change still takes its parent's share while it cascades,
+  late->setOpacity(100);
+  late->setColor(engine::Color3B(200, 255, 255));
+  EXPECT_EQ(late->getDisplayedOpacity(), 50);
+  EXPECT_EQ(late->getDisplayedColor(), engine::Color3B(200, 0, 128));
+  // and is shown as it stands once the parent no longer does.
   parent->setCascadeOpacityEnabled(false);
-  EXPECT_EQ(late->getDisplayedOpacity(), 255);
+  parent->setCascadeColorEnabled(false);
+  EXPECT_EQ(late->getDisplayedOpacity(), 100);
+  late->setOpacity(77);
+  late->setColor(engine::Color3B(9, 8, 7));
+  EXPECT_EQ(late->getDisplayedOpacity(), 77);
+  EXPECT_EQ(late->getDisplayedColor(), engine::Color3B(9, 8, 7));
 }
 
 TEST_F(NodeTest, EnterAndExitFollowTheRunningSceneAndRemovalReleases) {
