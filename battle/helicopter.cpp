@@ -1,8 +1,10 @@
 #include "battle/helicopter.h"
 
+#include <array>
 #include <cmath>
 
 #include "battle/layout.h"
+#include "engine/math.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 
@@ -117,6 +119,7 @@ void Helicopter::renew() {
   lastFireTick = 0;
   fireTick = 0;
   propeller->setRotation(0);
+  rotorSteps_ = 0;
   bladeLeft->setOpacity(255);
   bladeRight->setOpacity(255);
   bladeLeftGhost->setOpacity(100);
@@ -124,8 +127,42 @@ void Helicopter::renew() {
   gun->setRotation(0);
 }
 
+namespace {
+// The tail rotor turns 30 degrees a frame with no wrap, so its angle is
+// 30 n after n frames. The cosine and sine of each such angle are worked out
+// once, from the same angle by the same formula as the node's own (so the
+// bits are the same), and handed to the node with it: no sine per rotor a
+// frame. A rotor older than the table works them out as before.
+constexpr float kRotorStep = 30.0f;
+constexpr int kRotorTurnsKept = 2048;  // 34 s of frames at 60 a second
+struct RotorTrig {
+  bool known = false;
+  float cosine = 1, sine = 0;
+};
+std::array<RotorTrig, kRotorTurnsKept> rotorTrig;
+
+void turnRotor(engine::Node& rotor, int step) {
+  const float degrees = rotor.getRotation() + kRotorStep;
+  if (step >= kRotorTurnsKept) {
+    rotor.setRotation(degrees);
+    return;
+  }
+  RotorTrig& t = rotorTrig[size_t(step)];
+  if (!t.known) {
+    const float rad = engine::degToRad(degrees);
+    t = {true, std::cos(rad), std::sin(rad)};
+  }
+  rotor.setRotation(degrees, t.cosine, t.sine);
+}
+}  // namespace
+
 void Helicopter::updateHelicopter() {
-  propeller->setRotation(propeller->getRotation() + 30.0f);
+  // The angle is exact (a sum of 30s far below float's integer limit), so
+  // step n always meets the same angle; a rotor turned by anyone else since
+  // its renewal goes the plain way.
+  ++rotorSteps_;
+  turnRotor(*propeller, propeller->getRotation() == kRotorStep * float(rotorSteps_ - 1) ? rotorSteps_ - 1
+                                                                                        : kRotorTurnsKept);
   bladeLeft->setOpacity(static_cast<uint8_t>((bladeLeft->getOpacity() + 60) % 256));
   bladeRight->setOpacity(static_cast<uint8_t>((bladeRight->getOpacity() + 60) % 256));
 }
