@@ -35,11 +35,6 @@ void exitScene(Scene* s) {
 
 bool schedulerAlive() { return g_schedulerAlive; }
 
-Director* Director::getInstance() {
-  static Director instance;
-  return &instance;
-}
-
 Director::Director() : scheduler_(std::make_unique<Scheduler>()) {
   // Built before us, so destroyed after us: our teardown may still drain it.
   AutoreleasePool::instance();

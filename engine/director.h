@@ -24,7 +24,12 @@ class Scheduler;
 
 class Director {
  public:
-  static Director* getInstance();  // never null
+  // Never null. Inline: much of a frame asks for it (each label's draw, the
+  // actions, the battle's steps).
+  static Director* getInstance() {
+    static Director instance;
+    return &instance;
+  }
   ~Director();
 
   // The backend the engine draws and plays through; the director owns it.
