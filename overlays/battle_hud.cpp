@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "battle/battle_layer.h"
 #include "engine/action.h"
@@ -9,6 +10,7 @@
 #include "engine/menu.h"
 #include "menus/zoom_button.h"
 #include "overlays/fit_to_plate.h"
+#include "overlays/number_text.h"
 #include "overlays/pause_layer.h"
 #include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
@@ -144,7 +146,9 @@ void BattleHud::showInfo() {
 void BattleHud::showLifeText(int life, int fullLife) {
   if (life == shownLife_ && fullLife == shownMaxLife_) return;
   char text[32];
-  std::snprintf(text, sizeof text, "%d / %d", life, fullLife);
+  const size_t n = overlays::appendInt(text, life);
+  std::memcpy(text + n, " / ", 3);
+  overlays::appendInt(text + n + 3, fullLife);
   lifeLabel->setString(text);
   lifeShadow->setString(text);
   fitToPlate(lifeLabel, kLifePlate);
@@ -242,7 +246,7 @@ void BattleHud::numFiredChanged(int score, int life, int clock) {
   char text[32];
   const int32_t money = thousands(int64_t(score) + run().runDollars());
   if (money != shownMoney_) {
-    std::snprintf(text, sizeof text, "%7d", money);
+    overlays::appendInt(text, money, 7);
     dollarsLabel->setString(text);
     fitToPlate(dollarsLabel, kMoneyPlate);
     const engine::Vec2 bp = timeDollarBoard->getPosition();
@@ -251,7 +255,7 @@ void BattleHud::numFiredChanged(int score, int life, int clock) {
     shownMoney_ = money;
   }
   if (clock != shownClock_) {
-    std::snprintf(text, sizeof text, "%2d", clock);
+    overlays::appendInt(text, clock, 2);
     timeLabel->setString(text);
     fitToPlate(timeLabel, kClockPlate);
     shownClock_ = clock;
@@ -270,7 +274,7 @@ void BattleHud::numFiredChanged(int score, int life, int clock) {
   showLifeText(L, m);
   const int coins = GameState::sharedGameState()->coins;
   if (coins != shownCoins_) {
-    std::snprintf(text, sizeof text, "%d", coins);
+    overlays::appendInt(text, coins);
     coinsLabel->setString(text);
     fitToPlate(coinsLabel, kCoinsPlate);
     shownCoins_ = coins;
@@ -280,9 +284,10 @@ void BattleHud::numFiredChanged(int score, int life, int clock) {
 void BattleHud::ChangeScore(engine::Vec2 position, int kind, int amount) {
   char text[32];
   if (amount >= 1)
-    std::snprintf(text, sizeof text, "Inc %d", thousands(amount));
+    overlays::appendInt(text + 4, thousands(amount));
   else
-    std::snprintf(text, sizeof text, "Dec %d", thousands(-int64_t(amount)));
+    overlays::appendInt(text + 4, thousands(-int64_t(amount)));
+  std::memcpy(text, amount >= 1 ? "Inc " : "Dec ", 4);
   engine::Color3B color(255, 255, 255);
   if (kind == 1) color = engine::Color3B(252, 143, 5);
   if (kind == 0) color = engine::Color3B(255, 226, 4);
