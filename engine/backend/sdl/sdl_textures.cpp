@@ -187,6 +187,15 @@ TextureRef SdlTextures::loadFile(const std::string& path) {
     log("cannot load picture %s: no window yet", path.c_str());
     return {};
   }
+  if (auto known = pictureIds_.find(path); known != pictureIds_.end()) {
+    Entry& e = entries_[known->second];
+    ++e.loads;
+    TextureRef ref;
+    ref.id = known->second;
+    ref.pixelWidth = e.width;
+    ref.pixelHeight = e.height;
+    return ref;
+  }
   SDL_Surface* s = loadSurface(path);
   if (!s) return {};
   Entry e;
@@ -198,6 +207,7 @@ TextureRef SdlTextures::loadFile(const std::string& path) {
   if (!ok) return {};
   int id = nextId_++;
   entries_.emplace(id, std::move(e));
+  pictureIds_.emplace(path, id);
   TextureRef ref;
   ref.id = id;
   ref.pixelWidth = entries_[id].width;
@@ -274,6 +284,10 @@ void SdlTextures::release(int id) {
   auto it = entries_.find(id);
   if (it == entries_.end()) return;
   Entry& e = it->second;
+  if (!e.isText) {
+    if (--e.loads > 0) return;
+    pictureIds_.erase(e.path);
+  }
   if (e.own) SDL_DestroyTexture(e.own);
   e.own = nullptr;
   if (e.page >= 0) pages_[e.page]->packer.release(e.slot.x, e.slot.y, e.slot.w, e.slot.h);

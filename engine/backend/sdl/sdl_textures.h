@@ -50,6 +50,11 @@ class SdlTextures {
   // their sources. Call with nullptr before the renderer is destroyed.
   void attach(SDL_Renderer* renderer);
 
+  // A file already loaded gives its texture again, counted: each load is
+  // matched by one release(). The engine's picture cache forgets its
+  // textures on a reset without releasing them; loading them anew must not
+  // upload a second copy, which fills the page and splits one scene's
+  // pictures over two pages (a texture switch between sprites, every frame).
   TextureRef loadFile(const std::string& path);
   TextureRef makeText(const std::string& text, const std::string& fontPath, int pixelSize);
   void release(int id);
@@ -80,6 +85,7 @@ class SdlTextures {
     SDL_Rect slot{0, 0, 0, 0};  // padded box in the page
     SDL_Texture* own = nullptr;
     State state;
+    int loads = 1;  // a picture: loadFile calls not yet released
   };
 
   // Where an upload's pixels come from: an ARGB8888 surface, or a line of
@@ -107,6 +113,7 @@ class SdlTextures {
   int nextId_ = 1;
   using Entries = std::unordered_map<int, Entry>;
   Entries entries_;
+  std::unordered_map<std::string, int> pictureIds_;  // file path -> entry id
   // Released text entries, map node and strings kept: the next text (a
   // counter's new value) is filed without an allocation of ours.
   static constexpr size_t kSpareText = 64;

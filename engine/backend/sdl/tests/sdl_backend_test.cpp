@@ -397,6 +397,49 @@ TEST_F(SdlBackendTest, SmallPicturesShareAnAtlasPageWithoutBleeding) {
   EXPECT_FALSE(be().textures().lookup(refs[1].id).texture);
 }
 
+TEST_F(SdlBackendTest, APictureLoadedAgainKeepsItsOneSlot) {
+  // The engine's picture cache forgets its textures on a reset without
+  // releasing them, and the next scene loads the same files again. A copy
+  // each time would fill the page and put the next scene's pictures on two
+  // pages, one texture switch after another in every frame.
+  engine::SdlTextures& t = be().textures();
+  const int pad = engine::SdlTextures::kPadding;
+  const int side = std::min(500, t.pageSize() / 2 - 2 * pad);  // still shares a page
+  const int perPage = (t.pageSize() / (side + 2 * pad)) * (t.pageSize() / (side + 2 * pad));
+  const std::string bigPath = writePng("big.png", side, side, kBlue);
+  const std::string smallPath = writePng("small.png", 6, 6, kRed);
+  const engine::TextureRef big = be().loadTexture(bigPath), small = be().loadTexture(smallPath);
+  ASSERT_TRUE(big && small);
+  ASSERT_EQ(t.pageOf(big.id), 0);
+  const SDL_Rect bigRect = t.lookup(big.id).rect;
+  for (int round = 0; round < perPage + 1; ++round) {
+    const engine::TextureRef b = be().loadTexture(bigPath), s = be().loadTexture(smallPath);
+    ASSERT_EQ(b.id, big.id) << round;
+    ASSERT_EQ(s.id, small.id) << round;
+    EXPECT_EQ(b.pixelWidth, side);
+    EXPECT_EQ(s.pixelHeight, 6);
+  }
+  EXPECT_EQ(t.pageCount(), 1);
+  EXPECT_EQ(t.pageOf(small.id), t.pageOf(big.id));
+  const SDL_Rect after = t.lookup(big.id).rect;
+  EXPECT_TRUE(after.x == bigRect.x && after.y == bigRect.y && after.w == side && after.h == side);
+
+  // Each load is matched by one release: the picture stays until the last.
+  for (int i = 0; i < perPage + 1; ++i) be().releaseTexture(big.id);
+  EXPECT_TRUE(t.lookup(big.id).texture);
+  DrawList list;
+  list.commands.push_back(quad(big.id, 0, 0, 32, 24));
+  draw(list);
+  EXPECT_COLOR(at(16, 12), kBlue);
+  be().releaseTexture(big.id);
+  EXPECT_FALSE(t.lookup(big.id).texture);
+  // Gone for good, the file loads afresh under a new id.
+  const engine::TextureRef fresh = be().loadTexture(bigPath);
+  ASSERT_TRUE(fresh);
+  EXPECT_NE(fresh.id, big.id);
+  EXPECT_EQ(t.pageCount(), 1);
+}
+
 TEST_F(SdlBackendTest, BadPicturesGiveEmptyTexturesAndOneLine) {
   std::ofstream(dir_ + "/broken.png") << "this is not a picture";
   const std::string paths[] = {dir_ + "/missing.png", dir_ + "/broken.png"};
