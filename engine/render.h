@@ -41,17 +41,7 @@ struct DrawCommand {
   // A textured quad, every field given (built in place in the list).
   DrawCommand(int textureId_, const Vec2 corners[4], const UvRect& uv, const Color4B& color_,
               BlendFunc blend_, const void* node_)
-      : kind(Kind::Quad),
-        textureId(textureId_),
-        verts{corners[0], corners[1], corners[2], corners[3]},
-        u0(uv.u0),
-        v0(uv.v0),
-        u1(uv.u1),
-        v1(uv.v1),
-        color(color_),
-        blend(blend_),
-        customIndex(-1),
-        node(node_) {}
+      : DrawCommand(textureId_, corners[0], corners[1], corners[2], corners[3], uv, color_, blend_, node_) {}
   // The same with the corners one by one (bl, br, tr, tl).
   DrawCommand(int textureId_, Vec2 bl, Vec2 br, Vec2 tr, Vec2 tl, const UvRect& uv, const Color4B& color_,
               BlendFunc blend_, const void* node_)
