@@ -119,7 +119,6 @@ void Helicopter::renew() {
   lastFireTick = 0;
   fireTick = 0;
   propeller->setRotation(0);
-  rotorSteps_ = 0;
   bladeLeft->setOpacity(255);
   bladeRight->setOpacity(255);
   bladeLeftGhost->setOpacity(100);
@@ -129,40 +128,37 @@ void Helicopter::renew() {
 
 namespace {
 // The tail rotor turns 30 degrees a frame with no wrap, so its angle is
-// 30 n after n frames. The cosine and sine of each such angle are worked out
-// once, from the same angle by the same formula as the node's own (so the
-// bits are the same), and handed to the node with it: no sine per rotor a
-// frame. A rotor older than the table works them out as before.
+// 30 n after n frames, exact far below float's integer limit. The cosine
+// and sine of each such angle are worked out once, from the same angle by
+// the same formula as the node's own (so the bits are the same), and handed
+// to the node with it: no sine per rotor a frame. An angle that is no such
+// multiple, or one past the table, is worked out by the node as before.
 constexpr float kRotorStep = 30.0f;
 constexpr int kRotorTurnsKept = 2048;  // 34 s of frames at 60 a second
 struct RotorTrig {
-  bool known = false;
+  float degrees = -1;  // the angle these are for; -1 before the first
   float cosine = 1, sine = 0;
 };
 std::array<RotorTrig, kRotorTurnsKept> rotorTrig;
 
-void turnRotor(engine::Node& rotor, int step) {
+void turnRotor(engine::Node& rotor) {
   const float degrees = rotor.getRotation() + kRotorStep;
-  if (step >= kRotorTurnsKept) {
+  const float turns = degrees / kRotorStep;  // exact for 30 n
+  if (!(turns >= 0 && turns < float(kRotorTurnsKept)) || float(int(turns)) != turns) {
     rotor.setRotation(degrees);
     return;
   }
-  RotorTrig& t = rotorTrig[size_t(step)];
-  if (!t.known) {
+  RotorTrig& t = rotorTrig[size_t(turns)];
+  if (t.degrees != degrees) {
     const float rad = engine::degToRad(degrees);
-    t = {true, std::cos(rad), std::sin(rad)};
+    t = {degrees, std::cos(rad), std::sin(rad)};
   }
   rotor.setRotation(degrees, t.cosine, t.sine);
 }
 }  // namespace
 
 void Helicopter::updateHelicopter() {
-  // The angle is exact (a sum of 30s far below float's integer limit), so
-  // step n always meets the same angle; a rotor turned by anyone else since
-  // its renewal goes the plain way.
-  ++rotorSteps_;
-  turnRotor(*propeller, propeller->getRotation() == kRotorStep * float(rotorSteps_ - 1) ? rotorSteps_ - 1
-                                                                                        : kRotorTurnsKept);
+  turnRotor(*propeller);
   bladeLeft->setOpacity(static_cast<uint8_t>((bladeLeft->getOpacity() + 60) % 256));
   bladeRight->setOpacity(static_cast<uint8_t>((bladeRight->getOpacity() + 60) % 256));
 }

@@ -70,7 +70,6 @@ class Helicopter : public engine::Node {
   engine::Sprite* bladeLeft = nullptr;
   engine::Sprite* bladeRight = nullptr;
   engine::Sprite* propeller = nullptr;
-  int rotorSteps_ = 0;  // rotor animation steps since made or renewed
   engine::Sprite* gun = nullptr;
   engine::Sprite* body = nullptr;
   int lastFireTick = 0;
