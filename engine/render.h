@@ -97,12 +97,7 @@ class Renderer {
             bool flipY = false) {
     if (flipX) std::swap(u0, u1);
     if (flipY) std::swap(v0, v1);
-    texturedQuad(node, tex.id, transform, w, h, color, blend, UvRect{u0, v0, u1, v1});
-  }
-  // The same with the texture region already flipped (a sprite keeps it).
-  [[gnu::always_inline]] void texturedQuad(const void* node, int textureId, const Affine& t, float w, float h,
-                                           Color4B color, BlendFunc blend, const UvRect& uv) {
-    writeQuad(node, textureId, t, w, h, color, blend, uv);
+    writeQuad(node, tex.id, transform, w, h, color, blend, UvRect{u0, v0, u1, v1});
   }
   // A node's quad of w x h points placed by t, in its look and displayed
   // colour.
