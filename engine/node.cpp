@@ -140,26 +140,24 @@ Rect Node::getBoundingBox() const {
 // fades and tints of a frame are such leaves.
 void Node::setOpacity(uint8_t o) {
   opacity_ = o;
-  if (!(parent_ && parent_->cascadeOpacity_) && children_.empty()) {
+  const bool handedDown = parent_ && parent_->cascadeOpacity_;
+  if (!handedDown && children_.empty()) {
     displayed_.a = o;
     return;
   }
-  uint8_t parentOpacity = 255;
-  if (parent_ && parent_->cascadeOpacity_) parentOpacity = parent_->displayed_.a;
-  updateDisplayedOpacity(parentOpacity);
+  updateDisplayedOpacity(handedDown ? parent_->displayed_.a : 255);
 }
 
 void Node::setColor(const Color3B& c) {
   color_ = c;
-  if (!(parent_ && parent_->cascadeColor_) && children_.empty()) {
+  const bool handedDown = parent_ && parent_->cascadeColor_;
+  if (!handedDown && children_.empty()) {
     displayed_.r = c.r;
     displayed_.g = c.g;
     displayed_.b = c.b;
     return;
   }
-  Color3B parentColor = Color3B::WHITE;
-  if (parent_ && parent_->cascadeColor_) parentColor = parent_->getDisplayedColor();
-  updateDisplayedColor(parentColor);
+  updateDisplayedColor(handedDown ? parent_->getDisplayedColor() : Color3B::WHITE);
 }
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
