@@ -32,6 +32,7 @@
 // (below; --heap adds the allocator's own figures each minute, --live M
 // what minute M allocated and still holds at its end, by call stack).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -449,12 +450,17 @@ int waveSpeedMode(const std::vector<int>& waves) {
 // The resident size in KB; `fileKb`, when given, gets the part of it that
 // is mapped files (code and data of the program and its libraries, paged
 // in as new paths run), the rest being the heap, stacks and other
-// anonymous memory.
+// anonymous memory. Read with plain open/read into the stack, so sampling
+// allocates nothing and leaves the heap it measures alone.
 long residentKb(long* fileKb = nullptr) {
   long pages = 0, resident = 0, shared = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld %ld", &pages, &resident, &shared) != 3) resident = shared = 0;
-    std::fclose(f);
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    text[n > 0 ? n : 0] = 0;
+    if (std::sscanf(text, "%ld %ld %ld", &pages, &resident, &shared) != 3) resident = shared = 0;
   }
   const long kb = sysconf(_SC_PAGESIZE) / 1024;
   if (fileKb) *fileKb = shared * kb;
@@ -464,7 +470,8 @@ long residentKb(long* fileKb = nullptr) {
 // Memory over a long run: the built-in player plays from the main menu
 // (main mode: waves, deal screens, game overs and new runs) or a challenge
 // battle for `minutes` simulated minutes; the resident size is printed
-// every simulated minute, with the peak. The headless backend's record of
+// every simulated minute (at its end, and the most at any simulated
+// second of it: the end alone depends on which screen is up), with the peak. The headless backend's record of
 // played sounds is emptied as it goes (it is the test backend's, not the
 // game's).
 int memoryMode(const std::string& mode, int minutes) {
@@ -487,20 +494,25 @@ int memoryMode(const std::string& mode, int minutes) {
   std::printf("%s, %d simulated minutes; resident size (MB) each minute:\n", mode.c_str(), minutes);
   for (int m = 1; m <= minutes; ++m) {
     if (m == g_liveMinute) flakbench::startLiveRecording();
+    long minutePeak = 0;
     for (int f = 0; f < 3600; ++f) {
       player.update();
       g_engine->frame(kDt);
       if (headless && headless->effectsPlayed.size() > 4096) headless->effectsPlayed.clear();
-      if (f % 600 == 0) peak = std::max(peak, residentKb());
+      if (f % 60 == 0) minutePeak = std::max(minutePeak, residentKb());
     }
     const long now = residentKb();
-    peak = std::max(peak, now);
-    std::printf("  minute %3d: %7.1f MB%s", m, double(now) / 1024, m % 5 == 0 && !g_heapDetail ? "\n" : "");
+    minutePeak = std::max(minutePeak, now);
+    peak = std::max(peak, minutePeak);
+    std::printf("  minute %3d: %5.1f MB (most %4.1f)%s", m, double(now) / 1024, double(minutePeak) / 1024,
+                m % 5 == 0 && !g_heapDetail ? "\n" : "");
     if (m == g_liveMinute) {
       std::printf("\nminute %d: ", m);
       flakbench::printLive(12, 7);
     }
     if (g_heapDetail) {
+      // In use and its most are both counted by the bench's allocation
+      // hooks (usable sizes); held and free are the allocator's own figures.
       const struct mallinfo2 mi = mallinfo2();
       long fileKb = 0;
       residentKb(&fileKb);
@@ -508,7 +520,7 @@ int memoryMode(const std::string& mode, int minutes) {
       std::printf(
           "    heap: %.2f MB in use (most this minute %.2f), %.2f MB held by the allocator (%.2f MB free in "
           "it); %.1f MB of the resident size is mapped files\n",
-          double(mi.uordblks) / 1048576, double(heap.peak) / 1048576, double(mi.arena + mi.hblkhd) / 1048576,
+          double(heap.inUse) / 1048576, double(heap.peak) / 1048576, double(mi.arena + mi.hblkhd) / 1048576,
           double(mi.fordblks) / 1048576, double(fileKb) / 1024);
       flakbench::resetPeakHeap();
     }
