@@ -25,13 +25,20 @@
 // is alive every 10 frames; --draw-hash prints one hash of every frame's
 // draw list, outside the markers, so that a change to the draw path can
 // show it draws the same bits).
-// Wave mode: bench_battle --waves [--parts] (waves 1, 4 and 8 played whole;
-// --parts adds what the slowest 1% of frames do, and how many frames take
-// longer than twice the median and whose own Step alone does; below).
+// Wave mode: bench_battle --waves [--parts] [--frame-dumps] (waves 1, 4 and
+// 8 played whole; --parts adds what the slowest 1% of frames do, and how
+// many frames take longer than twice the median and whose own Step alone
+// does; --frame-dumps has callgrind dump its counts after every frame, for
+// bench/wave_instructions.sh; below).
 // Memory mode: bench_battle --memory main|challenge MINUTES [--heap] [--live M]
 // (below; --heap adds the allocator's own figures each minute, --live M
 // what minute M allocated and still holds at its end, by call stack).
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_DUMP_STATS_AT(what) ((void)(what))
+#endif
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -309,6 +316,7 @@ BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMicrosecond);
 // --waves --parts: what the slowest frames of each wave do, against the
 // middle ones (a measuring aid for the p99).
 bool g_frameParts = false;
+bool g_frameDumps = false;  // --frame-dumps: one callgrind dump per frame, named "wave N"
 
 struct FrameParts {
   double frame = 0, step = 0, update = 0;  // whole frame, own Step, the battle's update (Step inside)
@@ -391,6 +399,8 @@ int waveSpeedMode(const std::vector<int>& waves) {
     std::vector<FrameParts> parts;
     parts.reserve(4096);
     size_t madeBefore = load.layer() && load.layer()->world() ? load.layer()->world()->entitiesMade() : 0;
+    const std::string waveLabel = "wave " + std::to_string(wave);
+    const char* waveName = waveLabel.c_str();
     double frameWall = 0, ownWall = 0, bareWall = 0;
     int frames = 0;
     engine::Director* d = engine::Director::getInstance();
@@ -414,8 +424,9 @@ int waveSpeedMode(const std::vector<int>& waves) {
       const auto t1 = Clock::now();
       g_step.reset();
       const auto t2 = Clock::now();
-      g_engine->frame(kDt);
+      flak_bench_game_frame();
       const auto t3 = Clock::now();
+      if (g_frameDumps) CALLGRIND_DUMP_STATS_AT(waveName);
       const double frame = std::chrono::duration<double>(t3 - t2).count();
       bareWall += std::chrono::duration<double>(t1 - t0).count();
       frameWall += frame;
@@ -579,6 +590,8 @@ int main(int argc, char** argv) {
       waves = true;
     } else if (!std::strcmp(argv[i], "--parts")) {
       g_frameParts = true;
+    } else if (!std::strcmp(argv[i], "--frame-dumps")) {
+      g_frameDumps = true;
     } else if (!std::strcmp(argv[i], "--heap")) {
       g_heapDetail = true;
     } else if (!std::strcmp(argv[i], "--live") && i + 1 < argc) {
