@@ -28,8 +28,9 @@
 // Wave mode: bench_battle --waves [--parts] [--frame-dumps] (waves 1, 4 and
 // 8 played whole; --parts adds what the slowest 1% of frames do, and how
 // many frames take longer than twice the median and whose own Step alone
-// does; --frame-dumps has callgrind dump its counts after every frame, for
-// bench/wave_instructions.sh; below).
+// does; --frame-dumps has callgrind dump its counts after every frame,
+// named by the wave and what the frame made, for bench/wave_instructions.sh;
+// below).
 // Memory mode: bench_battle --memory main|challenge MINUTES [--heap] [--live M]
 // (below; --heap adds the allocator's own figures each minute, --live M
 // what minute M allocated and still holds at its end, by call stack).
@@ -45,6 +46,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -316,7 +318,7 @@ BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMicrosecond);
 // --waves --parts: what the slowest frames of each wave do, against the
 // middle ones (a measuring aid for the p99).
 bool g_frameParts = false;
-bool g_frameDumps = false;  // --frame-dumps: one callgrind dump per frame, named "wave N"
+bool g_frameDumps = false;  // --frame-dumps: one callgrind dump per frame (below)
 
 struct FrameParts {
   double frame = 0, step = 0, update = 0;  // whole frame, own Step, the battle's update (Step inside)
@@ -379,8 +381,42 @@ std::string describeSlowFrames(int wave, const std::vector<FrameParts>& parts) {
   return out;
 }
 
+// The machine's own spread at a frame's length: one fixed piece of work
+// (a chain of dependent square roots, no memory traffic, no allocation),
+// sized to last `seconds`, timed `frames` times like the waves' frames.
+// Its p99 / median is what the wall clock adds to any frame of that length
+// on this machine (other jobs, the hypervisor, interrupts), work aside.
+double machineSpread(double seconds, int frames) {
+  volatile double sink = 0;
+  auto work = [&](long n) {
+    double x = 1;
+    for (long i = 0; i < n; ++i) x = std::sqrt(x + double(i));
+    sink = sink + x;
+  };
+  long n = 1000;
+  for (int tries = 0; tries < 20; ++tries) {  // grow until one run takes long enough to scale from
+    const auto t0 = Clock::now();
+    work(n);
+    const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (took > 200e-6) {
+      n = std::max(1L, long(double(n) * seconds / took));
+      break;
+    }
+    n *= 4;
+  }
+  std::vector<double> times;
+  times.reserve(size_t(frames));
+  for (int f = 0; f < frames; ++f) {
+    const auto t0 = Clock::now();
+    work(n);
+    times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  const double med = percentile(times, 0.5);
+  return med > 0 ? percentile(times, 0.99) / med : 0;
+}
+
 int waveSpeedMode(const std::vector<int>& waves) {
-  std::vector<std::string> slowFrames;
+  std::vector<std::string> slowFrames, machine;
   std::printf("%4s %6s %8s %9s %8s %8s %8s %9s %9s %9s %9s %6s\n", "wave", "frames", "sim_s", "frame_s",
               "own_s", "speed", "bare_s", "speed_cp", "frame_med", "frame_p99", "p99/med", "kills");
   for (int wave : waves) {
@@ -399,8 +435,6 @@ int waveSpeedMode(const std::vector<int>& waves) {
     std::vector<FrameParts> parts;
     parts.reserve(4096);
     size_t madeBefore = load.layer() && load.layer()->world() ? load.layer()->world()->entitiesMade() : 0;
-    const std::string waveLabel = "wave " + std::to_string(wave);
-    const char* waveName = waveLabel.c_str();
     double frameWall = 0, ownWall = 0, bareWall = 0;
     int frames = 0;
     engine::Director* d = engine::Director::getInstance();
@@ -426,7 +460,6 @@ int waveSpeedMode(const std::vector<int>& waves) {
       const auto t2 = Clock::now();
       flak_bench_game_frame();
       const auto t3 = Clock::now();
-      if (g_frameDumps) CALLGRIND_DUMP_STATS_AT(waveName);
       const double frame = std::chrono::duration<double>(t3 - t2).count();
       bareWall += std::chrono::duration<double>(t1 - t0).count();
       frameWall += frame;
@@ -435,12 +468,25 @@ int waveSpeedMode(const std::vector<int>& waves) {
       ++frames;
       const long killsBefore = load.kills();
       load.readKills();
-      if (g_frameParts) {
+      if (g_frameParts || g_frameDumps) {
         const physics::GameWorld* w = L->world();
         const size_t made = w ? w->entitiesMade() : 0;
-        parts.push_back({frame, g_step.seconds, L->lastStepSeconds, load.kills() - killsBefore,
-                         long(made - std::min(made, madeBefore)), w ? w->GetBodyCount() : 0});
+        const FrameParts f{frame,
+                           g_step.seconds,
+                           L->lastStepSeconds,
+                           load.kills() - killsBefore,
+                           long(made - std::min(made, madeBefore)),
+                           w ? w->GetBodyCount() : 0};
         madeBefore = made;
+        if (g_frameParts) parts.push_back(f);
+        if (g_frameDumps) {
+          // The dump's name carries what the frame did (the counts come from
+          // outside the collected frame).
+          char name[96];
+          std::snprintf(name, sizeof name, "wave %d made %ld kills %ld bodies %d", wave, f.bodiesMade,
+                        f.kills, f.bodies);
+          CALLGRIND_DUMP_STATS_AT(name);
+        }
       }
     }
     scene->release();
@@ -449,12 +495,22 @@ int waveSpeedMode(const std::vector<int>& waves) {
     std::printf("%4d %6d %8.1f %9.3f %8.3f %8.3f %8.3f %9.3f %7.0fus %7.0fus %9.2f %6ld\n", wave, frames, sim,
                 frameWall, ownWall, ownWall / frameWall, bareWall, bareWall / frameWall, med * 1e6, p99 * 1e6,
                 med > 0 ? p99 / med : 0, load.kills());
+    if (!g_frameDumps) {
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "wave %d: fixed work as long as its median frame, timed %d times: p99/median %.2f\n",
+                    wave, frames, machineSpread(med, frames));
+      machine.push_back(line);
+    }
     if (g_frameParts) slowFrames.push_back(describeSlowFrames(wave, parts));
   }
   for (const std::string& line : slowFrames) std::fputs(line.c_str(), stdout);
+  for (const std::string& line : machine) std::fputs(line.c_str(), stdout);
   std::printf(
       "speed = the game's own b2World::Step time / whole headless frame time (1.0: the frame costs no more "
-      "than its physics); speed_cp the same with the bare copy's step; frame_med, frame_p99: whole frames\n");
+      "than its physics); speed_cp the same with the bare copy's step; frame_med, frame_p99: whole frames; "
+      "fixed work: the machine's own p99/median at that frame length (bench/wave_instructions.sh gives the "
+      "frames' spread in instructions)\n");
   return 0;
 }
 

@@ -11,7 +11,8 @@
 #
 #   bench/wave_instructions.sh [BUILD_DIR] [--keep FILE] [--from FILE]
 # BUILD_DIR defaults to build/bench-release (bench/README.md); --keep writes
-# the per-frame counts to FILE (lines: wave, whole frame, own Step), --from
+# the per-frame counts to FILE (lines: wave, whole frame, own Step, bodies
+# made, kills, bodies after the frame), --from
 # reads such a file instead of running the waves. About 2 minutes; the
 # dumps (about 650 MB) go to a temporary directory, removed at the end.
 set -euo pipefail
@@ -45,12 +46,12 @@ else
   # inclusive cost on the line after the marker's call).
   for f in $(cd "$out" && ls cg.* | sort -t. -k2 -n); do
     awk '
-      /^desc: Trigger: Client Request: wave / { wave = $NF }
+      /^desc: Trigger: Client Request: wave / { wave = $6; made = $8; kills = $10; bodies = $12 }
       /^totals:/ { total = $2 }
       /^cfn=flak_bench_game_step$/ { marker = 1; next }
       marker && /^calls=/ { next }
       marker { step += $2; marker = 0 }
-      END { if (wave != "") print wave, total + 0, step + 0 }
+      END { if (wave != "") print wave, total + 0, step + 0, made, kills, bodies }
     ' "$out/$f"
   done >"$out/frames.txt"
   [ -z "$keep" ] || cp "$out/frames.txt" "$keep"
