@@ -35,6 +35,7 @@ step "$b/bench_battle" --benchmark_counters_tabular=true
 if [ $quick -eq 0 ]; then
   step "$here/instructions.sh" "$build" --load 50,100,200,400
   step "$b/bench_battle" --waves
+  step "$here/wave_instructions.sh" "$build"
   step "$b/bench_battle" --memory main 30
   step "$b/bench_battle" --memory challenge 30
 fi

@@ -61,23 +61,29 @@ awk '
   function sortnum(a, n,   i, j, t) {  # insertion sort of a[1..n]
     for (i = 2; i <= n; ++i) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; --j) a[j + 1] = a[j]; a[j + 1] = t }
   }
-  function report(w,   i, n, med, p99, smed, sp99, over, stepOver, fs, ss) {
+  function median(a, n) {  # of a[1..n], which it sorts
+    sortnum(a, n); return a[int(n / 2) + 1]
+  }
+  function report(w,   i, n, m, med, p99, smed, sp99, over, stepOver, fs, ss, ba, bo) {
     n = count[w]
-    for (i = 1; i <= n; ++i) { fs[i] = frame[w, i]; ss[i] = step[w, i] }
+    for (i = 1; i <= n; ++i) { fs[i] = frame[w, i]; ss[i] = step[w, i]; ba[i] = bodies[w, i] }
     sortnum(fs, n); sortnum(ss, n)
     med = fs[int(n / 2) + 1]; p99 = fs[int(n * 0.99) + 1]
     smed = ss[int(n / 2) + 1]; sp99 = ss[int(n * 0.99) + 1]
-    over = 0; stepOver = 0
-    for (i = 1; i <= n; ++i) { over += frame[w, i] > 2 * med; stepOver += step[w, i] > 2 * med }
-    printf "%4d %6d %10d %10d %8.2f %10d %10d %9.2f %9.2f %6d %9d %6d\n", w, n, med, p99, p99 / med, smed, sp99,
-      sp99 / smed, sp99 / med, over, stepOver, int(n / 100)
+    over = 0; stepOver = 0; m = 0
+    for (i = 1; i <= n; ++i) {
+      if (frame[w, i] > 2 * med) { ++over; bo[++m] = bodies[w, i] }
+      stepOver += step[w, i] > 2 * med
+    }
+    printf "%4d %6d %10d %10d %8.2f %10d %10d %9.2f %9.2f %6d %9d %6d %7d %8d\n", w, n, med, p99, p99 / med, smed, sp99,
+      sp99 / smed, sp99 / med, over, stepOver, int(n / 100), median(ba, n), m ? median(bo, m) : 0
   }
-  { w = $1; i = ++count[w]; frame[w, i] = $2; step[w, i] = $3; if (!(w in seen)) { seen[w] = 1; order[++waves] = w } }
+  { w = $1; i = ++count[w]; frame[w, i] = $2; step[w, i] = $3; bodies[w, i] = $6; if (!(w in seen)) { seen[w] = 1; order[++waves] = w } }
   END {
     printf "instructions per frame, whole headless frame and its own b2World::Step:\n"
-    printf "%4s %6s %10s %10s %8s %10s %10s %9s %9s %6s %9s %6s\n", "wave", "frames", "frame_med", "frame_p99",
-      "p99/med", "step_med", "step_p99", "step_own", "step/frm", "over2x", "step_over", "1%"
+    printf "%4s %6s %10s %10s %8s %10s %10s %9s %9s %6s %9s %6s %7s %8s\n", "wave", "frames", "frame_med", "frame_p99",
+      "p99/med", "step_med", "step_p99", "step_own", "step/frm", "over2x", "step_over", "1%", "bodies", "bodies2x"
     for (k = 1; k <= waves; ++k) report(order[k])
-    printf "p99/med: the whole frame'"'"'s p99 over its median; step_own: the own Step'"'"'s p99 over its own median; step/frm: the own Step'"'"'s p99 over the median whole frame; over2x: frames over twice the median frame; step_over: of them, frames whose own Step alone is; 1%%: how many the p99 allows\n"
+    printf "p99/med: the whole frame'"'"'s p99 over its median; step_own: the own Step'"'"'s p99 over its own median; step/frm: the own Step'"'"'s p99 over the median whole frame; over2x: frames over twice the median frame; step_over: of them, frames whose own Step alone is; 1%%: how many the p99 allows; bodies, bodies2x: the median body count after all frames and after those over twice the median\n"
   }
 ' "$out/frames.txt"
