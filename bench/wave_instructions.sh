@@ -42,6 +42,7 @@ else
     --callgrind-out-file="$out/cg" "$bin" --waves --frame-dumps >"$out/run.log" 2>"$out/valgrind.log" ||
     { cat "$out/valgrind.log" >&2; exit 1; }
 
+  ls "$out"/cg.* >/dev/null 2>&1 || { echo "callgrind wrote no per-frame dumps (see $bin --waves)" >&2; exit 1; }
   # One line per frame, in frame order: wave, whole frame, own Step (the
   # inclusive cost on the line after the marker's call).
   for f in $(cd "$out" && ls cg.* | sort -t. -k2 -n); do
