@@ -62,15 +62,18 @@ awk '
   function sortnum(a, n,   i, j, t) {  # insertion sort of a[1..n]
     for (i = 2; i <= n; ++i) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; --j) a[j + 1] = a[j]; a[j + 1] = t }
   }
+  function pct(a, n, p) {  # of a sorted a[1..n], picked as bench_battle'"'"'s percentile() picks
+    return a[int(p * (n - 1) + 0.5) + 1]
+  }
   function median(a, n) {  # of a[1..n], which it sorts
-    sortnum(a, n); return a[int(n / 2) + 1]
+    sortnum(a, n); return pct(a, n, 0.5)
   }
   function report(w,   i, n, m, med, p99, smed, sp99, over, stepOver, fs, ss, ba, bo) {
     n = count[w]
     for (i = 1; i <= n; ++i) { fs[i] = frame[w, i]; ss[i] = step[w, i]; ba[i] = bodies[w, i] }
     sortnum(fs, n); sortnum(ss, n)
-    med = fs[int(n / 2) + 1]; p99 = fs[int(n * 0.99) + 1]
-    smed = ss[int(n / 2) + 1]; sp99 = ss[int(n * 0.99) + 1]
+    med = pct(fs, n, 0.5); p99 = pct(fs, n, 0.99)
+    smed = pct(ss, n, 0.5); sp99 = pct(ss, n, 0.99)
     over = 0; stepOver = 0; m = 0
     for (i = 1; i <= n; ++i) {
       if (frame[w, i] > 2 * med) { ++over; bo[++m] = bodies[w, i] }
