@@ -538,9 +538,9 @@ long residentKb(long* fileKb = nullptr) {
 // (main mode: waves, deal screens, game overs and new runs) or a challenge
 // battle for `minutes` simulated minutes; the resident size is printed
 // every simulated minute (at its end, and the most at any simulated
-// second of it: the end alone depends on which screen is up), with the peak. The headless backend's record of
-// played sounds is emptied as it goes (it is the test backend's, not the
-// game's).
+// second of it: the end alone depends on which screen is up), with the
+// peak. The headless backend's record of played sounds is emptied as it
+// goes (it is the test backend's, not the game's).
 int memoryMode(const std::string& mode, int minutes) {
   g_engine->resetScene();
   GameManager::purge();
