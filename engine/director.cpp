@@ -63,9 +63,25 @@ void Director::setBackend(std::unique_ptr<Backend> backend) {
 
 void Director::setOpenGLView(View* view) {
   if (view == view_) return;
+  const Size before = getWinSize();
   if (view) view->retain();
   if (view_) view_->release();
   view_ = view;
+  if (view_ && view_->getVisibleSize() != before) viewResized(view_);
+}
+
+void Director::viewResized(View* view) {
+  if (!view || view != view_) return;
+  const Size win = view_->getVisibleSize();
+  // Both held for the walk: a layout routine may ask for another scene.
+  Scene* running = running_;
+  Scene* next = transition_.active && !transition_.swapped ? transition_.next : nullptr;
+  if (running) running->retain();
+  if (next) next->retain();
+  if (running) running->onFrameResize(win);
+  if (next && next != running) next->onFrameResize(win);
+  if (next) next->release();
+  if (running) running->release();
 }
 
 Size Director::getWinSize() const {

@@ -40,7 +40,9 @@ class Director {
   void setSettings(const Settings& settings) { settings_ = settings; }
   const Settings& settings() const { return settings_; }
 
-  void setOpenGLView(View* view);  // retains
+  // Retains. A view of another visible size than the last one's is a
+  // resize: the scenes are told as by viewResized.
+  void setOpenGLView(View* view);
   View* getOpenGLView() const { return view_; }
   Size getWinSize() const;  // visible size in points
   Size getVisibleSize() const { return getWinSize(); }
@@ -51,6 +53,14 @@ class Director {
   void replaceScene(Scene* scene);                      // at once
   void replaceScene(Scene* scene, float fadeDuration);  // through black
   Scene* getRunningScene() const { return running_; }
+  // The view's visible size changed (View calls this; a view that is not
+  // ours is ignored): onFrameResize(new size) walks the running scene and,
+  // during a fade, the incoming scene as well (built at the old size, not
+  // yet entered), in this call, so the next frame draws the new layout.
+  // The outgoing scene of a fade past its black middle is no longer drawn
+  // and is not told. May be called from input handling or a timer; not
+  // from inside a node's own onFrameResize.
+  void viewResized(View* view);
   bool isInTransition() const { return transition_.active; }
   void end();  // the application ends after this frame
   bool isEnding() const { return ending_; }

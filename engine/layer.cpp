@@ -23,12 +23,22 @@ bool Scene::init() {
   return true;
 }
 
+void Scene::onFrameResize(const Size& visibleSize) {
+  setContentSize(visibleSize);
+  Node::onFrameResize(visibleSize);
+}
+
 Layer* Layer::create() { return make(new Layer()); }
 
 bool Layer::init() {
   if (!Node::init()) return false;
   coverWindow(this);
   return true;
+}
+
+void Layer::onFrameResize(const Size& visibleSize) {
+  if (coversWindow_) setContentSize(visibleSize);
+  Node::onFrameResize(visibleSize);
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {
@@ -41,12 +51,15 @@ LayerColor* LayerColor::create(const Color4B& color, float width, float height) 
 
 bool LayerColor::initWithColor(const Color4B& color) {
   const Size s = Director::getInstance()->getWinSize();
-  return initWithColor(color, s.width, s.height);
+  if (!initWithColor(color, s.width, s.height)) return false;
+  setCoversWindow(true);
+  return true;
 }
 
 bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
   if (!Layer::init()) return false;
   setContentSize(Size(width, height));
+  setCoversWindow(false);
   setColor(Color3B(color.r, color.g, color.b));
   setOpacity(color.a);
   return true;

@@ -1,6 +1,8 @@
 #pragma once
 // Scenes and layers. A scene and a layer cover the whole window (content size
-// = window size in points) with the anchor ignored for positioning.
+// = window size in points) with the anchor ignored for positioning, and
+// follow it: on a resize (Node::onFrameResize) they take the new size before
+// their children are told. A LayerColor made with its own size keeps it.
 #include <optional>
 
 #include "engine/log.h"
@@ -12,6 +14,7 @@ class Scene : public Node {
  public:
   static Scene* create();
   [[nodiscard]] bool init() override;
+  void onFrameResize(const Size& visibleSize) override;
 };
 
 // A screen's scene: a new scene holding one T::create() (at z-order z when
@@ -36,6 +39,14 @@ class Layer : public Node {
  public:
   static Layer* create();
   [[nodiscard]] bool init() override;
+  void onFrameResize(const Size& visibleSize) override;
+  // Whether the layer's content size follows the window (true unless it
+  // was made with a size of its own).
+  bool coversWindow() const { return coversWindow_; }
+  void setCoversWindow(bool v) { coversWindow_ = v; }
+
+ private:
+  bool coversWindow_ = true;
 };
 
 // A layer filled with one colour over its content size.

@@ -346,6 +346,15 @@ void Node::onExit() {
     if (children_[i]->running_) children_[i]->onExit();
 }
 
+void Node::onFrameResize(const Size& visibleSize) {
+  if (children_.empty()) return;
+  // Held for the walk: a child's layout may remove or add its siblings.
+  std::vector<Node*> walk(children_);
+  for (Node* c : walk) c->retain();
+  for (Node* c : walk) c->onFrameResize(visibleSize);
+  for (Node* c : walk) c->release();
+}
+
 void Node::cleanup() {
   stopAllActions();
   unscheduleAllCallbacks();

@@ -176,6 +176,17 @@ class Node : public Ref {
   // Stops timers and actions of this node (not children) for good.
   virtual void cleanup();
 
+  // --- window size -------------------------------------------------------
+  // The window's size in points changed (a phone turned, a window dragged,
+  // fullscreen): the director calls this on its scene, in the frame of the
+  // change, before anything is drawn at the new size. The default walks the
+  // children (a copy of the list: a child may rebuild its siblings);
+  // layers and scenes first take the new size as their content size. A node
+  // that places things from the window's size overrides it, calls its base
+  // first, then lays itself out again from visibleSize keeping its state:
+  // one layout routine for the build and the resize, so they cannot differ.
+  virtual void onFrameResize(const Size& visibleSize);
+
   // --- timers ------------------------------------------------------------
   // An interval timer fires when its accumulated time reaches the interval
   // and keeps the remainder; it may fire more than once in a long frame.

@@ -68,9 +68,11 @@ void View::setDesignResolutionSize(float w, float h, ResolutionPolicy policy) {
     log("design resolution %gx%g ignored", w, h);
     return;
   }
+  const Size before = visible_;
   design_ = Size(w, h);
   policy_ = policy;
   recompute();
+  if (visible_ != before) Director::getInstance()->viewResized(this);
 }
 
 void View::setFrameSize(float widthPx, float heightPx) {
@@ -78,8 +80,10 @@ void View::setFrameSize(float widthPx, float heightPx) {
     log("frame size %gx%g ignored", widthPx, heightPx);
     return;
   }
+  const Size before = visible_;
   frame_ = Size(widthPx, heightPx);
   recompute();
+  if (visible_ != before) Director::getInstance()->viewResized(this);
 }
 
 void View::recompute() {

@@ -25,9 +25,10 @@ class View : public Ref {
   Size getDesignResolutionSize() const { return design_; }
   ResolutionPolicy getResolutionPolicy() const { return policy_; }
   Size getFrameSize() const { return frame_; }
-  void setFrameSize(float widthPx, float heightPx);  // also on window resize
-  Size getVisibleSize() const { return visible_; }   // points
-  float getScale() const { return scale_; }          // pixels per point
+  // Also on window resize; the scenes are told before this returns.
+  void setFrameSize(float widthPx, float heightPx);
+  Size getVisibleSize() const { return visible_; }  // points
+  float getScale() const { return scale_; }         // pixels per point
   // Frame pixels (origin top-left) to points (origin bottom-left).
   Vec2 pixelsToPoints(float xPx, float yPx) const;
 

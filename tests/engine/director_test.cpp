@@ -243,6 +243,100 @@ TEST_F(DirectorTest, FixedHeightFitAndTheOtherPolicies) {
   EXPECT_TRUE(logged("ignored"));
 }
 
+// A layer that lays one child out from the window, as the screens do, and
+// counts the times it was told.
+struct CornerLayer : Layer {
+  static CornerLayer* make() {
+    auto* l = new CornerLayer();
+    EXPECT_TRUE(l->init());
+    l->corner = Node::create();
+    l->addChild(l->corner);
+    l->layout(Director::getInstance()->getWinSize());
+    l->autorelease();
+    return l;
+  }
+  void layout(const Size& win) { corner->setPosition(win.width - 10, win.height - 10); }
+  void onFrameResize(const Size& visibleSize) override {
+    Layer::onFrameResize(visibleSize);
+    ++told;
+    seen = visibleSize;
+    layout(visibleSize);
+  }
+  Node* corner = nullptr;
+  int told = 0;
+  Size seen;
+};
+
+TEST_F(DirectorTest, AResizeReachesEveryLayerOfTheSceneAndOfTheSceneFadingIn) {
+  Scene* a = Scene::create();
+  CornerLayer* top = CornerLayer::make();
+  CornerLayer* nested = CornerLayer::make();
+  top->addChild(nested);
+  LayerColor* cover = LayerColor::create(Color4B(0, 0, 0, 255));
+  LayerColor* strip = LayerColor::create(Color4B(0, 0, 0, 255), 50, 6);
+  a->addChild(top);
+  a->addChild(cover);
+  a->addChild(strip);
+  director()->runWithScene(a);
+  runFrames(1);
+
+  // The backend's event, as a window dragged to 16:9 sends it: in that call,
+  // before any frame is drawn.
+  director()->handleInput({[] {
+    InputEvent e;
+    e.type = InputEvent::Type::Resize;
+    e.width = 1920;
+    e.height = 1080;
+    return e;
+  }()});
+  const Size wide(1138, 640);
+  EXPECT_EQ(director()->getWinSize(), wide);
+  EXPECT_EQ(a->getContentSize(), wide);
+  EXPECT_EQ(cover->getContentSize(), wide);
+  EXPECT_EQ(strip->getContentSize(), Size(50, 6));  // made with a size of its own
+  for (CornerLayer* l : {top, nested}) {
+    EXPECT_EQ(l->told, 1);
+    EXPECT_EQ(l->seen, wide);
+    EXPECT_EQ(l->getContentSize(), wide);
+    EXPECT_EQ(l->corner->getPosition(), Vec2(1128, 630));
+  }
+  // A frame of another size but the same points (a denser screen) is no
+  // resize of the layout.
+  director()->getOpenGLView()->setFrameSize(3840, 2160);
+  EXPECT_EQ(top->told, 1);
+
+  // During a fade both the scene going out (still drawn) and the one coming
+  // in (built at the old size, not yet entered) follow; after the black
+  // middle only the new one is drawn, and told.
+  Scene* b = Scene::create();
+  CornerLayer* incoming = CornerLayer::make();
+  b->addChild(incoming);
+  director()->replaceScene(b, 1.0f);
+  runFrames(6);
+  ASSERT_TRUE(director()->isInTransition());
+  director()->getOpenGLView()->setFrameSize(2400, 1080);
+  EXPECT_EQ(top->told, 2);
+  EXPECT_EQ(incoming->told, 1);
+  EXPECT_EQ(incoming->corner->getPosition(), Vec2(1412, 630));
+  runFrames(30);  // past the middle
+  ASSERT_TRUE(director()->isInTransition());
+  ASSERT_EQ(director()->getRunningScene(), b);
+  director()->getOpenGLView()->setFrameSize(740, 360);
+  EXPECT_EQ(top->told, 2);
+  EXPECT_EQ(incoming->told, 2);
+  EXPECT_EQ(b->getContentSize(), Size(1316, 640));
+  EXPECT_EQ(incoming->corner->getPosition(), Vec2(1306, 630));
+
+  // A new view of another size is a resize too; a view the director does
+  // not hold is not.
+  View* other = View::createWithFrameSize("other", 1024, 768);
+  other->setFrameSize(960, 640);
+  EXPECT_EQ(incoming->told, 2);
+  director()->setOpenGLView(other);
+  EXPECT_EQ(incoming->told, 3);
+  EXPECT_EQ(incoming->seen, Size(960, 640));
+}
+
 // The game's side of the life cycle, as small as it gets.
 struct LoopApp : Application {
   std::vector<float> steps;
