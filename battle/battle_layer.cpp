@@ -180,7 +180,7 @@ bool BattleLayer::init() {
   keyListener = context.director().getEventDispatcher()->listen(keys, kListenerPriority);
 
   gm.playBgAudio(false);
-  context.geneAD(1);
+  context.adBattleStarts();
   return true;
 }
 

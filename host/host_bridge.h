@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "host/host_codes.h"
+
 // Same declaration as <jni.h> makes, so game code need not include it.
 struct JNIEnv_;
 typedef JNIEnv_ JNIEnv;
@@ -47,6 +49,9 @@ void shareMEJNI();
 int hasGSJNI(int code);
 // Advertisement requests, codes 1..8. 1 when the host cannot be asked.
 int geneADJNI(int code);
+// The same by name (host/host_codes.h), as game code sends them.
+inline int hasGSJNI(HostQuery code) { return hasGSJNI(static_cast<int>(code)); }
+inline int geneADJNI(AdCode code) { return geneADJNI(static_cast<int>(code)); }
 
 // --- what the host sees ----------------------------------------------------
 

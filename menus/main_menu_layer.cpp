@@ -146,7 +146,7 @@ bool mainMenuLayer::init() {
   keyListener = dispatcher->listen(keys, kKeyPriority);
 
   scheduleUpdate();
-  geneADJNI(2);
+  geneADJNI(AdCode::ScreenOpens);
   return true;
 }
 
@@ -385,7 +385,7 @@ void mainMenuLayer::setMenuEnabled(bool enabled) {
 
 void mainMenuLayer::onBackKey() {
   // The host may take the key for itself (its own exit dialog, say).
-  if (hasGSJNI(52) != 0) return;
+  if (hasGSJNI(HostQuery::BackKeyTaken) != 0) return;
   auto showNotice = [this](bool show) {
     for (engine::Node* n : {static_cast<engine::Node*>(exitNotice), static_cast<engine::Node*>(exitYesButton),
                             static_cast<engine::Node*>(exitNoButton)})

@@ -81,8 +81,8 @@ bool PurchaseLayer::init() {
   targetPosition = getPosition();
   scheduleUpdate();
 
-  geneADJNI(5);
-  geneADJNI(2);
+  geneADJNI(AdCode::OfferScreenOpens);
+  geneADJNI(AdCode::ScreenOpens);
 
   engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
   auto* touch = engine::EventListenerTouchOneByOne::create();
@@ -226,7 +226,7 @@ void PurchaseLayer::showPropMenu() {
 }
 
 void PurchaseLayer::showMoreCoins() {
-  if (geneADJNI(8) == 0) return;  // no reward on offer
+  if (geneADJNI(AdCode::RewardAvailable) == 0) return;  // no reward on offer
   ZoomButton* button = ZoomButton::initFromNormalImage3(
       GameManager::localeImage("morecoins.png"), "", GameManager::getMenuFontSize(),
       [this](engine::Node* sender) { actionMoreCoins(sender); });
@@ -428,7 +428,7 @@ void PurchaseLayer::actionMenu(engine::Node*) { backToMenu(); }
 
 void PurchaseLayer::actionMoreCoins(engine::Node* sender) {
   if (sender) sender->setVisible(false);
-  geneADJNI(6);
+  geneADJNI(AdCode::RewardTaken);
   // The reward is the player's at once, whatever the host makes of it.
   GameState::sharedGameState()->incCoins(kFreeCoins);
   updateAllBoards();

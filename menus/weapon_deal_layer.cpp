@@ -87,13 +87,13 @@ bool weaponDealLayer::init() {
   initLabels();
   showDollars();
 
-  geneADJNI(5);
+  geneADJNI(AdCode::OfferScreenOpens);
   GameManager::sharedGameManager()->showITWrapper(1, this);
   auto* keys = engine::EventListenerKeyboard::create();
   keys->onKeyPressed = [this](engine::KeyCode key) { onKeyPressed(key); };
   keys->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
   keyListener = engine::Director::getInstance()->getEventDispatcher()->listen(keys, kKeyPriority);
-  geneADJNI(2);
+  geneADJNI(AdCode::ScreenOpens);
   return true;
 }
 
@@ -332,7 +332,7 @@ void weaponDealLayer::updateDollars() {
 // --- double earnings -------------------------------------------------------------------
 
 void weaponDealLayer::showDoubleCoins() {
-  if (geneADJNI(8) == 0) return;
+  if (geneADJNI(AdCode::RewardAvailable) == 0) return;
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   ZoomButton* button = ZoomButton::initFromNormalImage3(
       GameManager::localeImage("doublecoins.png"), "", GameManager::getMenuFontSize(),
@@ -351,7 +351,7 @@ void weaponDealLayer::showDoubleCoins() {
 
 void weaponDealLayer::actionDoubleCoins(engine::Node* sender) {
   if (sender) sender->setVisible(false);
-  geneADJNI(6);
+  geneADJNI(AdCode::RewardTaken);
   GameState* gs = GameState::sharedGameState();
   const int32_t earned = GameManager::sharedGameManager()->lastWaveScore;
   gs->score = addClamped(gs->score, earned);

@@ -63,7 +63,7 @@ bool GameOverLayer::init() {
 
   showResult(runComplete());
 
-  geneADJNI(5);
+  geneADJNI(AdCode::OfferScreenOpens);
 
   // Keys go on to the battle layer's own listener too: the battle checks
   // whether it is still running before it reacts.
@@ -73,7 +73,7 @@ bool GameOverLayer::init() {
   keyListener = engine::Director::getInstance()->getEventDispatcher()->listen(keys, kKeyPriority);
 
   GameManager::sharedGameManager()->showITWrapper(1, this);
-  geneADJNI(2);
+  geneADJNI(AdCode::ScreenOpens);
   return true;
 }
 
@@ -169,7 +169,7 @@ void GameOverLayer::displayGameOverMenu(bool complete) {
 
 void GameOverLayer::displayReviveMenu() {
   if (!gameLayer) return;
-  if (geneADJNI(8) == 0) return;
+  if (geneADJNI(AdCode::RewardAvailable) == 0) return;
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   ZoomButton* revive = ZoomButton::initFromNormalImage3(
       GameManager::localeImage("revive.png"), "", GameManager::getMenuFontSize(),
@@ -193,7 +193,7 @@ void GameOverLayer::actionRevive(engine::Node*) {
   if (!gameLayer) return;
   // A second tap on another revive button must not revive again.
   gameLayer = nullptr;
-  geneADJNI(6);
+  geneADJNI(AdCode::RewardTaken);
   if (onRevive) onRevive();
   removeFromParentAndCleanup(true);
 }

@@ -39,7 +39,7 @@ bool PauseLayer::init() {
   gameLayer = nullptr;
   challengeMode = false;
   setupAll();
-  geneADJNI(2);
+  geneADJNI(AdCode::ScreenOpens);
   showMusicButton();
   return true;
 }

@@ -7,6 +7,7 @@
 #include "rules/game_state.h"
 
 void GameContext::playEffect(const char* file) const { audio().playEffect(file); }
+void GameContext::adBattleStarts() const { geneAD(static_cast<int>(AdCode::BattleStarts)); }
 
 GameContext sharedGameContext() {
   GameContext c;
@@ -14,6 +15,6 @@ GameContext sharedGameContext() {
   c.getState = &GameState::sharedGameState;
   c.getAudio = &engine::Audio::getInstance;
   c.getDirector = &engine::Director::getInstance;
-  c.geneAD = &geneADJNI;
+  c.geneAD = static_cast<int (*)(int)>(&geneADJNI);
   return c;
 }

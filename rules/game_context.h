@@ -22,6 +22,8 @@ struct GameContext {
   engine::Director* (*getDirector)() = nullptr;
   // Advertisement request `code` to the host (1 when it cannot be asked).
   int (*geneAD)(int code) = nullptr;
+  // Tells the host a battle starts (its answer is not used).
+  void adBattleStarts() const;
 
   GameManager& manager() const { return *getManager(); }
   GameState& state() const { return *getState(); }

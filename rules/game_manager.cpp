@@ -227,7 +227,7 @@ void GameManager::showITWrapper(int /*kind*/, engine::Node* node) {
     engine::log("showITWrapper: no screen to show the ad notice on");
     return;
   }
-  if (geneADJNI(3) == 0) return;
+  if (geneADJNI(AdCode::InterstitialWanted) == 0) return;
   if (!gAdCardFactory) {
     engine::log("showITWrapper: no ad notice card installed");
     return;

@@ -78,7 +78,7 @@ bool AboutLayer::init() {
   else
     showMenuP();
 
-  geneADJNI(2);
+  geneADJNI(AdCode::ScreenOpens);
 
   engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
   // Touches that no button takes stop here rather than reach anything else.

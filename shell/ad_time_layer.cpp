@@ -34,7 +34,7 @@ adTimeLayer::~adTimeLayer() = default;
 
 void adTimeLayer::showMe(float) {
   unschedule(kShowMeKey);
-  if (geneADJNI(7) != 0) {
+  if (geneADJNI(AdCode::InterstitialReady) != 0) {
     setVisible(true);
     return;
   }
@@ -46,5 +46,5 @@ void adTimeLayer::showMe(float) {
 void adTimeLayer::clockIt(float) {
   unschedule(kClockItKey);
   removeFromParentAndCleanup(true);  // may free this; only a free call follows
-  geneADJNI(4);
+  geneADJNI(AdCode::ShowInterstitial);
 }

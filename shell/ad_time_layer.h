@@ -2,10 +2,11 @@
 // The black notice card shown for about a second before the host puts up a
 // full-screen interstitial. Made only by GameManager::showITWrapper, which
 // adds it to the calling screen at z-order 100; from then on it runs itself:
-// hidden at first, at 0.1 s it asks the host whether an interstitial is ready
-// (geneADJNI(7)) and either shows itself or goes away; at 1.1 s it removes
-// itself and asks the host to show the advertisement (geneADJNI(4)). If its
-// parent leaves the screen first, its timers go with it and nothing is asked.
+// hidden at first, at 0.1 s it asks the host whether an interstitial is
+// ready (AdCode::InterstitialReady) and either shows itself or goes away; at
+// 1.1 s it removes itself and asks the host to show the advertisement
+// (AdCode::ShowInterstitial). If its parent leaves the screen first, its
+// timers go with it and nothing is asked.
 #include "engine/layer.h"
 
 class adTimeLayer : public engine::LayerColor {

@@ -22,7 +22,7 @@ RewardStandIn::~RewardStandIn() {
 
 void RewardStandIn::adRequested(int code, int) {
   engine::Director* director = engine::Director::getInstance();
-  if (code == kScreenOpens) {
+  if (code == static_cast<int>(AdCode::OfferScreenOpens)) {
     // Asked while the screen is being built: the scene running now is
     // either that screen's own (an overlay) or the one it replaces.
     pending_ = true;
@@ -30,7 +30,7 @@ void RewardStandIn::adRequested(int code, int) {
     sceneChanges_ = 0;
     changesToArrive_ = -1;
     shownFor_ = 0;
-  } else if (code == kRewardTaken) {
+  } else if (code == static_cast<int>(AdCode::RewardTaken)) {
     engine::Scene* scene = director->getRunningScene();
     RewardCard* card = scene ? RewardCard::create() : nullptr;
     if (card) scene->addChild(card, RewardCard::kZOrder);

@@ -25,8 +25,6 @@ class Scene;
 class RewardStandIn : public AdRequestObserver {
  public:
   static constexpr float kOfferDelay = 0.6f;  // seconds of the screen on show
-  static constexpr int kScreenOpens = 5;      // ad request: a screen with an offer opens
-  static constexpr int kRewardTaken = 6;      // ad request: the player takes an offer
 
   // Registers with the host bridge; the director must exist.
   RewardStandIn();

@@ -102,7 +102,7 @@ void splashLayer::onTapEnded() {
 }
 
 void splashLayer::clockIt(float) {
-  if (hasGSJNI(51) == 0) return;  // the host holds us; ask again next tick
+  if (hasGSJNI(HostQuery::SplashMayGoOn) == 0) return;  // the host holds us; ask again next tick
   engine::Scene* menu = newScreen(ScreenId::Menu);
   if (!menu) {
     engine::log("splashLayer: the main menu could not be built; trying again at the next tick");
@@ -119,7 +119,7 @@ void splashLayer::clockIt(float) {
 
 void splashLayer::clockIt2(float) {
   unschedule(kClockIt2Key);
-  hasGSJNI(91);
+  hasGSJNI(HostQuery::SplashShown);
 }
 
 void splashLayer::actionPrivacy(engine::Node*) {

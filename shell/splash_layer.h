@@ -2,7 +2,7 @@
 // The first screen of every launch: a light-grey card with the start
 // picture, the privacy link and the version. It applies the saved sound
 // setting at once, then asks the host every 3 s whether it may go on to the
-// main menu (hasGSJNI(51)); the host can hold it for as long as it likes.
+// main menu (HostQuery::SplashMayGoOn); the host can hold it for as long as it likes.
 // Ten taps arm a hidden developer mode that takes effect when it leaves:
 // frame statistics, 5000 coins and battles without a background picture.
 #include "engine/event.h"
@@ -23,7 +23,7 @@ class splashLayer : public engine::LayerColor {
 
   // Every 3 s: leave for the main menu once the host says yes.
   void clockIt(float dt);
-  // Once, after 1 s: tells the host the splash is up (hasGSJNI(91)).
+  // Once, after 1 s: tells the host the splash is up (HostQuery::SplashShown).
   void clockIt2(float dt);
   // The "Privacy Policy" link: the page for the device language.
   void actionPrivacy(engine::Node* sender);

@@ -5,13 +5,29 @@
 (function () {
   const PACKAGE = 'com.flakfrontier.game';
   const GAME_NAME = 'Flak';
+  // The codes the game sends: advertisement requests (geneAD, AD_*) and host
+  // queries (hasGS, QUERY_*). The game's own list is host/host_codes.h; a
+  // test checks that this one, the Java host's and the game's agree.
+  const HOST_CODES = {
+    AD_BATTLE_STARTS: 1,
+    AD_SCREEN_OPENS: 2,
+    AD_INTERSTITIAL_WANTED: 3,
+    AD_SHOW_INTERSTITIAL: 4,
+    AD_OFFER_SCREEN_OPENS: 5,
+    AD_REWARD_TAKEN: 6,
+    AD_INTERSTITIAL_READY: 7,
+    AD_REWARD_AVAILABLE: 8,
+    QUERY_SPLASH_MAY_GO_ON: 51,
+    QUERY_BACK_KEY_TAKEN: 52,
+    QUERY_SPLASH_SHOWN: 91,
+  };
   // What each ?ads= mode answers to the game's advertisement requests (as
   // the desktop host does), and whether the game's native stand-in brings
   // the reward offers up; a new mode is one more line here.
   const ADS_MODES = {
-    // The default: no interstitials (3, 7), reward offers (8) with a card
-    // in place of the video.
-    rewards: {geneAD: (code) => (code === 8 ? 1 : 0), standIn: true},
+    // The default: no interstitials, reward offers with a card in place of
+    // the video.
+    rewards: {geneAD: (code) => (code === HOST_CODES.AD_REWARD_AVAILABLE ? 1 : 0), standIn: true},
     off: {geneAD: () => 0, standIn: false},   // no notice card, no reward offers
     demo: {geneAD: () => 1, standIn: false},  // every request answers yes, to try the offers
   };
@@ -96,9 +112,9 @@
       }
       return 1;
     },
-    // 52: did the host take the back key (no: the game shows its own exit
-    // notice); anything else, e.g. 51 "may the splash go on": yes.
-    hasGS: (code) => (code === 52 ? 0 : 1),
+    // Did the host take the back key: no, the game shows its own exit
+    // notice; anything else, e.g. "may the splash go on": yes.
+    hasGS: (code) => (code === HOST_CODES.QUERY_BACK_KEY_TAKEN ? 0 : 1),
     geneAD: (code) => ADS_MODES[config.ads].geneAD(code),
   };
 

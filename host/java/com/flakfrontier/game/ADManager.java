@@ -16,7 +16,7 @@ public final class ADManager {
     /** What a request with this code answers in this mode. */
     static int answerFor(String mode, int code) {
         if ("demo".equals(mode)) return 1;
-        if ("rewards".equals(mode)) return code == 8 ? 1 : 0;
+        if ("rewards".equals(mode)) return code == HostCodes.AD_REWARD_AVAILABLE ? 1 : 0;
         return 0;
     }
 

@@ -92,7 +92,7 @@ public final class AppActivity {
      * key (no, the game shows its own exit notice); anything else: yes.
      */
     public static int hasGS(int code) {
-        int answer = code == 52 ? 0 : 1;
+        int answer = code == HostCodes.QUERY_BACK_KEY_TAKEN ? 0 : 1;
         HostLog.line("hasGS(" + code + ") -> " + answer);
         return answer;
     }
