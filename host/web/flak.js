@@ -125,6 +125,23 @@
   }
   document.addEventListener('contextmenu', (e) => e.preventDefault());
 
+  // Sound starts only inside a gesture the browser counts: touchend,
+  // pointerup, click or a key, never touchstart (and the game cancels a
+  // touch's default, so no mouse event follows one). Every such event asks
+  // again until the context runs: a phone suspends it in the background.
+  // The music the game has asked for plays from then on; one-shot effects
+  // asked for meanwhile were dropped by the game (engine/backend/sdl).
+  function startSound() {
+    const sdl = window.Module && Module.SDL2;
+    if (!sdl || !sdl.audioContext) return;  // the game opens it at start
+    const context = sdl.audioContext;
+    if (context.state === 'running' || context.state === 'closed') return;
+    context.resume().catch((e) => console.warn('flak: the sound could not start (' + e + ')'));
+  }
+  for (const type of ['touchend', 'pointerup', 'click', 'keydown']) {
+    document.addEventListener(type, startSound, {capture: true, passive: true});
+  }
+
   // The browser's back button is the game's back key; the page stays. A
   // history entry of our own is what back takes away, and it is put back.
   let started = false;

@@ -1,6 +1,7 @@
 // The web version in a real browser: Debian's chromium, driven by
 // playwright-core, as a landscape phone (915x412 CSS px at a pixel ratio of
-// 2.625, touch). It loads to the menu without a page error, a tap starts a
+// 2.625, touch) with no browser flag that relaxes its rules. It loads to the
+// menu without a page error, its first tap starts the sound and a
 // battle, a held finger fires and earns coins, a reload keeps them (a kill
 // in its last moment too), the back button and a hidden page each pause the
 // battle; a damaged download and unreadable saved data get a message, not a
@@ -60,15 +61,40 @@ const browser = await chromium.launch({
   executablePath: findChromium(),
   headless: true,
   args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
-    '--autoplay-policy=no-user-gesture-required'],
+    '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'],
 });
 const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'flak-web-'));
 fs.cpSync(site, copy, {recursive: true});
 const server = await serve(copy);
 
+// The page is driven as a player meets it: Playwright's page.evaluate
+// counts as a user gesture (it would start the sound for us), so the page
+// is read over its own CDP session, with no gesture, and touched through
+// CDP touch events.
+const sessions = new WeakMap();
+async function cdp(page) {
+  if (!sessions.has(page)) sessions.set(page, await page.context().newCDPSession(page));
+  return sessions.get(page);
+}
+async function run(page, expression) {
+  const answer = await (await cdp(page)).send('Runtime.evaluate',
+    {expression, returnByValue: true, awaitPromise: true, userGesture: false});
+  if (answer.exceptionDetails) {
+    const e = answer.exceptionDetails;
+    throw new Error((e.exception && e.exception.description) || e.text);
+  }
+  return answer.result.value;
+}
 async function state(page) {
-  return page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._flak_web_state())));
+  return run(page, 'JSON.parse(Module.UTF8ToString(Module._flak_web_state()))');
+}
+async function touch(page, type, points) {
+  await withinSeconds((await cdp(page)).send('Input.dispatchTouchEvent',
+    {type, touchPoints: points.map((p) => ({x: p.x, y: p.y, id: 1}))}), 5, type);
+}
+async function tap(page, at) {
+  await touch(page, 'touchStart', [at]);
+  await touch(page, 'touchEnd', []);
 }
 async function waitFor(page, what, test, seconds) {
   const end = Date.now() + seconds * 1000;
@@ -84,11 +110,10 @@ async function waitFor(page, what, test, seconds) {
 }
 // Where a named button of the running screen is, in CSS pixels.
 async function button(page, stem) {
-  const at = await page.evaluate((s) => {
-    return Module.UTF8ToString(Module.ccall('flak_web_button', 'number', ['string'], [s]));
-  }, stem);
-  const pos = JSON.parse(at);
-  return pos && {x: pos.x * phone.viewport.width, y: pos.y * phone.viewport.height};
+  const pos = JSON.parse(await run(page,
+    `Module.UTF8ToString(Module.ccall('flak_web_button', 'number', ['string'], [${JSON.stringify(stem)}]))`));
+  const size = page.viewportSize();
+  return pos && {x: pos.x * size.width, y: pos.y * size.height};
 }
 // Taps a button once it has come to rest (menus slide in).
 async function tapButton(page, stem, seconds = 20) {
@@ -97,7 +122,7 @@ async function tapButton(page, stem, seconds = 20) {
   while (Date.now() < end) {
     const at = await button(page, stem);
     if (at && before && Math.abs(at.x - before.x) < 0.5 && Math.abs(at.y - before.y) < 0.5) {
-      await withinSeconds(page.touchscreen.tap(at.x, at.y), 5, "a tap");
+      await tap(page, at);
       return true;
     }
     before = at;
@@ -115,16 +140,14 @@ function withinSeconds(promise, seconds, what) {
   });
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
-async function holdFinger(page, client, points, milliseconds) {
-  const touch = (type, p) => withinSeconds(client.send('Input.dispatchTouchEvent',
-    {type, touchPoints: p ? [{x: p.x, y: p.y, id: 1}] : []}), 5, type);
-  await touch('touchStart', points[0]);
+async function holdFinger(page, points, milliseconds) {
+  await touch(page, 'touchStart', [points[0]]);
   const end = Date.now() + milliseconds;
   for (let i = 0; Date.now() < end; i++) {
     await page.waitForTimeout(150);
-    await touch('touchMove', points[i % points.length]);
+    await touch(page, 'touchMove', [points[i % points.length]]);
   }
-  await touch('touchEnd');
+  await touch(page, 'touchEnd', []);
 }
 
 try {
@@ -140,22 +163,30 @@ try {
   const menu = await waitFor(page, 'the menu', (s) => s.screen === 'menu', 90);
   const loadSeconds = (Date.now() - t0) / 1000;
   check(errors.length === 0, 'the page loads to the menu with no page error ' + JSON.stringify(errors));
-  const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  const canvas = await run(page, "[document.getElementById('canvas').width, document.getElementById('canvas').height]");
   check(Math.abs(canvas[0] - 915 * 2.625) <= 2 && Math.abs(canvas[1] - 412 * 2.625) <= 2,
     `the canvas has the device's pixels (${canvas.join('x')})`);
-  const timings = await page.evaluate(() => window.flakTimings);
+  const timings = await run(page, 'window.flakTimings');
 
+  // Sound: nothing so far has counted as the player's gesture, so the
+  // audio context waits; the first tap (a touch, whose touchstart never
+  // counts) starts it.
+  const soundState = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'";
+  const untouched = await run(page, `({active: navigator.userActivation.hasBeenActive, sound: ${soundState}})`);
+  check(!untouched.active && untouched.sound === 'suspended',
+    `before the first touch the page has had no gesture and the sound waits (${JSON.stringify(untouched)})`);
   check(await tapButton(page, 'newgame'), 'the menu shows a new-game button');
-  await waitFor(page, 'a battle', (s) => s.screen === 'battle', 20);
-  check(true, 'a tap on the menu starts a battle');
+  await waitFor(page, 'a battle after one tap on the menu', (s) => s.screen === 'battle', 20);
+  let sound = '';
+  for (let i = 0; i < 30 && sound !== 'running'; i++, await page.waitForTimeout(100)) sound = await run(page, soundState);
+  check(sound === 'running', `one tap starts the sound (the audio context is ${sound})`);
   await page.waitForTimeout(2500);  // the wave caption, helicopters flying in
 
-  const client = await context.newCDPSession(page);
   const sky = [];
   for (let i = 0; i < 12; i++) sky.push({x: 120 + 55 * i, y: 60 + 25 * (i % 5)});
   let coins = menu.coins;
   for (let round = 0; round < 8 && coins <= menu.coins; round++) {
-    await holdFinger(page, client, sky, 5000);
+    await holdFinger(page, sky, 5000);
     coins = (await state(page)).coins;
   }
   check(coins > menu.coins, `a held finger fires and earns coins (${menu.coins} -> ${coins})`);
@@ -192,7 +223,7 @@ try {
   reloaded.then(() => { gone = true; }, () => { gone = true; });
   for (let round = 0; round < 12 && !gone; round++) {
     try {
-      await holdFinger(page, client, sky, 5000);
+      await holdFinger(page, sky, 5000);
     } catch (e) {  // the page reloaded under the finger
       if (String(e).includes('no answer')) console.log(`note ${e.message} (the page was reloading)`);
     }

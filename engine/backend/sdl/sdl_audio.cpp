@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 
@@ -13,6 +17,24 @@ namespace {
 constexpr int kChannels = 16;
 
 int mixVolume(float v) { return int(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
+
+// Whether what is mixed now is heard now. A browser keeps its audio context
+// suspended until the player's first gesture and pulls no samples
+// meanwhile, so an effect started then would wait on its channel and play
+// late, all at once, at the first touch.
+bool outputRunning() {
+#ifdef __EMSCRIPTEN__
+  // Left as written: clang-format would split the JavaScript's === in two.
+  // clang-format off
+  return EM_ASM_INT({
+    var sdl = Module['SDL2'];
+    return sdl && sdl.audioContext && sdl.audioContext.state === 'running' ? 1 : 0;
+  });
+  // clang-format on
+#else
+  return true;
+#endif
+}
 }  // namespace
 
 SdlAudio::SdlAudio() {
@@ -73,6 +95,9 @@ void SdlAudio::preloadEffect(const std::string& path) { chunk(path); }
 int SdlAudio::playEffect(const std::string& path, bool loop, float /*pitch*/, float pan, float gain) {
   Mix_Chunk* c = chunk(path);
   if (!c) return 0;
+  // A one-shot that cannot be heard now is dropped; a loop plays on once
+  // the sound starts.
+  if (!loop && !outputRunning()) return 0;
   int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
   if (ch < 0) return 0;  // every channel busy: drop this one
   if (ch >= int(channelGain_.size())) channelGain_.resize(size_t(ch) + 1, 1.0f);
