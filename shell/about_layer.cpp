@@ -66,17 +66,13 @@ std::string AboutLayer::versionLine(int type) {
 
 bool AboutLayer::init() {
   if (!Layer::init()) return false;
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
 
   engine::Sprite* background = engine::Sprite::create("background_game.png");
   background->setAnchorPoint(engine::Vec2(0, 0));
   background->setPosition(0, 0);
   addChild(background);
 
-  if (win.width > win.height)
-    showMenu();
-  else
-    showMenuP();
+  showContent();
 
   geneADJNI(AdCode::ScreenOpens);
 
@@ -99,18 +95,24 @@ bool AboutLayer::init() {
 
 AboutLayer::~AboutLayer() = default;
 
-void AboutLayer::showMenu() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
-  showContent(Layout{0.05f * win.height, 0.6f * win.height, 0.3f * win.height, 0.5f * win.height});
+void AboutLayer::onFrameResize(const engine::Size& win) {
+  Layer::onFrameResize(win);
+  placements.apply(win);
 }
 
-void AboutLayer::showMenuP() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
-  showContent(Layout{0.05f * win.width, 0.4f * win.height, 0.2f * win.height, 0.7f * win.height});
+AboutLayer::Layout AboutLayer::showMenu(const engine::Size& win) {
+  return Layout{0.05f * win.height, 0.6f * win.height, 0.3f * win.height, 0.5f * win.height};
 }
 
-void AboutLayer::showContent(const Layout& layout) {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
+AboutLayer::Layout AboutLayer::showMenuP(const engine::Size& win) {
+  return Layout{0.05f * win.width, 0.4f * win.height, 0.2f * win.height, 0.7f * win.height};
+}
+
+AboutLayer::Layout AboutLayer::layoutFor(const engine::Size& win) {
+  return win.width > win.height ? showMenu(win) : showMenuP(win);
+}
+
+void AboutLayer::showContent() {
   const int font = GameManager::getBigFontSize();
   const bool cn = GameManager::isCN();
 
@@ -129,8 +131,11 @@ void AboutLayer::showContent(const Layout& layout) {
   if (!hasNoMoreGames(verType)) column.push_back(more);
   column.push_back(menu);
   engine::Menu* buttons = engine::Menu::createWithArray(column);
-  buttons->alignItemsVerticallyWithPadding(layout.columnSpacing);
-  buttons->setPosition(0.5f * win.width, layout.menuY);
+  placements.add(buttons, [](engine::Node& n, const engine::Size& win) {
+    const Layout layout = layoutFor(win);
+    static_cast<engine::Menu&>(n).alignItemsVerticallyWithPadding(layout.columnSpacing);
+    n.setPosition(0.5f * win.width, layout.menuY);
+  });
   buttons->setName("buttons");
   addChild(buttons, kContentZ);
 
@@ -144,32 +149,42 @@ void AboutLayer::showContent(const Layout& layout) {
   } else {
     ZoomButton* user = linkButton("userrule.png", &AboutLayer::actionUser);
     linkMenu = engine::Menu::create({user, linkButton("privacy.png", &AboutLayer::actionPrivacy)});
-    linkMenu->alignItemsHorizontallyWithPadding(0.05f * win.height);
     if (showsContactLine(verType)) {
       engine::Label* contact = engine::Label::createWithTTF(kContactLine, kFont, kSmallTextSize);
       contact->setColor(kTextColour);
       const float below = user ? user->getContentSize().height : 0.0f;
-      contact->setPosition(0.5f * win.width, layout.linkY - below);
+      placements.add(contact, [below](engine::Node& n, const engine::Size& win) {
+        n.setPosition(0.5f * win.width, layoutFor(win).linkY - below);
+      });
       addChild(contact, kContentZ);
     }
   }
-  linkMenu->setPosition(0.5f * win.width, layout.linkY);
+  placements.add(linkMenu, [cn](engine::Node& n, const engine::Size& win) {
+    if (cn) static_cast<engine::Menu&>(n).alignItemsHorizontallyWithPadding(0.05f * win.height);
+    n.setPosition(0.5f * win.width, layoutFor(win).linkY);
+  });
   linkMenu->setName("links");
   addChild(linkMenu, kContentZ);
 
   engine::Label* version = engine::Label::createWithTTF(versionLine(verType), kFont, kSmallTextSize);
   version->setColor(kTextColour);
-  version->setPosition(0.5f * win.width, 0.1f * win.height);
+  placements.add(version, [](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.5f * win.width, 0.1f * win.height);
+  });
   version->setName("version");
   addChild(version);
 
   engine::Sprite* logo = engine::Sprite::create("logo.png");
-  logo->setPosition(0.75f * logo->getContentSize().width, layout.logoY);
+  placements.add(logo, [](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.75f * n.getContentSize().width, layoutFor(win).logoY);
+  });
   addChild(logo);
 
   engine::Sprite* icon = engine::Sprite::create("icon.png");
   icon->setScale(1.2f);
-  icon->setPosition(0.8f * win.width, layout.logoY);
+  placements.add(icon, [](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.8f * win.width, layoutFor(win).logoY);
+  });
   addChild(icon);
 }
 

@@ -2,11 +2,13 @@
 // The About screen: share, more games and back to the menu, the legal
 // links, the logo and icon, and the version line with the one-letter
 // channel code. Landscape and portrait windows get the same content with a
-// different layout (showMenu / showMenuP); the layout is data, built once.
+// different layout (showMenu / showMenuP); the layout is data, applied at
+// the build and again whenever the window changes size (or turns).
 #include <string>
 
 #include "engine/event.h"
 #include "engine/layer.h"
+#include "engine/placements.h"
 #include "rules/version.h"
 
 class AboutLayer : public engine::Layer {
@@ -21,10 +23,7 @@ class AboutLayer : public engine::Layer {
   static AboutLayer* createForVerType(int verType);
   [[nodiscard]] bool init() override;
   ~AboutLayer() override;  // removes both listeners
-
-  // Content for a landscape (W > H) and a portrait window.
-  void showMenu();
-  void showMenuP();
+  void onFrameResize(const engine::Size& win) override;
 
   // The channel letter of this build's version type.
   static char getVendorCh();
@@ -54,7 +53,12 @@ class AboutLayer : public engine::Layer {
     float linkY;
     float logoY;
   };
-  void showContent(const Layout& layout);
+  // Where the parts go on a landscape (W > H) and a portrait window.
+  static Layout showMenu(const engine::Size& win);
+  static Layout showMenuP(const engine::Size& win);
+  static Layout layoutFor(const engine::Size& win);
+  void showContent();
+  engine::Placements placements;
   void backToMenu();
 
   engine::ListenerHandle<engine::EventListenerTouchOneByOne> touchListener;

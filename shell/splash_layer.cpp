@@ -52,9 +52,10 @@ bool splashLayer::init() {
   // the very first launch writes its profile before anything else happens.
   GameManager::sharedGameManager();
 
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   engine::Sprite* picture = engine::Sprite::create("Default.png");
-  picture->setPosition(0.5f * win.width, 0.5f * win.height);
+  placements.add(picture, [](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.5f * win.width, 0.5f * win.height);
+  });
   addChild(picture);
 
   // Sound before anything can play: never chosen counts as on, and any
@@ -69,8 +70,9 @@ bool splashLayer::init() {
       engine::MenuItemLabel::create(link, [this](engine::Node* sender) { actionPrivacy(sender); });
   engine::Menu* linkMenu = engine::Menu::create({linkItem});
   const engine::Size linkSize = link->getContentSize();
-  linkMenu->setPosition(0.99f * win.width - 0.5f * linkSize.width,
-                        0.01f * win.height + 1.6f * linkSize.height);
+  placements.add(linkMenu, [linkSize](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.99f * win.width - 0.5f * linkSize.width, 0.01f * win.height + 1.6f * linkSize.height);
+  });
   addChild(linkMenu);
 
   char text[32];
@@ -78,8 +80,10 @@ bool splashLayer::init() {
   engine::Label* version = engine::Label::createWithTTF(text, kFont, small);
   version->setColor(kTextColour);
   const engine::Size versionSize = version->getContentSize();
-  version->setPosition(0.99f * win.width - 0.5f * versionSize.width,
-                       0.01f * win.height + 0.5f * versionSize.height);
+  placements.add(version, [versionSize](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.99f * win.width - 0.5f * versionSize.width,
+                  0.01f * win.height + 0.5f * versionSize.height);
+  });
   addChild(version);
 
   schedule([this](float dt) { clockIt(dt); }, kLeaveInterval, kClockItKey);
@@ -95,6 +99,11 @@ bool splashLayer::init() {
 }
 
 splashLayer::~splashLayer() = default;
+
+void splashLayer::onFrameResize(const engine::Size& win) {
+  LayerColor::onFrameResize(win);
+  placements.apply(win);
+}
 
 void splashLayer::onTapEnded() {
   const int before = gTapCount++;

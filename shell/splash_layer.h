@@ -7,6 +7,7 @@
 // frame statistics, 5000 coins and battles without a background picture.
 #include "engine/event.h"
 #include "engine/layer.h"
+#include "engine/placements.h"
 
 class splashLayer : public engine::LayerColor {
  public:
@@ -20,6 +21,8 @@ class splashLayer : public engine::LayerColor {
   static splashLayer* create();
   [[nodiscard]] bool init() override;
   ~splashLayer() override;  // removes the touch listener
+  // Lays the picture, link and version out again for the new window.
+  void onFrameResize(const engine::Size& win) override;
 
   // Every 3 s: leave for the main menu once the host says yes.
   void clockIt(float dt);
@@ -40,5 +43,6 @@ class splashLayer : public engine::LayerColor {
 
  private:
   void onTapEnded();
+  engine::Placements placements;
   engine::ListenerHandle<engine::EventListenerTouchOneByOne> touchListener;
 };
