@@ -122,7 +122,7 @@ void launchBody(physics::GameWorld& world, BodyKind kind, engine::Sprite* sprite
 
 engine::Scene* BattleLayer::makeScene(BattleLayer* layer, BattleView* hud) {
   if (!layer || !hud) {
-    engine::log("battle scene: the battle layer or its HUD could not be built");
+    engine::logError("screen.build_failed", "battle scene: the battle layer or its HUD could not be built");
     return nullptr;
   }
   engine::Scene* scene = engine::Scene::create();
@@ -243,7 +243,8 @@ void BattleLayer::startTimers() {
   float spawnEvery = run().spawnInterval();
   if (!(spawnEvery > 0.0f) || !std::isfinite(spawnEvery)) {
     // Interval 0 would spawn every frame.
-    engine::log("battle: spawn interval %f unusable, 1 s taken", static_cast<double>(spawnEvery));
+    engine::logWarning("battle.spawn", "battle: spawn interval %f unusable, 1 s taken",
+                       static_cast<double>(spawnEvery));
     spawnEvery = 1.0f;
   }
   schedule([this](float dt) { gameLogic(dt); }, spawnEvery, "gameLogic");
@@ -687,7 +688,7 @@ void BattleLayer::addWreck(engine::Vec2 p, float r) {
 void BattleLayer::addBoxBodyForWreck(engine::Sprite* sprite, int k) {
   if (!sprite || !world()) return;
   if (k < 1 || k > 5) {
-    engine::log("battle: wreck piece %d unknown, piece 1 taken", k);
+    engine::logWarning("battle.wreck", "battle: wreck piece %d unknown, piece 1 taken", k);
     k = 1;
   }
   const b2Vec2 v = 0.25f * wreckSpeed[size_t(k)];
@@ -815,7 +816,7 @@ void BattleLayer::openGameOver(int score, int seconds, BattleLayer* reviveTarget
   }
   engine::Node* over = gGameOverFactory ? gGameOverFactory(score, seconds, reviveTarget) : nullptr;
   if (!over) {
-    engine::log("battle: the game-over overlay could not be built");
+    engine::logError("screen.build_failed", "battle: the game-over overlay could not be built");
     return;
   }
   addChild(over, kGameOverZ);

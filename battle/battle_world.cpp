@@ -22,7 +22,7 @@ bool BattleWorld::init(const engine::Size& winSize) {
 
 b2Body* BattleWorld::addCannonBody(engine::Node* cannonSprite) {
   if (!world_) {
-    engine::log("BattleWorld: cannon body before initBox2dWorld");
+    engine::logWarning("battle.world", "BattleWorld: cannon body before initBox2dWorld");
     return nullptr;
   }
   return physics::createCannonBody(*world_, cannonSprite);
@@ -30,7 +30,7 @@ b2Body* BattleWorld::addCannonBody(engine::Node* cannonSprite) {
 
 b2Body* BattleWorld::addShieldBody(engine::Node* shieldSprite) {
   if (!world_) {
-    engine::log("BattleWorld: shield body before initBox2dWorld");
+    engine::logWarning("battle.world", "BattleWorld: shield body before initBox2dWorld");
     return nullptr;
   }
   return physics::createShieldBody(*world_, shieldSprite);
@@ -39,7 +39,7 @@ b2Body* BattleWorld::addShieldBody(engine::Node* shieldSprite) {
 Helicopter* BattleWorld::addHelicopter(engine::Node* layer, engine::Vec2 positionPt, float speed,
                                        float density, Helicopter* spare) {
   if (!world_ || !layer) {
-    engine::log("BattleWorld: helicopter without a world or a layer");
+    engine::logWarning("battle.world", "BattleWorld: helicopter without a world or a layer");
     return nullptr;
   }
   if (spare) spare->renew();

@@ -13,7 +13,7 @@
 
 challengeModeLayer* challengeModeLayer::create() { return engine::make(new challengeModeLayer()); }
 
-challengeModeLayer::~challengeModeLayer() { engine::log("challengeModeLayer dealloc"); }
+challengeModeLayer::~challengeModeLayer() { engine::logDebug("dealloc", "challengeModeLayer dealloc"); }
 
 bool challengeModeLayer::init() {
   // Every challenge starts from the same fixed set, whatever an earlier

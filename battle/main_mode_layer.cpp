@@ -10,7 +10,7 @@
 
 mainModeLayer* mainModeLayer::create() { return engine::make(new mainModeLayer()); }
 
-mainModeLayer::~mainModeLayer() { engine::log("mainModeLayer dealloc"); }
+mainModeLayer::~mainModeLayer() { engine::logDebug("dealloc", "mainModeLayer dealloc"); }
 
 bool mainModeLayer::init() {
   timeLeft = kWaveSeconds;
@@ -50,5 +50,5 @@ void mainModeLayer::clockIt(float) {
   }
   gm->lastWaveScore = waveScore;
   if (!fadeToScene(newScreen(ScreenId::Deals)))
-    engine::log("mainModeLayer: the deal screen could not be built");
+    engine::logError("screen.build_failed", "mainModeLayer: the deal screen could not be built");
 }

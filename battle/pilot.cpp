@@ -59,11 +59,11 @@ Pilot* Pilot::create(physics::GameWorld* world, engine::Vec2 positionPt) {
 
 bool Pilot::initWithWorld(physics::GameWorld* w, engine::Vec2 positionPt) {
   if (!w || w->IsLocked()) {
-    engine::log("Pilot: no usable world");
+    engine::logWarning("pilot.refused", "Pilot: no usable world");
     return false;
   }
   if (!initWithFile("pilot.png")) {
-    engine::log("Pilot: can not load pilot.png");
+    engine::logWarning("pilot.picture", "Pilot: can not load pilot.png");
     return false;
   }
   return place(w, positionPt);
@@ -71,7 +71,7 @@ bool Pilot::initWithWorld(physics::GameWorld* w, engine::Vec2 positionPt) {
 
 bool Pilot::reuse(physics::GameWorld* w, engine::Vec2 positionPt) {
   if (!w || w->IsLocked() || body) {
-    engine::log("Pilot: cannot be placed again here");
+    engine::logWarning("pilot.refused", "Pilot: cannot be placed again here");
     return false;
   }
   resetLook();
@@ -82,7 +82,7 @@ Pilot* Pilot::createSpare() { return engine::make(new Pilot(), &Pilot::initSpare
 
 bool Pilot::initSpare() {
   if (!initWithFile("pilot.png")) {
-    engine::log("Pilot: can not load pilot.png");
+    engine::logWarning("pilot.picture", "Pilot: can not load pilot.png");
     return false;
   }
   variant = kVariant;
@@ -109,7 +109,7 @@ bool Pilot::place(physics::GameWorld* w, engine::Vec2 positionPt) {
     if (!part) {
       // A ragdoll with a part missing would leave holes the battle layer
       // trips over; take the bodies back out and make no pilot at all.
-      engine::log("Pilot: a part picture is missing, no pilot");
+      engine::logWarning("pilot.picture", "Pilot: a part picture is missing, no pilot");
       destroyPilot();
       return false;
     }
@@ -218,7 +218,7 @@ bool Pilot::isJointed() const {
 bool Pilot::destroyJoint() {
   if (!world) return false;
   if (world->IsLocked()) {
-    engine::log("Pilot: destroyJoint refused while the world steps");
+    engine::logWarning("physics.locked", "Pilot: destroyJoint refused while the world steps");
     return false;
   }
   bool any = false;
@@ -244,7 +244,7 @@ void Pilot::resetFixture(Box2DSprite* part) {
 void Pilot::destroyPilot() {
   if (!world) return;
   if (world->IsLocked()) {
-    engine::log("Pilot: destroyPilot refused while the world steps");
+    engine::logWarning("physics.locked", "Pilot: destroyPilot refused while the world steps");
     return;
   }
   for (b2RevoluteJoint** j :

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -36,11 +37,11 @@ BenchEngine::BenchEngine(std::unique_ptr<engine::Backend> (*makeBackend)(const s
   if (tempDir_.empty()) return;
   logLines.reserve(kKeptLogLines);
   firstMissing_.reserve(256);
-  engine::setLogSink([this](const std::string& line) {
+  engine::setLogSink([this](const engine::LogLine& l) {
     // A figure taken with a picture or the font missing measures a
     // different frame: such lines are counted wherever they come.
-    if (line.find("missing file") != std::string::npos || line.find("cannot load") != std::string::npos ||
-        line.find("cannot open font") != std::string::npos) {
+    const std::string& line = l.text;
+    if (std::strncmp(l.tag, "asset.", 6) == 0) {
       if (missingFiles_++ == 0) firstMissing_.assign(line, 0, std::min<std::size_t>(line.size(), 255));
     }
     if (logLines.size() < kKeptLogLines) logLines.push_back(line);

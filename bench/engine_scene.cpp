@@ -78,7 +78,7 @@ engine::Scene* buildEngineScene(const EngineSceneCounts& counts, unsigned seed) 
                                 : kPictures[(i - 2) % kPictureCount];
     engine::Sprite* s = engine::Sprite::create(name);
     if (!s || !s->hasTexture()) {
-      engine::log("bench: cannot load picture %s", name);
+      engine::logWarning("asset.unreadable", "bench: cannot load picture %s", name);
       return nullptr;
     }
     if (i < 2) {
@@ -116,7 +116,7 @@ engine::Scene* buildEngineScene(const EngineSceneCounts& counts, unsigned seed) 
         engine::Label::createWithTTF("Wave " + std::to_string(i + 1) + "  x" + std::to_string(1000 + 37 * i),
                                      "fonts/space.ttf", float(18 + i % 4 * 6));
     if (!l) {
-      engine::log("bench: cannot make label %d", i);
+      engine::logWarning("text.render", "bench: cannot make label %d", i);
       return nullptr;
     }
     l->setPosition(80.0f + 160.0f * float(i % 6), 600.0f - 100.0f * float(i / 6));

@@ -250,7 +250,7 @@ Action* DelayTime::clone() const { return DelayTime::create(duration_); }
 
 EaseIn* EaseIn::create(ActionInterval* inner, float rate) {
   if (!inner) {
-    log("EaseIn: no inner action");
+    logWarning("action.empty", "EaseIn: no inner action");
     return nullptr;
   }
   auto* a = new EaseIn();
@@ -278,7 +278,7 @@ Action* EaseIn::clone() const { return EaseIn::create(static_cast<ActionInterval
 
 EaseOut* EaseOut::create(ActionInterval* inner, float rate) {
   if (!inner) {
-    log("EaseOut: no inner action");
+    logWarning("action.empty", "EaseOut: no inner action");
     return nullptr;
   }
   auto* a = new EaseOut();
@@ -310,7 +310,7 @@ Sequence* Sequence::create(std::span<FiniteTimeAction* const> actions) {
   float total = 0;
   for (FiniteTimeAction* a : actions) {
     if (!a) {
-      log("Sequence: null step skipped");
+      logWarning("action.empty", "Sequence: null step skipped");
       continue;
     }
     a->retain();
@@ -391,7 +391,7 @@ Spawn* Spawn::create(std::span<FiniteTimeAction* const> actions) {
   float longest = 0;
   for (FiniteTimeAction* a : actions) {
     if (!a) {
-      log("Spawn: null member skipped");
+      logWarning("action.empty", "Spawn: null member skipped");
       continue;
     }
     a->retain();
@@ -434,7 +434,7 @@ Action* Spawn::clone() const {
 
 Repeat* Repeat::create(FiniteTimeAction* inner, unsigned times) {
   if (!inner) {
-    log("Repeat: no inner action");
+    logWarning("action.empty", "Repeat: no inner action");
     return nullptr;
   }
   auto* r = new Repeat();
@@ -478,7 +478,7 @@ Action* Repeat::clone() const {
 
 RepeatForever* RepeatForever::create(ActionInterval* inner) {
   if (!inner) {
-    log("RepeatForever: no inner action");
+    logWarning("action.empty", "RepeatForever: no inner action");
     return nullptr;
   }
   auto* r = new RepeatForever();

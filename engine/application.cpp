@@ -17,7 +17,7 @@ constexpr double kMaxFrameDt = 0.25;
 }  // namespace
 
 Application::Application() {
-  if (g_app) log("a second Application replaces the first");
+  if (g_app) logWarning("app.replaced", "a second Application replaces the first");
   g_app = this;
 }
 
@@ -33,7 +33,7 @@ GLContextAttrs Application::getGLContextAttrs() { return g_attrs; }
 bool Application::launch() {
   initGLContextAttrs();
   if (!applicationDidFinishLaunching()) {
-    log("launch failed");
+    logError("app.launch_failed", "launch failed");
     return false;
   }
   return true;
@@ -42,13 +42,13 @@ bool Application::launch() {
 int Application::run(unsigned long maxFrames) {
   Director* d = Director::getInstance();
   if (!d->getBackend()) {
-    log("run: no backend");
+    logError("app.no_backend", "run: no backend");
     return 1;
   }
   if (!launch()) return 1;
   Backend* b = d->getBackend();
   if (!b) {
-    log("run: the backend went away during launch");
+    logError("app.no_backend", "run: the backend went away during launch");
     return 1;
   }
   std::vector<InputEvent> events;

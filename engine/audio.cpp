@@ -15,7 +15,7 @@ Backend* backend() { return Director::getInstance()->getBackend(); }
 // Full path of a sound, or "" with one log line.
 const std::string& resolve(std::string_view file) {
   const std::string& path = FileUtils::getInstance()->fullPathForFilename(file);
-  if (path.empty()) log("missing file: %.*s", int(file.size()), file.data());
+  if (path.empty()) logWarning("asset.missing", "missing file: %.*s", int(file.size()), file.data());
   return path;
 }
 

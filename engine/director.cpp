@@ -93,7 +93,7 @@ Size Director::getWinSize() const {
 
 void Director::runWithScene(Scene* scene) {
   if (!scene) {
-    log("runWithScene: null scene ignored");
+    logWarning("scene.refused", "runWithScene: null scene ignored");
     return;
   }
   if (running_) {
@@ -110,7 +110,7 @@ void Director::replaceScene(Scene* scene) { replaceScene(scene, 0.0f); }
 
 void Director::replaceScene(Scene* scene, float fadeDuration) {
   if (!scene) {
-    log("replaceScene: null scene ignored");
+    logWarning("scene.refused", "replaceScene: null scene ignored");
     return;
   }
   if (!running_) {
@@ -130,7 +130,7 @@ void Director::replaceScene(Scene* scene, float fadeDuration) {
     finishTransition();
   }
   if (scene == running_) {
-    log("replaceScene: the scene is already running");
+    logWarning("scene.refused", "replaceScene: the scene is already running");
     return;
   }
   // Even an immediate replacement waits for the next frame, so that a
@@ -294,7 +294,7 @@ void Director::handleInput(const std::vector<InputEvent>& events) {
         if (e.width > 0 && e.height > 0) {
           if (view_) view_->setFrameSize(static_cast<float>(e.width), static_cast<float>(e.height));
         } else {
-          log("resize to %dx%d ignored", e.width, e.height);
+          logWarning("view.resize_ignored", "resize to %dx%d ignored", e.width, e.height);
         }
         break;
       case InputEvent::Type::Quit:
@@ -357,7 +357,7 @@ void Director::touchBatch(InputEvent::Type type, const int* ids, const Vec2* pts
       for (size_t i = 0; i < kMaxTouches && slot == kMaxTouches; ++i)
         if (!touchActive_[i]) slot = i;
       if (slot == kMaxTouches) {
-        log("touch %d ignored: more than %zu fingers down", ids[k], kMaxTouches);
+        logDebug("input.touch_ignored", "touch %d ignored: more than %zu fingers down", ids[k], kMaxTouches);
         continue;
       }
       touches_[slot] = Touch();

@@ -149,11 +149,11 @@ enum class Phase { Moved, Ended, Cancelled };
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int fixedPriority) {
   if (!l) {
-    log("addEventListener: null listener ignored");
+    logWarning("event.listener_refused", "addEventListener: null listener ignored");
     return;
   }
   if (ListenerBook::registered(l)) {
-    log("addEventListener: listener already registered; ignored");
+    logWarning("event.listener_refused", "addEventListener: listener already registered; ignored");
     return;
   }
   l->retain();
@@ -165,7 +165,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int fi
 
 void EventDispatcher::addEventListenerForMenu(EventListener* l, Node* node) {
   if (!l || !node) {
-    log("addEventListenerForMenu: null listener or node ignored");
+    logWarning("event.listener_refused", "addEventListenerForMenu: null listener or node ignored");
     return;
   }
   addEventListenerWithFixedPriority(l, MENU_PRIORITY);

@@ -33,11 +33,12 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
   setAnchorPoint(Vec2(0.5f, 0.5f));
   text_ = text;
   fontFile_ = fontFile;
-  if (!(fontSize > 0)) log("label \"%s\": font size %g, using 1", text.c_str(), double(fontSize));
+  if (!(fontSize > 0))
+    logWarning("label.size", "label \"%s\": font size %g, using 1", text.c_str(), double(fontSize));
   fontSize_ = fontSize > 0 ? fontSize : 1.0f;
   fontPath_ = FileUtils::getInstance()->fullPathForFilename(fontFile);
   if (fontPath_.empty()) {
-    log("missing file: %s", fontFile.c_str());
+    logWarning("asset.missing", "missing file: %s", fontFile.c_str());
     setContentSize(Size());
     return false;
   }

@@ -25,7 +25,7 @@ Scene* sceneWith(const char* what, std::optional<int> z = std::nullopt) {
   Scene* scene = Scene::create();
   T* layer = T::create();
   if (!scene || !layer) {
-    log("%s could not be built", what);
+    logError("screen.build_failed", "%s could not be built", what);
     return nullptr;
   }
   if (z)

@@ -84,7 +84,7 @@ namespace {
 bool swapImage(Node* owner, Node*& slot, Node* n, int tag) {
   if (n == slot) return false;
   if (n && n->getParent()) {
-    log("MenuItemSprite: image already has a parent; ignored");
+    logWarning("menu.item_refused", "MenuItemSprite: image already has a parent; ignored");
     return false;
   }
   if (slot) owner->removeChild(slot, true);
@@ -172,11 +172,11 @@ MenuItemLabel* MenuItemLabel::create(Node* label, MenuCallback cb) {
 bool MenuItemLabel::initWithLabel(Node* label, MenuCallback cb) {
   if (!initWithCallback(std::move(cb))) return false;
   if (!label) {
-    log("MenuItemLabel: no label");
+    logWarning("menu.item_refused", "MenuItemLabel: no label");
     return false;
   }
   if (label->getParent()) {
-    log("MenuItemLabel: label already has a parent");
+    logWarning("menu.item_refused", "MenuItemLabel: label already has a parent");
     return false;
   }
   label_ = label;
@@ -243,7 +243,7 @@ bool MenuItemToggle::initWithCallback(MenuCallback cb, const std::vector<MenuIte
   }
   index_ = UINT_MAX;
   if (items_.empty()) {
-    log("MenuItemToggle: no sub-items");
+    logWarning("menu.item_refused", "MenuItemToggle: no sub-items");
     index_ = 0;
     return true;
   }
@@ -257,7 +257,7 @@ MenuItemToggle::~MenuItemToggle() {
 
 void MenuItemToggle::setSelectedIndex(unsigned i) {
   if (i >= items_.size()) {
-    log("MenuItemToggle: index %u out of range (%zu items)", i, items_.size());
+    logWarning("menu.index", "MenuItemToggle: index %u out of range (%zu items)", i, items_.size());
     return;
   }
   if (i == index_) return;
@@ -265,7 +265,7 @@ void MenuItemToggle::setSelectedIndex(unsigned i) {
   index_ = i;
   MenuItem* item = items_[i];
   if (item->getParent()) {
-    log("MenuItemToggle: sub-item already has a parent");
+    logWarning("menu.item_refused", "MenuItemToggle: sub-item already has a parent");
     return;
   }
   addChild(item, 0, kToggleItemTag);
@@ -342,7 +342,7 @@ void Menu::addChild(Node* child, int z) {
 
 void Menu::addChild(Node* child, int z, int tag) {
   if (child && !dynamic_cast<MenuItem*>(child))
-    log("Menu: child is not a menu item; it will not take touches");
+    logWarning("menu.child", "Menu: child is not a menu item; it will not take touches");
   Layer::addChild(child, z, tag);
 }
 

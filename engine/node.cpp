@@ -200,16 +200,16 @@ void Node::addChild(Node* child, int localZOrder) {
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
   if (!child) {
-    log("addChild: null child ignored");
+    logWarning("node.add_refused", "addChild: null child ignored");
     return;
   }
   if (child == this || child->parent_) {
-    log("addChild: node already has a parent; ignored");
+    logWarning("node.add_refused", "addChild: node already has a parent; ignored");
     return;
   }
   for (const Node* p = this; p; p = p->parent_) {
     if (p == child) {
-      log("addChild: a node cannot become its own descendant; ignored");
+      logWarning("node.add_refused", "addChild: a node cannot become its own descendant; ignored");
       return;
     }
   }
@@ -374,7 +374,7 @@ void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
 
 void Node::schedule(TimerCallback cb, float interval, unsigned repeat, float delay, const std::string& key) {
   if (!cb) {
-    log("schedule '%s': empty callback ignored", key.c_str());
+    logWarning("node.schedule_refused", "schedule '%s': empty callback ignored", key.c_str());
     return;
   }
   scheduled_ = true;
@@ -442,11 +442,11 @@ bool Node::frozenByTree() const {
 
 Action* Node::runAction(Action* action) {
   if (!action) {
-    log("runAction: null action ignored");
+    logWarning("action.refused", "runAction: null action ignored");
     return nullptr;
   }
   if (action->getTarget()) {
-    log("runAction: the action is already running; run a clone instead");
+    logWarning("action.refused", "runAction: the action is already running; run a clone instead");
     return nullptr;
   }
   scheduled_ = true;

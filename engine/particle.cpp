@@ -99,7 +99,7 @@ ParticleSystem* ParticleSystem::createWithTotalParticles(int n) {
 bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
   if (!Node::init()) return false;
   if (numberOfParticles <= 0) {
-    log("particle system: bad particle count %d", numberOfParticles);
+    logWarning("particle.count", "particle system: bad particle count %d", numberOfParticles);
     return false;
   }
   // The only allocation of the system's life: the pool.

@@ -23,7 +23,7 @@ Settings settingsFromEnvironment() {
     int iw = 0, ih = 0;
     char tail = 0;
     if (std::sscanf(env, "%dx%d%c", &iw, &ih, &tail) != 2 || iw <= 0 || ih <= 0 || iw > 16384 || ih > 16384) {
-      log("FLAK_WINDOW='%s' is not WxH; ignored", env);
+      logWarning("settings.env", "FLAK_WINDOW='%s' is not WxH; ignored", env);
     } else {
       s.windowWidth = iw;
       s.windowHeight = ih;
@@ -33,7 +33,7 @@ Settings settingsFromEnvironment() {
     if (std::strcmp(lang, "zh") == 0 || std::strcmp(lang, "en") == 0)
       s.language = lang;
     else
-      log("FLAK_LANG=%s is neither zh nor en; using the system's language", lang);
+      logWarning("settings.env", "FLAK_LANG=%s is neither zh nor en; using the system's language", lang);
   }
   if (const char* shot = variable("FLAK_SCREENSHOT")) {
     s.screenshotPath = shot;
@@ -43,8 +43,13 @@ Settings settingsFromEnvironment() {
       if (end && *end == '\0' && v > 0)
         s.screenshotFrame = (unsigned long)v;
       else
-        log("FLAK_SCREENSHOT_FRAME=%s is not a frame number; using %lu", n, s.screenshotFrame);
+        logWarning("settings.env", "FLAK_SCREENSHOT_FRAME=%s is not a frame number; using %lu", n,
+                   s.screenshotFrame);
     }
+  }
+  if (const char* level = variable("FLAK_LOG")) {
+    if (!parseLogLevel(level, s.logLevel))
+      logWarning("settings.env", "FLAK_LOG=%s is not debug, info, warning or error; ignored", level);
   }
   return s;
 }

@@ -5,9 +5,12 @@
 //
 // settingsFromEnvironment() is for programs and tests started by scripts:
 // the one place that reads the FLAK_* variables (FLAK_WINDOW=WxH,
-// FLAK_LANG=zh|en, FLAK_SCREENSHOT=path, FLAK_SCREENSHOT_FRAME=n), logging
+// FLAK_LANG=zh|en, FLAK_SCREENSHOT=path, FLAK_SCREENSHOT_FRAME=n,
+// FLAK_LOG=debug|info|warning|error), logging
 // and leaving at its default any value it cannot use.
 #include <string>
+
+#include "engine/log.h"
 
 namespace engine {
 
@@ -22,6 +25,9 @@ struct Settings {
   // a PNG.
   std::string screenshotPath;
   unsigned long screenshotFrame = 120;
+  // The lowest level of log line the program writes (engine/log.h); the
+  // program applies it with setLogLevel.
+  LogLevel logLevel = LogLevel::Info;
 };
 
 Settings settingsFromEnvironment();

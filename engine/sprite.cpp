@@ -36,13 +36,13 @@ TextureRef TextureCache::addImage(const std::string& fileName) {
   }
   const std::string& path = FileUtils::getInstance()->fullPathForFilename(fileName);
   if (path.empty()) {
-    log("missing file: %s", fileName.c_str());
+    logWarning("asset.missing", "missing file: %s", fileName.c_str());
     return {};
   }
   if (auto it = textures_.find(path); it != textures_.end()) return it->second;
   if (failed_.count(path)) return {};
   if (!backend) {
-    log("cannot load picture %s: no backend", fileName.c_str());
+    logWarning("sprite.no_backend", "cannot load picture %s: no backend", fileName.c_str());
     return {};
   }
   TextureRef tex = backend->loadTexture(path);
@@ -130,7 +130,7 @@ bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
   if (!init()) return false;
   const SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrameByName(frameName);
   if (!f) {
-    log("unknown sprite frame: %s", frameName.c_str());
+    logWarning("sprite.unknown_frame", "unknown sprite frame: %s", frameName.c_str());
     return false;
   }
   setSpriteFrame(*f);

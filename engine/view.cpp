@@ -34,7 +34,8 @@ View* View::create(const std::string& name) {
 
 View* View::createWithFrameSize(const std::string& name, float widthPx, float heightPx) {
   if (!sane(widthPx) || !sane(heightPx)) {
-    log("view '%s': frame %gx%g is not usable; using 960x640", name.c_str(), widthPx, heightPx);
+    logWarning("view.frame", "view '%s': frame %gx%g is not usable; using 960x640", name.c_str(), widthPx,
+               heightPx);
     widthPx = 960;
     heightPx = 640;
   }
@@ -43,12 +44,12 @@ View* View::createWithFrameSize(const std::string& name, float widthPx, float he
   v->frame_ = Size(widthPx, heightPx);
   if (Backend* b = Director::getInstance()->getBackend()) {
     if (!b->createWindow(name, static_cast<int>(widthPx), static_cast<int>(heightPx)))
-      log("view '%s': the window could not be created", name.c_str());
+      logError("view.window", "view '%s': the window could not be created", name.c_str());
     // The window system may have given a different size than asked.
     const Size s = b->frameSizePx();
     if (sane(s.width) && sane(s.height)) v->frame_ = s;
   } else {
-    log("view '%s': no backend; the view has no window", name.c_str());
+    logWarning("view.window", "view '%s': no backend; the view has no window", name.c_str());
   }
   v->recompute();
   return v;
@@ -57,7 +58,7 @@ View* View::createWithFrameSize(const std::string& name, float widthPx, float he
 void View::setIcon(const std::string& resourceName) {
   const std::string path = FileUtils::getInstance()->fullPathForFilename(resourceName);
   if (path.empty()) {
-    log("view icon '%s' not found", resourceName.c_str());
+    logWarning("asset.missing", "view icon '%s' not found", resourceName.c_str());
     return;
   }
   if (Backend* b = Director::getInstance()->getBackend()) b->setWindowIcon(path);
@@ -65,7 +66,7 @@ void View::setIcon(const std::string& resourceName) {
 
 void View::setDesignResolutionSize(float w, float h, ResolutionPolicy policy) {
   if (!sane(w) || !sane(h)) {
-    log("design resolution %gx%g ignored", w, h);
+    logWarning("view.design", "design resolution %gx%g ignored", w, h);
     return;
   }
   const Size before = visible_;
@@ -77,7 +78,7 @@ void View::setDesignResolutionSize(float w, float h, ResolutionPolicy policy) {
 
 void View::setFrameSize(float widthPx, float heightPx) {
   if (!sane(widthPx) || !sane(heightPx)) {
-    log("frame size %gx%g ignored", widthPx, heightPx);
+    logWarning("view.frame", "frame size %gx%g ignored", widthPx, heightPx);
     return;
   }
   const Size before = visible_;

@@ -16,7 +16,8 @@ bool copyToBuffer(const std::string& text, char* buffer, std::size_t size) {
   std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
   if (n < text.size()) {
-    engine::log("host: class path of %zu bytes does not fit a buffer of %zu", text.size(), size);
+    engine::logError("host.classpath", "host: class path of %zu bytes does not fit a buffer of %zu",
+                     text.size(), size);
     return false;
   }
   return true;
@@ -47,7 +48,7 @@ bool makeUpADPath(char* buffer, std::size_t size) { return copyToBuffer(makeUpAD
 
 void openURLJNI(const std::string& url) {
   if (gOverride != nullptr) {
-    engine::log("host: openURL(%s) (scripted)", url.c_str());
+    engine::logDebug("host.call", "host: openURL(%s) (scripted)", url.c_str());
     gOverride->openURL(url);
     return;
   }
@@ -56,7 +57,7 @@ void openURLJNI(const std::string& url) {
 
 void shareMEJNI() {
   if (gOverride != nullptr) {
-    engine::log("host: shareME() (scripted)");
+    engine::logDebug("host.call", "host: shareME() (scripted)");
     gOverride->shareME();
     return;
   }
@@ -66,7 +67,7 @@ void shareMEJNI() {
 int hasGSJNI(int code) {
   if (gOverride != nullptr) {
     const int answer = gOverride->hasGS(code);
-    engine::log("host: hasGS(%d) -> %d (scripted)", code, answer);
+    engine::logDebug("host.call", "host: hasGS(%d) -> %d (scripted)", code, answer);
     return answer;
   }
   return host_platform::hasGS(code);
@@ -76,7 +77,7 @@ int geneADJNI(int code) {
   int answer = 0;
   if (gOverride != nullptr) {
     answer = gOverride->geneAD(code);
-    engine::log("host: geneAD(%d) -> %d (scripted)", code, answer);
+    engine::logDebug("host.call", "host: geneAD(%d) -> %d (scripted)", code, answer);
   } else {
     answer = host_platform::geneAD(code);
   }

@@ -134,21 +134,22 @@ std::string fromJavaString(JNIEnv* env, jstring js) {
 int callIntQuery(const char* className, const char* method, int code) {
   JNIEnv* env = getJNIEnv();
   if (env == nullptr) {
-    engine::log("host: %s(%d) -> 1 (no Java host)", method, code);
+    engine::logDebug("host.call", "host: %s(%d) -> 1 (no Java host)", method, code);
     return 1;
   }
   const std::string path = composeClassPath(packageName(), className);
   StaticMethod m(env, path, method, "(I)I");
   if (!m.found()) {
-    engine::log("host: %s.%s not found, %s(%d) -> 1", path.c_str(), method, method, code);
+    engine::logWarning("host.failed", "host: %s.%s not found, %s(%d) -> 1", path.c_str(), method, method,
+                       code);
     return 1;
   }
   jint answer = env->CallStaticIntMethod(m.cls(), m.id(), static_cast<jint>(code));
   if (clearPending(env)) {
-    engine::log("host: %s(%d) threw -> 1", method, code);
+    engine::logWarning("host.failed", "host: %s(%d) threw -> 1", method, code);
     return 1;
   }
-  engine::log("host: %s(%d) -> %d", method, code, static_cast<int>(answer));
+  engine::logDebug("host.call", "host: %s(%d) -> %d", method, code, static_cast<int>(answer));
   return static_cast<int>(answer);
 }
 
@@ -159,12 +160,12 @@ std::string packageName() {
   if (env == nullptr) return {};
   StaticMethod m(env, kEngineActivityClass, kPackageGetter, kPackageGetterSig);
   if (!m.found()) {
-    engine::log("host: %s.%s not found", kEngineActivityClass, kPackageGetter);
+    engine::logWarning("host.failed", "host: %s.%s not found", kEngineActivityClass, kPackageGetter);
     return {};
   }
   auto js = static_cast<jstring>(env->CallStaticObjectMethod(m.cls(), m.id()));
   if (clearPending(env)) {
-    engine::log("host: %s threw", kPackageGetter);
+    engine::logWarning("host.failed", "host: %s threw", kPackageGetter);
     if (js != nullptr) env->DeleteLocalRef(js);
     return {};
   }
@@ -176,45 +177,45 @@ std::string packageName() {
 void openURL(const std::string& url) {
   JNIEnv* env = getJNIEnv();
   if (env == nullptr) {
-    engine::log("host: openURL(%s) ignored (no Java host)", url.c_str());
+    engine::logDebug("host.call", "host: openURL(%s) ignored (no Java host)", url.c_str());
     return;
   }
   const std::string path = composeClassPath(packageName(), "AppActivity");
   StaticMethod m(env, path, "openURL", "(Ljava/lang/String;)V");
   if (!m.found()) {
-    engine::log("host: %s.openURL not found", path.c_str());
+    engine::logWarning("host.failed", "host: %s.openURL not found", path.c_str());
     return;
   }
   jstring js = toJavaString(env, url);
   if (js == nullptr) {
-    engine::log("host: openURL could not make a Java string");
+    engine::logWarning("host.failed", "host: openURL could not make a Java string");
     return;
   }
   env->CallStaticVoidMethod(m.cls(), m.id(), js);
   if (clearPending(env))
-    engine::log("host: openURL threw");
+    engine::logWarning("host.failed", "host: openURL threw");
   else
-    engine::log("host: openURL(%s)", url.c_str());
+    engine::logDebug("host.call", "host: openURL(%s)", url.c_str());
   env->DeleteLocalRef(js);
 }
 
 void shareME() {
   JNIEnv* env = getJNIEnv();
   if (env == nullptr) {
-    engine::log("host: shareME() ignored (no Java host)");
+    engine::logDebug("host.call", "host: shareME() ignored (no Java host)");
     return;
   }
   const std::string path = composeClassPath(packageName(), "AppActivity");
   StaticMethod m(env, path, "shareME", "()V");
   if (!m.found()) {
-    engine::log("host: %s.shareME not found", path.c_str());
+    engine::logWarning("host.failed", "host: %s.shareME not found", path.c_str());
     return;
   }
   env->CallStaticVoidMethod(m.cls(), m.id());
   if (clearPending(env))
-    engine::log("host: shareME threw");
+    engine::logWarning("host.failed", "host: shareME threw");
   else
-    engine::log("host: shareME()");
+    engine::logDebug("host.call", "host: shareME()");
 }
 
 int hasGS(int code) { return callIntQuery("AppActivity", "hasGS", code); }

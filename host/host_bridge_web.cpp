@@ -64,10 +64,10 @@ int query(const char* method, int code) {
   int status = kNoHost;
   const int answer = flak_js_host_call(method, code, nullptr, &status);
   if (status != kAnswered) {
-    engine::log("host: %s(%d) -> 1 (%s)", method, code, statusText(status));
+    engine::logDebug("host.call", "host: %s(%d) -> 1 (%s)", method, code, statusText(status));
     return 1;
   }
-  engine::log("host: %s(%d) -> %d", method, code, answer);
+  engine::logDebug("host.call", "host: %s(%d) -> %d", method, code, answer);
   return answer;
 }
 
@@ -88,18 +88,18 @@ void openURL(const std::string& url) {
   // The page opens only http(s) addresses, in a new tab; 0 means refused.
   const int opened = flak_js_host_call("openURL", 0, url.c_str(), &status);
   if (status != kAnswered)
-    engine::log("host: openURL(%s) ignored (%s)", url.c_str(), statusText(status));
+    engine::logDebug("host.call", "host: openURL(%s) ignored (%s)", url.c_str(), statusText(status));
   else
-    engine::log("host: openURL(%s)%s", url.c_str(), opened ? "" : " refused");
+    engine::logDebug("host.call", "host: openURL(%s)%s", url.c_str(), opened ? "" : " refused");
 }
 
 void shareME() {
   int status = kNoHost;
   flak_js_host_call("shareME", 0, nullptr, &status);
   if (status != kAnswered)
-    engine::log("host: shareME() ignored (%s)", statusText(status));
+    engine::logDebug("host.call", "host: shareME() ignored (%s)", statusText(status));
   else
-    engine::log("host: shareME()");
+    engine::logDebug("host.call", "host: shareME()");
 }
 
 int hasGS(int code) { return query("hasGS", code); }

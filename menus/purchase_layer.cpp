@@ -103,7 +103,7 @@ bool PurchaseLayer::init() {
 }
 
 PurchaseLayer::~PurchaseLayer() {
-  engine::log("PurchaseLayer dealloc");
+  engine::logDebug("dealloc", "PurchaseLayer dealloc");
   for (PurchaseBoardLayer*& board : boards) {
     if (board) board->release();
     board = nullptr;
@@ -177,7 +177,7 @@ void PurchaseLayer::addAllProducts() {
     const size_t i = static_cast<size_t>(n - 1);
     pagePositions[i] = -kPageWidth * static_cast<float>(n - 1);
     if (!board) {
-      engine::log("PurchaseLayer: board %d could not be built", n);
+      engine::logError("screen.build_failed", "PurchaseLayer: board %d could not be built", n);
       continue;
     }
     board->setPosition(kPageWidth * static_cast<float>(n - 1), 0);

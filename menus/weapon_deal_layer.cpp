@@ -60,7 +60,7 @@ engine::Scene* weaponDealLayer::scene() {
 
 weaponDealLayer* weaponDealLayer::create() { return engine::make(new weaponDealLayer()); }
 
-weaponDealLayer::~weaponDealLayer() { engine::log("weaponDealLayer dealloc"); }
+weaponDealLayer::~weaponDealLayer() { engine::logDebug("dealloc", "weaponDealLayer dealloc"); }
 
 bool weaponDealLayer::init() {
   if (!initWithColor(kGrey)) return false;
@@ -140,7 +140,7 @@ void weaponDealLayer::initDeals() {
       toggle = engine::MenuItemToggle::createWithCallback(
           [this](engine::Node* sender) { handleDeal(sender); }, {open, ticked});
     if (!toggle) {
-      engine::log("weaponDealLayer: deal %d could not be built", n);
+      engine::logError("screen.build_failed", "weaponDealLayer: deal %d could not be built", n);
       continue;
     }
     toggle->setTag(n);
@@ -271,7 +271,7 @@ void weaponDealLayer::handleDeal(engine::Node* sender) {
   if (!sender) return;
   const int n = sender->getTag();
   if (n < 0 || n >= kDeals) {
-    engine::log("weaponDealLayer: no deal %d", n);
+    engine::logWarning("deal.missing", "weaponDealLayer: no deal %d", n);
     return;
   }
   GameState* gs = GameState::sharedGameState();

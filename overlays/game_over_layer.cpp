@@ -39,7 +39,7 @@ bool runComplete() { return GameState::sharedGameState()->level > GameManager::k
 
 GameOverLayer* GameOverLayer::create() { return engine::make(new GameOverLayer()); }
 
-GameOverLayer::~GameOverLayer() { engine::log("GameOverLayer dealloc"); }
+GameOverLayer::~GameOverLayer() { engine::logDebug("dealloc", "GameOverLayer dealloc"); }
 
 bool GameOverLayer::init() {
   gameLayer = nullptr;

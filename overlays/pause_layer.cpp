@@ -102,7 +102,7 @@ void PauseLayer::showMusicButton() {
   ZoomButton* off = ZoomButton::itemFromNormalImage4("musicOffNormal.png", "", nod);
   if (!on || !off) {
     // A toggle with one picture could not show the other state.
-    engine::log("PauseLayer: the sound switch pictures are missing");
+    engine::logWarning("asset.missing", "PauseLayer: the sound switch pictures are missing");
     return;
   }
   musicToggle = engine::MenuItemToggle::createWithCallback(

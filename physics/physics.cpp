@@ -54,7 +54,7 @@ constexpr float kRocketTrailFactor = 0.029f;
 b2Body* createStaticOutlineBody(physics::GameWorld& world, BodyKind kind, engine::Node* sprite,
                                 const b2Vec2* outline, int count) {
   if (!sprite) {
-    engine::log("physics: no sprite for a static body");
+    engine::logWarning("physics.sprite", "physics: no sprite for a static body");
     return nullptr;
   }
   b2PolygonShape shape;
@@ -89,7 +89,7 @@ b2FixtureDef fixtureDef(BodyKind kind, const b2Shape* shape, float density) {
 b2Body* createBody(GameWorld& world, BodyKind kind, engine::Node* sprite, engine::Vec2 positionPt,
                    const b2Shape& shape, b2Vec2 velocity, float density) {
   if (world.IsLocked()) {
-    engine::log("physics: body creation refused while the world steps");
+    engine::logWarning("physics.locked", "physics: body creation refused while the world steps");
     return nullptr;
   }
   const BodyRecipe& r = recipe(kind);
@@ -118,7 +118,8 @@ b2PolygonShape boxShape(const engine::Size& contentSizePt) {
   float w = contentSizePt.width, h = contentSizePt.height;
   // NaN fails both comparisons, so test for "not big enough" this way.
   if (!(w >= kMinShapePt) || !(h >= kMinShapePt)) {
-    engine::log("physics: box of %.2f x %.2f points widened to at least %.0f point", w, h, kMinShapePt);
+    engine::logDebug("physics.widened", "physics: box of %.2f x %.2f points widened to at least %.0f point",
+                     w, h, kMinShapePt);
     if (!(w >= kMinShapePt)) w = kMinShapePt;
     if (!(h >= kMinShapePt)) h = kMinShapePt;
   }
@@ -129,7 +130,8 @@ b2PolygonShape boxShape(const engine::Size& contentSizePt) {
 
 b2CircleShape circleShape(float radiusPt) {
   if (!(radiusPt >= kMinShapePt / 2.0f)) {
-    engine::log("physics: circle of radius %.2f points widened to %.1f", radiusPt, kMinShapePt / 2.0f);
+    engine::logDebug("physics.widened", "physics: circle of radius %.2f points widened to %.1f", radiusPt,
+                     kMinShapePt / 2.0f);
     radiusPt = kMinShapePt / 2.0f;
   }
   b2CircleShape shape;
@@ -190,7 +192,8 @@ std::unique_ptr<GameWorld> createBattleWorld(b2ContactListener* listener, float 
 
 b2Body* createGroundBody(b2World& world, float winWidth, float groundHeightPt) {
   if (!(winWidth >= kMinShapePt)) {
-    engine::log("physics: ground for a window %.2f points wide widened to %.0f", winWidth, kMinShapePt);
+    engine::logDebug("physics.widened", "physics: ground for a window %.2f points wide widened to %.0f",
+                     winWidth, kMinShapePt);
     winWidth = kMinShapePt;
   }
   b2BodyDef bd;
@@ -217,7 +220,7 @@ b2Body* createShieldBody(GameWorld& world, engine::Node* shieldSprite) {
 b2Body* createHelicopterBody(GameWorld& world, engine::Node* helicopter, float speed, float density,
                              const engine::Size& winSize) {
   if (!helicopter) {
-    engine::log("physics: no helicopter node for a helicopter body");
+    engine::logWarning("physics.sprite", "physics: no helicopter node for a helicopter body");
     return nullptr;
   }
   const b2PolygonShape shape =

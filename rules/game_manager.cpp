@@ -79,7 +79,7 @@ GameManager* GameManager::sharedGameManager() {
     if (saved < 1 || saved > kWaves + 1) {
       // Not a wave, not "run complete": the profile is damaged. Start a
       // fresh run rather than guess; coins and bought props are untouched.
-      engine::log("saved wave %d is not 1..%d, starting a new run", saved, kWaves + 1);
+      engine::logWarning("profile.wave", "saved wave %d is not 1..%d, starting a new run", saved, kWaves + 1);
       gm->toLevel(1);
     } else {
       gm->toLevel(saved);
@@ -198,7 +198,7 @@ const char* GameManager::localeImage(const char* name) {
   char* out = gLocaleBuffers[gLocaleIndex];
   std::memset(out, 0, kLocaleBufferSize);
   if (!name) {
-    engine::log("localeImage: no name");
+    engine::logWarning("locale.image", "localeImage: no name");
     return out;
   }
   if (!isCN()) return name;
@@ -210,12 +210,12 @@ const char* GameManager::localeImage(const char* name) {
   static constexpr std::size_t kMaxStem = kLocaleBufferSize - sizeof("-cn.png");
   const std::size_t len = std::strlen(name);
   if (len <= kSuffix || name[len - kSuffix] != '.') {
-    engine::log("localeImage: %s has no four-character extension", name);
+    engine::logWarning("locale.image", "localeImage: %s has no four-character extension", name);
     return name;
   }
   const std::size_t stem = len - kSuffix;
   if (stem > kMaxStem) {
-    engine::log("localeImage: %s is too long for a -cn variant", name);
+    engine::logWarning("locale.image", "localeImage: %s is too long for a -cn variant", name);
     return name;
   }
   std::snprintf(out, kLocaleBufferSize, "%.*s-cn.png", static_cast<int>(stem), name);
@@ -224,12 +224,12 @@ const char* GameManager::localeImage(const char* name) {
 
 void GameManager::showITWrapper(int /*kind*/, engine::Node* node) {
   if (!node) {
-    engine::log("showITWrapper: no screen to show the ad notice on");
+    engine::logWarning("ad.notice", "showITWrapper: no screen to show the ad notice on");
     return;
   }
   if (geneADJNI(AdCode::InterstitialWanted) == 0) return;
   if (!gAdCardFactory) {
-    engine::log("showITWrapper: no ad notice card installed");
+    engine::logWarning("ad.notice", "showITWrapper: no ad notice card installed");
     return;
   }
   // The notice card runs itself from here on (and goes away by itself).

@@ -1,7 +1,9 @@
 #include "rules/game_state.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "engine/file_utils.h"
 #include "engine/log.h"
@@ -94,7 +96,8 @@ ProfileFile::Lock GameState::claimFolder() {
   refreshPaths();
   const ProfileFile::Lock l = file_.lock();
   if (l == ProfileFile::Lock::Busy && !busyLogged_) {
-    engine::log("profile %s is in use by another game: this one does not save", file_.path().c_str());
+    engine::logWarning("profile.busy", "profile %s is in use by another game: this one does not save",
+                       file_.path().c_str());
     busyLogged_ = true;
   }
   if (l != ProfileFile::Lock::Busy) busyLogged_ = false;
@@ -111,7 +114,14 @@ void GameState::readData() {
   std::string why;
   const long read = file_.read(bytes, sizeof bytes, why);
   if (read < 0) {
-    engine::log("can not open file %s (%s)", path.c_str(), why.c_str());
+    // No profile yet is the normal first start: the player is told where
+    // it will be, and the rule book's own line stays for the verbose log.
+    // Anything else under the name (a folder, an unreadable file) is news.
+    std::error_code ec;
+    const bool missing = !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    engine::logAt(missing ? engine::LogLevel::Debug : engine::LogLevel::Warning, "profile.open",
+                  "can not open file %s (%s)", path.c_str(), why.c_str());
+    if (missing) engine::logInfo("profile.new", "new profile at %s", path.c_str());
     return;
   }
   const std::size_t got = static_cast<std::size_t>(read);
@@ -120,8 +130,11 @@ void GameState::readData() {
     if (offset + f.width <= got) getField(f, bytes + offset);
     offset += f.width;
   });
-  if (got < kFileSize) engine::log("profile %s is short: %zu of %zu bytes", path.c_str(), got, kFileSize);
-  engine::log("read data");
+  if (got < kFileSize)
+    engine::logWarning("profile.short", "profile %s is short: %zu of %zu bytes", path.c_str(), got,
+                       kFileSize);
+  engine::logDebug("profile.read", "read data");
+  engine::logInfo("profile.path", "profile: %s", path.c_str());
 }
 
 bool GameState::saveData() {
@@ -141,13 +154,14 @@ bool GameState::saveData() {
     // Once per run of failures: a read-only disk must not add a line at
     // every kill.
     if (!saveFailing_)
-      engine::log("can not create file %s (%s); further failures are not logged until a save succeeds",
-                  file_.path().c_str(), why.c_str());
+      engine::logWarning("save.failed",
+                         "can not create file %s (%s); further failures are not logged until a save succeeds",
+                         file_.path().c_str(), why.c_str());
     saveFailing_ = true;
     return false;
   }
   saveFailing_ = false;
-  engine::log("write data done");
+  engine::logDebug("save.done", "write data done");
   if (const SaveObserver& watch = saveObserver()) watch(*this);
   return true;
 }

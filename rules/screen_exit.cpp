@@ -21,7 +21,7 @@ void setScreenFactory(ScreenId id, ScreenFactory factory) {
 engine::Scene* newScreen(ScreenId id) {
   ScreenFactory factory = gScreenFactories[static_cast<int>(id)];
   if (!factory) {
-    engine::log("screen %d: no factory installed", static_cast<int>(id));
+    engine::logError("screen.no_factory", "screen %d: no factory installed", static_cast<int>(id));
     return nullptr;
   }
   return factory();

@@ -190,7 +190,8 @@ void AboutLayer::showContent() {
 
 void AboutLayer::backToMenu() {
   if (engine::Director::getInstance()->isInTransition()) return;
-  if (!fadeToScene(newScreen(ScreenId::Menu))) engine::log("AboutLayer: the main menu could not be built");
+  if (!fadeToScene(newScreen(ScreenId::Menu)))
+    engine::logError("screen.build_failed", "AboutLayer: the main menu could not be built");
 }
 
 void AboutLayer::actionShare(engine::Node*) { shareMEJNI(); }

@@ -30,7 +30,7 @@ FirstSceneFactory firstScene = splashFirst;
 void setFirstSceneFactory(FirstSceneFactory f) { firstScene = f ? f : splashFirst; }
 
 void flakNativeAppInit(JNIEnv_* env) {
-  engine::log("flak native init");
+  engine::logDebug("app.init", "flak native init");
   setJNIEnv(reinterpret_cast<JNIEnv*>(env));
   theApp = std::make_unique<AppDelegate>();
 }
@@ -83,7 +83,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   if (auto* scene = dynamic_cast<engine::Scene*>(first)) {
     director->runWithScene(scene);
   } else {
-    engine::log("first scene could not be built; running an empty scene");
+    engine::logError("screen.build_failed", "first scene could not be built; running an empty scene");
     director->runWithScene(engine::Scene::create());
   }
   return true;

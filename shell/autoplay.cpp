@@ -218,8 +218,8 @@ void Autoplay::onSceneChanged() {
     record_.wave = gs->level;
     record_.coins = gs->coins;
     record_.lastLife = battle->cannonLife;
-    engine::log("autoplay: wave %d begins, life %d/%d, $%d, %d coins", gs->level, gs->life,
-                GameManager::sharedGameManager()->getMaxLife(), gs->dollars, gs->coins);
+    engine::logInfo("autoplay.wave", "autoplay: wave %d begins, life %d/%d, $%d, %d coins", gs->level,
+                    gs->life, GameManager::sharedGameManager()->getMaxLife(), gs->dollars, gs->coins);
   }
 }
 
@@ -228,9 +228,11 @@ void Autoplay::closeRecord(bool won) {
   record_.open = false;
   // One line a battle, for tools/balance: the wave, how it ended, the
   // seconds of it played, the life it cost, kills, coins earned, revives.
-  engine::log("autoplay: record wave=%d result=%s seconds=%d lifeLost=%d kills=%d coins=%d revives=%d",
-              record_.wave, won || record_.won ? "won" : "lost", int(record_.frames / 60), record_.lifeLost,
-              record_.kills, GameState::sharedGameState()->coins - record_.coins, record_.revives);
+  engine::logInfo("autoplay.record",
+                  "autoplay: record wave=%d result=%s seconds=%d lifeLost=%d kills=%d coins=%d revives=%d",
+                  record_.wave, won || record_.won ? "won" : "lost", int(record_.frames / 60),
+                  record_.lifeLost, record_.kills, GameState::sharedGameState()->coins - record_.coins,
+                  record_.revives);
 }
 
 bool Autoplay::uiReady() const {
@@ -428,19 +430,19 @@ void Autoplay::finishGameOver(GameOverLayer* over) {
     if (level > GameManager::kWaves) {
       record_.won = true;
       ++stats_.runsCompleted;
-      engine::log("autoplay: run complete");
+      engine::logInfo("autoplay.run_complete", "autoplay: run complete");
     } else {
       ++stats_.losses;
       lossesHere_ = level == lossWave_ ? lossesHere_ + 1 : 1;
       lossWave_ = level;
-      engine::log("autoplay: wave %d lost (%d s left)", level, battleTimeLeft_);
+      engine::logInfo("autoplay.lost", "autoplay: wave %d lost (%d s left)", level, battleTimeLeft_);
     }
   }
   if (!uiReady()) return;
   // A revive button that does not answer (twice) is given up on.
   engine::MenuItem* revive = reviveTaps_ < 2 ? findButton(over, "revive") : nullptr;
   if (revive && tapNode(revive)) {
-    engine::log("autoplay: revive tapped");
+    engine::logInfo("autoplay.revive", "autoplay: revive tapped");
     ++record_.revives;
     ++reviveTaps_;
     ++stats_.revives;
@@ -465,7 +467,7 @@ void Autoplay::buyDeals(weaponDealLayer* deals) {
   if (!uiReady()) return;
   // Double earnings first, when on offer: more dollars for the deals.
   if (tapNode(findButton(deals, "doublecoins"))) {
-    engine::log("autoplay: double earnings taken");
+    engine::logInfo("autoplay.reward", "autoplay: double earnings taken");
     return;
   }
   auto offered = [&](int n) {
@@ -487,7 +489,7 @@ void Autoplay::buyDeals(weaponDealLayer* deals) {
     if (engine::MenuItemToggle* t = offered(n)) {
       if (tapNode(t)) {
         ++stats_.deals;
-        engine::log("autoplay: deal %d bought", n);
+        engine::logInfo("autoplay.deal", "autoplay: deal %d bought", n);
       }
       return;
     }
@@ -510,7 +512,7 @@ void Autoplay::shopFor(PurchaseLayer* shop) {
   if (!uiReady()) return;
   shopVisited_ = true;
   if (tapNode(findButton(shop, "morecoins"))) {
-    engine::log("autoplay: free coins taken");
+    engine::logInfo("autoplay.reward", "autoplay: free coins taken");
     return;
   }
   // What wantedPack says, a few packs a visit at most.
@@ -523,7 +525,7 @@ void Autoplay::shopFor(PurchaseLayer* shop) {
       return;
     }
     if (tapNode(firstButton(shop->boards[page]))) {
-      engine::log("autoplay: pack %d bought", product);
+      engine::logInfo("autoplay.pack", "autoplay: pack %d bought", product);
       ++boughtHere_;
       ++stats_.purchases;
       return;

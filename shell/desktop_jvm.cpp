@@ -21,7 +21,7 @@ bool startDesktopJvm(const DesktopJvmOptions& options) {
   }
   std::string ads = options.adsMode;
   if (ads != "off" && ads != "demo" && ads != "rewards") {
-    engine::log("desktop host: unknown ads mode '%s', using off", ads.c_str());
+    engine::logWarning("host.ads_mode", "desktop host: unknown ads mode '%s', using off", ads.c_str());
     ads = "off";
   }
   const std::string adsOption = "-Dflak.ads=" + ads;
@@ -48,14 +48,16 @@ bool startDesktopJvm(const DesktopJvmOptions& options) {
   void* env = nullptr;
   const jint rc = JNI_CreateJavaVM(&vm, &env, &args);
   if (rc != JNI_OK || vm == nullptr || env == nullptr) {
-    engine::log("desktop host: no JVM (JNI_CreateJavaVM failed with %d), host calls answer as not found",
-                static_cast<int>(rc));
+    engine::logWarning(
+        "host.no_jvm",
+        "desktop host: no JVM (JNI_CreateJavaVM failed with %d), host calls answer as not found",
+        static_cast<int>(rc));
     setJNIEnv(nullptr);
     return false;
   }
   gVm = vm;
   setJNIEnv(static_cast<JNIEnv*>(env));
-  engine::log("desktop host: JVM started (ads %s)", ads.c_str());
+  engine::logDebug("host.jvm", "desktop host: JVM started (ads %s)", ads.c_str());
   return true;
 }
 

@@ -36,6 +36,7 @@ struct Options {
   std::string ads = "rewards";
   bool noJvm = false;
   bool autoplay = false;
+  bool verbose = false;
   bool seedSet = false;
   unsigned seed = 0;
   int width = 960, height = 640;
@@ -45,7 +46,7 @@ void usage(FILE* to) {
   std::fprintf(to,
                "usage: flak [--headless] [--frames N] [--screenshot FILE] [--script FILE] [--record FILE]\n"
                "            [--seed N] [--start NAME] [--data-dir DIR] [--lang en|zh] [--size WxH]\n"
-               "            [--ads rewards|off|demo] [--no-jvm] [--autoplay]\n");
+               "            [--ads rewards|off|demo] [--no-jvm] [--autoplay] [--verbose]\n");
 }
 
 bool parseLong(const char* s, long& out, long min) {
@@ -128,6 +129,8 @@ int parseOptions(int argc, char** argv, Options& o) {
       o.noJvm = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--size") {
       int w = 0, h = 0;
       char tail = 0;
@@ -176,6 +179,10 @@ bool hasDisplay() {
 int main(int argc, char** argv) {
   Options o;
   if (int r = parseOptions(argc, argv, o); r != 0) return r == 1 ? 0 : 2;
+  // The engine's configuration: what the environment says (FLAK_LANG,
+  // FLAK_LOG, ...), overridden by the options.
+  engine::Settings settings = engine::settingsFromEnvironment();
+  engine::setLogLevel(o.verbose ? engine::LogLevel::Debug : settings.logLevel);
 
   if (!o.start.empty()) {
     if (o.start == "list") {
@@ -217,13 +224,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "flak: %s\n", setupError.c_str());
     return 2;
   }
-  engine::log("profile: %s/%s", dataDir.c_str(), GameState::kFileName);
 
   const unsigned seed = o.seedSet ? o.seed : unsigned(std::time(nullptr));
   std::srand(seed);
-  // The engine's configuration: what the environment says (FLAK_LANG,
-  // FLAK_SCREENSHOT, ...), overridden by the options.
-  engine::Settings settings = engine::settingsFromEnvironment();
   if (!o.lang.empty()) settings.language = o.lang;
   settings.windowWidth = o.width;
   settings.windowHeight = o.height;
@@ -267,8 +270,8 @@ int main(int argc, char** argv) {
       director->reset();
       return 2;
     }
-    engine::log("recording input to %s (replay: flak %s --script %s)", o.record.c_str(), options.c_str(),
-                o.record.c_str());
+    engine::logInfo("record.start", "recording input to %s (replay: flak %s --script %s)", o.record.c_str(),
+                    options.c_str(), o.record.c_str());
   }
 
   if (!o.noJvm) {
@@ -301,10 +304,14 @@ int main(int argc, char** argv) {
                                 : step.frameStart() + director->getAnimationInterval());
   }
 
-  if (autoplay) engine::log("%s", autoplay->summary().c_str());
-  engine::log("final scene hash %016llx after %lu frames",
-              static_cast<unsigned long long>(sceneHash(director->getRunningScene())),
-              director->getFrameCount());
+  if (autoplay) engine::logInfo("autoplay.summary", "%s", autoplay->summary().c_str());
+  // A tool's run (headless, recorded, replayed) reports the hash its
+  // replay must match; a player's window only in the verbose log.
+  const bool toolRun = headless != nullptr || !o.record.empty() || !o.script.empty();
+  engine::logAt(toolRun ? engine::LogLevel::Info : engine::LogLevel::Debug, "run.hash",
+                "final scene hash %016llx after %lu frames",
+                static_cast<unsigned long long>(sceneHash(director->getRunningScene())),
+                director->getFrameCount());
   int rc = 0;
   if (headless && !o.screenshot.empty() && !headless->savePNG(o.screenshot)) {
     std::fprintf(stderr, "flak: could not write %s\n", o.screenshot.c_str());

@@ -60,7 +60,7 @@ void RewardStandIn::step(float dt) {
   shownFor_ += dt;
   if (shownFor_ + 1e-4f < kOfferDelay) return;
   pending_ = false;
-  engine::log("host: a reward is ready (key press)");
+  engine::logDebug("host.reward_key", "host: a reward is ready (key press)");
   // The host's own key: a recording leaves it out, a replay's host makes it.
   director->injectHostKey(engine::KeyCode::MENU, true);
   director->injectHostKey(engine::KeyCode::MENU, false);

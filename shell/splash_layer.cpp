@@ -32,7 +32,7 @@ engine::Scene* splashLayer::scene() {
   engine::Scene* scene = engine::Scene::create();
   splashLayer* layer = create();
   if (!scene || !layer) {
-    engine::log("splashLayer: the splash screen could not be built");
+    engine::logError("screen.build_failed", "splashLayer: the splash screen could not be built");
     return scene;
   }
   scene->addChild(layer);
@@ -114,7 +114,8 @@ void splashLayer::clockIt(float) {
   if (hasGSJNI(HostQuery::SplashMayGoOn) == 0) return;  // the host holds us; ask again next tick
   engine::Scene* menu = newScreen(ScreenId::Menu);
   if (!menu) {
-    engine::log("splashLayer: the main menu could not be built; trying again at the next tick");
+    engine::logError("screen.build_failed",
+                     "splashLayer: the main menu could not be built; trying again at the next tick");
     return;
   }
   unschedule(kClockItKey);

@@ -87,7 +87,7 @@ void frame() {
   if (!gStep->run()) {
     emscripten_cancel_main_loop();
     if (AppDelegate* app = currentApp()) app->applicationWillTerminate();
-    engine::log("the game has ended");
+    engine::logInfo("app.ended", "the game has ended");
   }
 }
 
@@ -154,6 +154,10 @@ int main() {
   const double seed = flak_js_seed();
   std::srand(seed >= 0 ? unsigned(seed) : unsigned(std::time(nullptr)));
   engine::FileUtils::getInstance()->setResourceRoot(kResourceRoot);
+  // The console shows what a player's terminal would, unless the page asks
+  // for another level (flakConfig.log: debug, info, warning or error).
+  engine::LogLevel level = engine::LogLevel::Info;
+  if (engine::parseLogLevel(configText("log").c_str(), level)) engine::setLogLevel(level);
 
   // The window is the page's size in CSS pixels; SDL draws it at the
   // device's pixel ratio. An empty language is the browser's own.

@@ -469,7 +469,7 @@ TEST_F(PhysicsTest, EmptyPicturesAndOddWindowsGiveValidBodiesNotAborts) {
   physics::createBody(*bw.world(), BodyKind::HeliBullet, sprite(tagHeliBullet, {10, 10}), {10, 10}, dot);
   frames(5);
   EXPECT_GT(b->GetMass(), 0.0f);
-  EXPECT_TRUE(logged("widened"));
+  EXPECT_TRUE(logged("physics.widened"));
 }
 
 }  // namespace

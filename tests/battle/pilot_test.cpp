@@ -310,7 +310,7 @@ TEST_F(PilotTest, MissingPicturesGiveNoPilotAndNoBodies) {
     EXPECT_EQ(make(), nullptr) << missing;
     EXPECT_EQ(bw.world()->GetBodyCount(), 1) << missing;
     EXPECT_EQ(bw.world()->GetJointCount(), 0) << missing;
-    EXPECT_TRUE(logged("Pilot")) << missing;
+    EXPECT_TRUE(logged("pilot.picture")) << missing;
     for (const Picture& p : kPictures)
       if (std::string(p.name) == missing) writePicture(p);
   }

@@ -39,7 +39,7 @@ expect "--script /dev/zero" 2 "longer than" -- "${run[@]}" --data-dir d1 --scrip
 FLAK_RESOURCES="$work/adir" expect "resources folder empty" 1 "no game resources in $work/adir" -- "${run[@]}" --data-dir d1
 FLAK_RESOURCES="$work/nowhere" expect "resources folder missing" 1 "set FLAK_RESOURCES" -- "${run[@]}" --data-dir d1
 # A relative XDG_DATA_HOME is ignored for HOME's folder, and the log says where.
-HOME="$work/home" XDG_DATA_HOME=rel expect "relative XDG_DATA_HOME" 0 "profile: $work/home/.local/share/flak/profiledata" -- "${run[@]}"
+HOME="$work/home" XDG_DATA_HOME=rel expect "relative XDG_DATA_HOME" 0 "new profile at $work/home/.local/share/flak/profiledata" -- "${run[@]}"
 [ -e rel ] && { echo "FAIL a relative XDG_DATA_HOME was used"; fail=1; }
 
 # A second game on a folder that a running game holds is refused.

@@ -184,7 +184,7 @@ TEST_F(ActionTest, StoppingLeavesTheNodeWhereItWasAndTagsSelect) {
   Node* other = Node::create();
   scene->addChild(other);
   EXPECT_EQ(other->runAction(shared), nullptr);
-  EXPECT_TRUE(logged("already running"));
+  EXPECT_TRUE(logged("action.refused"));
   EXPECT_NE(other->runAction(shared->clone()), nullptr);
 }
 

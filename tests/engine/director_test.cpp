@@ -34,7 +34,7 @@ struct NamedScene : Scene {
     s->autorelease();
     return s;
   }
-  ~NamedScene() override { engine::log("%s dealloc", getName().c_str()); }
+  ~NamedScene() override { engine::logDebug("dealloc", "%s dealloc", getName().c_str()); }
 };
 
 class DirectorTest : public flaktest::EngineFixture {
@@ -88,7 +88,7 @@ TEST_F(DirectorTest, FadeTakesHalfToBlackHalfBackAndReleasesTheOldSceneAtTheEnd)
     runFrames(1, 0.25f);
     EXPECT_EQ(director()->getRunningScene(), e.running);
     EXPECT_EQ(fadeAlpha(), e.alpha);
-    EXPECT_EQ(logged("A dealloc"), !e.oldAlive);
+    EXPECT_EQ(logged("dealloc", "A"), !e.oldAlive);
   }
   EXPECT_EQ(taps, 0);
   EXPECT_FALSE(director()->isInTransition());
@@ -165,10 +165,10 @@ TEST_F(DirectorTest, ImmediateReplacementHappensAtTheNextFrame) {
   a->scheduleOnce([&](float) { director()->replaceScene(b); }, 0, "go");
   runFrames(1);
   EXPECT_EQ(director()->getRunningScene(), a);
-  EXPECT_FALSE(logged("A dealloc"));
+  EXPECT_FALSE(logged("dealloc", "A"));
   runFrames(1);
   EXPECT_EQ(director()->getRunningScene(), b);
-  EXPECT_TRUE(logged("A dealloc"));
+  EXPECT_TRUE(logged("dealloc", "A"));
   EXPECT_TRUE(b->isRunning());
 }
 
@@ -181,8 +181,8 @@ TEST_F(DirectorTest, ALaterRequestDuringTheFadeOutWins) {
   director()->replaceScene(c, 1.0f);
   runFrames(4, 0.25f);
   EXPECT_EQ(director()->getRunningScene(), c);
-  EXPECT_TRUE(logged("A dealloc"));
-  EXPECT_TRUE(logged("B dealloc"));  // never shown, freed with the pool's hold
+  EXPECT_TRUE(logged("dealloc", "A"));
+  EXPECT_TRUE(logged("dealloc", "B"));  // never shown, freed with the pool's hold
   EXPECT_FALSE(director()->isInTransition());
 }
 
@@ -240,7 +240,8 @@ TEST_F(DirectorTest, FixedHeightFitAndTheOtherPolicies) {
   v->setFrameSize(0, -5);
   v->setDesignResolutionSize(0, 640, ResolutionPolicy::FIXED_HEIGHT);
   EXPECT_EQ(v->getFrameSize(), Size(1920, 1080));
-  EXPECT_TRUE(logged("ignored"));
+  EXPECT_TRUE(logged("view.frame"));
+  EXPECT_TRUE(logged("view.design"));
 }
 
 // A layer that lays one child out from the window, as the screens do, and

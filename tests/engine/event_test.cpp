@@ -183,7 +183,7 @@ TEST_F(EventTest, ListenersMayBeAddedAndRemovedInsideCallbacks) {
   auto* twice = single("twice", 1, true);
   dispatcher()->addEventListenerWithFixedPriority(twice, 2);
   EXPECT_EQ(dispatcher()->listenerCount(), 1u);
-  EXPECT_TRUE(logged("already registered"));
+  EXPECT_TRUE(logged("event.listener_refused"));
 }
 
 TEST_F(EventTest, DisabledListenersAreSkipped) {
@@ -293,6 +293,6 @@ TEST_F(EventTest, AHandleOwnsTheRegistrationUntilResetOrDestroyedAndMovesIt) {
   EventListenerKeyboard* once = keys("once");
   ListenerHandle<EventListenerKeyboard> first = dispatcher()->listen(once, 1);
   EXPECT_FALSE(dispatcher()->listen(once, 2));
-  EXPECT_TRUE(logged("already registered"));
+  EXPECT_TRUE(logged("event.listener_refused"));
   EXPECT_EQ(dispatcher()->listenerCount(), 1u);
 }

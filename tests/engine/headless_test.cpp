@@ -74,6 +74,7 @@ TEST_F(HeadlessTest, TextureSizeComesFromTheFileAndBadFilesGiveNothing) {
     logLines.clear();
     EXPECT_FALSE(backend().loadTexture(bad)) << bad;
     EXPECT_EQ(logLines.size(), 1u) << bad;
+    EXPECT_TRUE(logged("asset.unreadable", bad)) << bad;
   }
 }
 
@@ -93,7 +94,7 @@ TEST_F(HeadlessTest, DamagedPictureBodyIsSkippedWhenDrawnWithALogLine) {
   logLines.clear();
   Picture pic = shoot(list);
   EXPECT_TRUE(near(pic.atPoint(30, 30), kBlack));
-  EXPECT_TRUE(logged("cannot decode picture"));
+  EXPECT_TRUE(logged("asset.unreadable", bad));
 }
 
 TEST_F(HeadlessTest, FillLandsWhereThePointsSayWithYFlipped) {
@@ -262,6 +263,7 @@ TEST_F(HeadlessTest, SaveWithNothingRenderedGivesABlackFrameAndBadPathsFail) {
   logLines.clear();
   EXPECT_FALSE(backend().savePNG(tempDir() + "/no/such/dir/x.png"));
   EXPECT_EQ(logLines.size(), 1u);
+  EXPECT_TRUE(logged("png.write", "x.png"));
 }
 
 TEST_F(HeadlessTest, RecordsEffectsAndMusicThroughTheAudioFrontEnd) {

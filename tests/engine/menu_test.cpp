@@ -222,7 +222,7 @@ TEST_F(MenuTest, ToggleAdvancesThenCalls) {
   EXPECT_EQ(t->getChildrenCount(), 1u);  // only the shown sub-item is a child
   t->setSelectedIndex(7);
   EXPECT_EQ(t->getSelectedIndex(), 2u);
-  EXPECT_TRUE(logged("out of range"));
+  EXPECT_TRUE(logged("menu.index"));
 }
 
 TEST_F(MenuTest, SpriteItemShowsTheImageForItsState) {

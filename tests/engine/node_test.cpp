@@ -449,8 +449,7 @@ TEST_F(NodeTest, BadTreeEditsAreRefusedWithALogLine) {
   a->addChild(nullptr);
   a->removeChild(other);  // not a child: nothing happens
   EXPECT_EQ(a->getChildrenCount(), 1u);
-  EXPECT_TRUE(logged("already has a parent"));
-  EXPECT_TRUE(logged("descendant"));
+  EXPECT_EQ(logCount("node.add_refused"), 2);
 }
 
 TEST_F(NodeTest, ThePoolFreesWhatNobodyKeptAtTheEndOfTheFrame) {

@@ -651,7 +651,7 @@ TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheWrittenOutFormulasG
 TEST_F(ParticleTest, BadCountGivesNoSystem) {
   EXPECT_EQ(ParticleSystemQuad::createWithTotalParticles(0), nullptr);
   EXPECT_EQ(ParticleSystemQuad::createWithTotalParticles(-3), nullptr);
-  EXPECT_TRUE(logged("bad particle count"));
+  EXPECT_TRUE(logged("particle.count"));
 }
 
 }  // namespace

@@ -33,28 +33,36 @@ TEST_F(SettingsTest, TheEnvironmentGivesWhatItCanAndLogsTheRest) {
   struct Case {
     const char* window;
     const char* lang;
+    const char* log;
     int w, h;
     const char* wantLang;
-    const char* logLine;  // null: nothing logged
+    engine::LogLevel wantLog;
+    int lines;             // "settings.env" lines, one per unusable value
+    const char* badValue;  // named in one of them; null: nothing logged
   } cases[] = {
-      {"1280x720", "zh", 1280, 720, "zh", nullptr},
-      {"640x0", "en", 0, 0, "en", "FLAK_WINDOW='640x0' is not WxH"},
-      {"12x34px", "klingon", 0, 0, "", "FLAK_LANG=klingon is neither zh nor en"},
+      {"1280x720", "zh", "debug", 1280, 720, "zh", engine::LogLevel::Debug, 0, nullptr},
+      {"640x0", "en", "error", 0, 0, "en", engine::LogLevel::Error, 1, "FLAK_WINDOW='640x0'"},
+      {"12x34px", "klingon", "warning", 0, 0, "", engine::LogLevel::Warning, 2, "FLAK_LANG=klingon"},
+      {"800x600", "en", "loud", 800, 600, "en", engine::LogLevel::Info, 1, "FLAK_LOG=loud"},
   };
   for (const Case& c : cases) {
     logLines.clear();
     setenv("FLAK_WINDOW", c.window, 1);
     setenv("FLAK_LANG", c.lang, 1);
+    setenv("FLAK_LOG", c.log, 1);
     const engine::Settings s = engine::settingsFromEnvironment();
     EXPECT_EQ(s.windowWidth, c.w) << c.window;
     EXPECT_EQ(s.windowHeight, c.h) << c.window;
     EXPECT_EQ(s.language, c.wantLang) << c.lang;
-    if (c.logLine) {
-      EXPECT_TRUE(logged(c.logLine)) << c.logLine;
+    EXPECT_EQ(s.logLevel, c.wantLog) << c.log;
+    EXPECT_EQ(logCount("settings.env"), c.lines) << c.window;
+    if (c.badValue) {
+      EXPECT_TRUE(logged("settings.env", c.badValue)) << c.badValue;
     }
   }
   unsetenv("FLAK_WINDOW");
   unsetenv("FLAK_LANG");
+  unsetenv("FLAK_LOG");
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(SpriteTest, APictureThatFailsToDecodeIsTriedOnce) {
     EXPECT_FALSE(s->getTexture());
   }
   int lines = 0;
-  for (const auto& l : logLines) lines += l.find("broken.png") != std::string::npos;
+  for (const auto& l : logLines) lines += l.text.find("broken.png") != std::string::npos;
   EXPECT_EQ(lines, 1);
 }
 
@@ -226,6 +226,7 @@ TEST_F(SpriteTest, FramesFromTheCacheUseTheirRegion) {
   logLines.clear();
   EXPECT_EQ(Sprite::createWithSpriteFrameName("nothing"), nullptr);
   EXPECT_EQ(logLines.size(), 1u);
+  EXPECT_TRUE(logged("sprite.unknown_frame", "nothing"));
 }
 
 // A parent's walk writes a leaf sprite's quad itself, without calling the

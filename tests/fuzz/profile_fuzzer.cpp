@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!mkdtemp(buf.data())) return 1;
   gDir = buf.data();
   // The log lines of every load and save would drown the fuzzer's own.
-  engine::setLogSink([](const std::string&) {});
+  engine::setLogSink([](const engine::LogLine&) {});
   engine::Director::getInstance()->setBackend(std::make_unique<engine::HeadlessBackend>(gDir));
   std::atexit([] {
     std::error_code ec;

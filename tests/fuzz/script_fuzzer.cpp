@@ -98,7 +98,7 @@ bool sameEvent(const InputScript::Event& a, const InputScript::Event& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  engine::setLogSink([](const std::string&) {});
+  engine::setLogSink([](const engine::LogLine&) {});
   return 0;
 }
 

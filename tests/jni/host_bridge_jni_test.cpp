@@ -113,7 +113,7 @@ class HostBridgeJni : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(env(), nullptr);
-    previousSink_ = engine::setLogSink([this](const std::string& line) { log_.push_back(line); });
+    previousSink_ = engine::setLogSink([this](const engine::LogLine& line) { log_.push_back(line); });
     jvmMessages().clear();
     recorded();
   }
@@ -128,14 +128,14 @@ class HostBridgeJni : public ::testing::Test {
     EXPECT_EQ(jvmMessages().find("FATAL"), std::string::npos) << jvmMessages();
   }
   void usePackage(const std::string& name) { setProperty("flak.package", name); }
-  bool logged(const std::string& text) const {
+  bool logged(const std::string& tag, const std::string& text) const {
     for (const auto& line : log_) {
-      if (line.find(text) != std::string::npos) return true;
+      if (line.tag == tag && line.text.find(text) != std::string::npos) return true;
     }
     return false;
   }
 
-  std::vector<std::string> log_;
+  std::vector<engine::LogLine> log_;
   engine::LogSink previousSink_;
 };
 
@@ -165,7 +165,7 @@ TEST_F(HostBridgeJni, EachCallReachesItsMethodWithItsArgumentAndAnswer) {
   EXPECT_EQ(recorded(),
             "hasGS:51\nhasGS:52\nhasGS:50\ngeneAD:4\ngeneAD:0\n"
             "openURL:https://flakfrontier.example/p?q=1&r=\xC3\xBC\nshareME:");
-  EXPECT_TRUE(logged("geneAD(4) -> 12"));
+  EXPECT_TRUE(logged("host.call", "geneAD(4) -> 12"));
 }
 
 TEST_F(HostBridgeJni, MalformedUtf8InAUrlArrivesAsReplacementCharacters) {
@@ -249,7 +249,7 @@ TEST_F(HostBridgeJni, MissingClassesOrMethodsGiveTheFailureAnswersAndLeaveNoExce
     EXPECT_EQ(geneADJNI(2), 6) << package;
     EXPECT_EQ(recorded(), "geneAD:2") << package;
   }
-  EXPECT_TRUE(logged("not found"));
+  EXPECT_TRUE(logged("host.failed", "not found"));
 }
 
 TEST_F(HostBridgeJni, AJavaThrowAnswersOneAndIsCleared) {
@@ -273,10 +273,10 @@ TEST_F(HostBridgeJni, EveryHostMethodThatThrowsIsClearedAndAnswersTheFailureDefa
   EXPECT_EQ(recorded(),
             "throwing.hasGS:51\nthrowing.geneAD:4\nthrowing.openURL:https://flakfrontier.example/a\n"
             "throwing.shareME:");
-  EXPECT_TRUE(logged("hasGS(51) threw -> 1"));
-  EXPECT_TRUE(logged("geneAD(4) threw -> 1"));
-  EXPECT_TRUE(logged("openURL threw"));
-  EXPECT_TRUE(logged("shareME threw"));
+  EXPECT_TRUE(logged("host.failed", "hasGS(51)"));
+  EXPECT_TRUE(logged("host.failed", "geneAD(4)"));
+  EXPECT_TRUE(logged("host.failed", "openURL"));
+  EXPECT_TRUE(logged("host.failed", "shareME"));
 
   // A throwing host does not spoil the next one.
   usePackage("flak.doubles");
@@ -447,7 +447,7 @@ TEST_F(HostBridgeJni, DesktopHostRunsTheOpenerWithoutAShell) {
   setProperty("flak.opener", script);
 
   openURLJNI("file:///etc/passwd");
-  EXPECT_TRUE(logged("openURL(file:///etc/passwd)"));
+  EXPECT_TRUE(logged("host.call", "openURL(file:///etc/passwd)"));
   // A shell would have expanded $(id) and split at ';'.
   const std::string url = "https://flakfrontier.example/?a=$(id)&b=;id&c='x'";
   openURLJNI(url);

@@ -282,12 +282,12 @@ TEST_F(ShopTest, BackKeyAndMenuButtonLeaveForTheMenu) {
   pressBack();
   EXPECT_EQ(played("click.mp3"), 1);
   ASSERT_NE(waitFor<mainMenuLayer>(), nullptr);
-  EXPECT_TRUE(logged("PurchaseLayer dealloc"));
+  EXPECT_TRUE(logged("dealloc", "PurchaseLayer"));
 
   ASSERT_NE(open(), nullptr);
   tapNode(flaktest::findNamed(shop->overlay, "menu")->getChildren()[0]);
   ASSERT_NE(waitFor<mainMenuLayer>(), nullptr);
-  EXPECT_EQ(logCount("PurchaseLayer dealloc"), 2);
+  EXPECT_EQ(logCount("dealloc", "PurchaseLayer"), 2);
 }
 
 }  // namespace

@@ -261,7 +261,7 @@ TEST_F(DealScreen, TheBackKeyChecksTheOfferThenLeavesForTheMenuWithoutAClick) {
   key(engine::KeyCode::BACK, false);
   EXPECT_NE(waitForScreen<mainMenuLayer>(), nullptr);
   EXPECT_EQ(played("click.mp3"), 0);
-  EXPECT_EQ(logCount("weaponDealLayer dealloc"), 1);
+  EXPECT_EQ(logCount("dealloc", "weaponDealLayer"), 1);
 }
 
 TEST_F(DealScreen, ButtonsShareOrLeaveWithAClick) {
@@ -279,7 +279,7 @@ TEST_F(DealScreen, ButtonsShareOrLeaveWithAClick) {
   ASSERT_NE(open(30), nullptr);
   tapNode(button("mainNormal.png"));
   EXPECT_NE(waitForScreen<mainMenuLayer>(), nullptr);
-  EXPECT_EQ(logCount("weaponDealLayer dealloc"), 2);
+  EXPECT_EQ(logCount("dealloc", "weaponDealLayer"), 2);
 }
 
 TEST_F(DealScreen, ContinueStartsTheSavedWaveWithWhatWasBought) {
@@ -293,7 +293,7 @@ TEST_F(DealScreen, ContinueStartsTheSavedWaveWithWhatWasBought) {
   EXPECT_EQ(gs().level, 3);
   EXPECT_EQ(next->cannonLife, 100);
   EXPECT_EQ(next->timeLeft, 60);
-  EXPECT_EQ(logCount("weaponDealLayer dealloc"), 1);
+  EXPECT_EQ(logCount("dealloc", "weaponDealLayer"), 1);
 }
 
 }  // namespace

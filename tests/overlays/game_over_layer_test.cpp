@@ -199,7 +199,7 @@ TEST_F(GameOver, ReviveContinuesTheSameBattleWithFullLifeUnderThePauseWhateverTh
   tapNode(revive);
   EXPECT_EQ(host.count("geneAD", 6), 1);
   EXPECT_TRUE(childrenOf<GameOverLayer>(battle).empty());
-  EXPECT_EQ(logCount("GameOverLayer dealloc"), 1);
+  EXPECT_EQ(logCount("dealloc", "GameOverLayer"), 1);
   EXPECT_EQ(layerOf<mainModeLayer>(), battle);
   EXPECT_EQ(battle->cannonLife, 130);
   EXPECT_EQ(gs().coins, coins);
@@ -225,7 +225,7 @@ TEST_F(GameOver, RestartReplaysTheLostWaveWithTheLifeItStartedWith) {
   EXPECT_NE(again, battle);
   EXPECT_EQ(gs().level, 4);
   EXPECT_EQ(again->cannonLife, 90);
-  EXPECT_EQ(logCount("GameOverLayer dealloc"), 1);
+  EXPECT_EQ(logCount("dealloc", "GameOverLayer"), 1);
 }
 
 TEST_F(GameOver, MenuShopAndShareAndTheBackKey) {
@@ -240,7 +240,7 @@ TEST_F(GameOver, MenuShopAndShareAndTheBackKey) {
   tapNode(buttonShowing(over, "shopNormal.png"));
   EXPECT_EQ(played("click.mp3"), 2);
   EXPECT_NE(waitForScreen<PurchaseLayer>(), nullptr);
-  EXPECT_EQ(logCount("GameOverLayer dealloc"), 1);
+  EXPECT_EQ(logCount("dealloc", "GameOverLayer"), 1);
 
   over = showAlone(1, 0);
   ASSERT_NE(over, nullptr);
@@ -256,7 +256,7 @@ TEST_F(GameOver, MenuShopAndShareAndTheBackKey) {
   key(engine::KeyCode::BACK, false);
   EXPECT_NE(waitForScreen<mainMenuLayer>(), nullptr);
   EXPECT_EQ(played("click.mp3"), clicks);
-  EXPECT_EQ(logCount("GameOverLayer dealloc"), 3);
+  EXPECT_EQ(logCount("dealloc", "GameOverLayer"), 3);
 }
 
 TEST_F(GameOver, RestartAfterAChallengeStartsANewChallenge) {
@@ -265,7 +265,7 @@ TEST_F(GameOver, RestartAfterAChallengeStartsANewChallenge) {
   tapNode(buttonShowing(over, "againNormal.png"));
   EXPECT_EQ(played("click.mp3"), 1);
   EXPECT_NE(waitForScreen<challengeModeLayer>(), nullptr);
-  EXPECT_EQ(logCount("GameOverLayer dealloc"), 1);
+  EXPECT_EQ(logCount("dealloc", "GameOverLayer"), 1);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(PauseOverlay, MenuAndShopLeaveTheBattleWithAClickAndClearThePause) {
     else
       EXPECT_NE(waitForScreen<PurchaseLayer>(), nullptr);
   }
-  EXPECT_EQ(logCount("mainModeLayer dealloc"), 2);
+  EXPECT_EQ(logCount("dealloc", "mainModeLayer"), 2);
 }
 
 TEST_F(PauseOverlay, RestartReplaysTheWaveWithTheLifeItStartedWith) {
@@ -169,7 +169,7 @@ TEST_F(PauseOverlay, AChallengeBattlesOverlayResumesItsHudAndRestartsAChallenge)
   challengeModeLayer* again = waitForScreen<challengeModeLayer>();
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again, challenge);
-  EXPECT_EQ(logCount("challengeModeLayer dealloc"), 1);
+  EXPECT_EQ(logCount("dealloc", "challengeModeLayer"), 1);
 }
 
 TEST_F(PauseOverlay, TheSoundSwitchSetsBothVolumesAndSlotZeroButDoesNotWriteTheFile) {

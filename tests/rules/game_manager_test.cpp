@@ -314,9 +314,9 @@ TEST_F(GameManagerTest, BuyingTheBigPackNeedsTheFullPrice) {
   // The price and the props reach the disk in one save: a crash between two
   // saves would keep the payment and lose the props.
   gs()->coins = 8000;
-  const int savesBefore = logCount("write data done");
+  const int savesBefore = logCount("save.done");
   EXPECT_TRUE(gm->buyProduct(8));
-  EXPECT_EQ(logCount("write data done") - savesBefore, 1);
+  EXPECT_EQ(logCount("save.done") - savesBefore, 1);
   EXPECT_EQ(gs()->coins, 0);
   EXPECT_EQ(gs()->boughtStones, 10);
   EXPECT_EQ(gs()->boughtStorms, 10);

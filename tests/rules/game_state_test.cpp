@@ -37,7 +37,18 @@ ProfileBytes knownProfile() {
 TEST_F(GameStateTest, FirstLaunchHasDefaultsAndTheFirstSaveCreatesTheFile) {
   ASSERT_FALSE(profileExists());
   GameState* gs = GameState::sharedGameState();
-  EXPECT_EQ(logCount("can not open file " + profilePath()), 1);
+  // The rule book's "can not open file" stays for the verbose log; the
+  // player is told where the new profile will be.
+  EXPECT_EQ(logCount("profile.open", profilePath()), 1);
+  EXPECT_EQ(logCount("profile.new", profilePath()), 1);
+  for (const engine::LogLine& l : logLines) {
+    if (l.tag == std::string("profile.open")) {
+      EXPECT_EQ(l.level, engine::LogLevel::Debug);
+    }
+    if (l.tag == std::string("profile.new")) {
+      EXPECT_EQ(l.level, engine::LogLevel::Info);
+    }
+  }
   EXPECT_EQ(gs->level, 1);
   EXPECT_EQ(gs->score, 0);
   EXPECT_EQ(gs->dollars, 0);
@@ -57,14 +68,14 @@ TEST_F(GameStateTest, FirstLaunchHasDefaultsAndTheFirstSaveCreatesTheFile) {
   expected.put32(0, 1).put32(12, 100).put32(16, 1);
   for (int i = 0; i < 32; ++i) expected.put32(60 + 4 * i, -1);
   EXPECT_EQ(bytes, expected.bytes);
-  EXPECT_EQ(logCount("write data done"), 1);
+  EXPECT_EQ(logCount("save.done"), 1);
 }
 
 TEST_F(GameStateTest, LoadsEveryFieldAtItsOffsetAndSavesTheSameBytes) {
   const ProfileBytes p = knownProfile();
   writeProfile(p.bytes);
   GameState* gs = GameState::sharedGameState();
-  EXPECT_EQ(logCount("read data"), 1);
+  EXPECT_EQ(logCount("profile.read"), 1);
   EXPECT_EQ(gs->level, 7);
   EXPECT_EQ(gs->score, 123456);
   EXPECT_EQ(gs->dollars, -42);
@@ -164,11 +175,11 @@ TEST_F(GameStateTest, CoinsUpAndDownIncludingTheExactAndOneTooManyCases) {
 
   // One more than the balance: refused, nothing changes, nothing written.
   std::remove(profilePath().c_str());
-  const int writes = logCount("write data done");
+  const int writes = logCount("save.done");
   EXPECT_EQ(gs->decCoins(76), -1);
   EXPECT_EQ(gs->coins, 75);
   EXPECT_FALSE(profileExists());
-  EXPECT_EQ(logCount("write data done"), writes);
+  EXPECT_EQ(logCount("save.done"), writes);
 
   // Exactly the balance: down to zero and saved.
   EXPECT_EQ(gs->decCoins(75), 0);
@@ -258,7 +269,7 @@ TEST_F(GameStateTest, StaleLeftoversUnderTemporaryNamesNeverBlockASave) {
   ASSERT_EQ(std::remove(profilePath().c_str()), 0);
   EXPECT_TRUE(gs->save());
   EXPECT_EQ(ProfileBytes{readProfile()}.get32(56), 987654322);
-  EXPECT_EQ(logCount("can not create file"), 0);
+  EXPECT_EQ(logCount("save.failed"), 0);
   // It took nothing of theirs and left nothing of its own.
   EXPECT_TRUE(std::filesystem::is_directory(profilePath() + ".tmp"));
   EXPECT_TRUE(std::filesystem::is_regular_file(mine + ".2"));
@@ -274,11 +285,11 @@ TEST_F(GameStateTest, AWritableDirectoryThatIsAFileLogsAndKeepsPlaying) {
   std::ofstream(blocker) << "x";
   backend().setWritableDir(blocker);
   GameState* gs = GameState::sharedGameState();
-  EXPECT_EQ(logCount("can not open file " + blocker + "/profiledata"), 1);
+  EXPECT_EQ(logCount("profile.open", blocker + "/profiledata"), 1);
   EXPECT_EQ(gs->incCoins(5), 5);
   EXPECT_EQ(gs->decCoins(2), 3);
   // One line for the run of failures, not one a save.
-  EXPECT_EQ(logCount("can not create file " + blocker + "/profiledata"), 1);
+  EXPECT_EQ(logCount("save.failed", blocker + "/profiledata"), 1);
   backend().setWritableDir(home);
 }
 

@@ -82,7 +82,7 @@ TEST_P(FullDiskTest, ASaveThatRunsOutOfRoomKeepsThePreviousProfile) {
       if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 9;
       if (gs->incCoins(25) != coins + 25 || gs->coins != coins + 25) return 3;
       if (gs->save()) return 1;
-      return logCount("can not create file " + profilePath()) == 1 ? 0 : 2;
+      return logCount("save.failed", profilePath()) == 1 ? 0 : 2;
     });
   };
 
@@ -124,7 +124,7 @@ TEST_F(ProfileFaultsTest, AWritableDirectoryThatVanishesMidGameLogsAndComesBack)
   EXPECT_TRUE(gm->nextLevel());
   EXPECT_EQ(gs->level, 6);
   // One line for the run of failures, not one a save.
-  EXPECT_EQ(logCount("can not create file " + profilePath()), 1);
+  EXPECT_EQ(logCount("save.failed", profilePath()), 1);
   EXPECT_FALSE(std::filesystem::exists(dir));  // a save never makes the directory
 
   // The directory is back (the platform recreates it): the next save holds
@@ -141,7 +141,7 @@ TEST_F(ProfileFaultsTest, ALaunchWithNoWritableDirectoryPlaysOnDefaults) {
   backend().setWritableDir(tempDir() + "/gone/deeper");
   GameManager* gm = GameManager::sharedGameManager();
   GameState* gs = GameState::sharedGameState();
-  EXPECT_EQ(logCount("can not open file " + tempDir() + "/gone/deeper/profiledata"), 1);
+  EXPECT_EQ(logCount("profile.open", tempDir() + "/gone/deeper/profiledata"), 1);
   EXPECT_EQ(gs->level, 1);
   EXPECT_EQ(gs->stones, 5);  // the new run was set up in memory all the same
   EXPECT_EQ(gm->killReward, 1);
@@ -169,7 +169,7 @@ TEST_F(ProfileFaultsTest, AReadOnlyWritableDirectoryKeepsTheOldProfileLoadable) 
     if (gs->coins != 4310) return 4;  // cannot even read the old profile
     if (gs->incCoins(5) != 4315) return 3;
     if (gs->save()) return 1;
-    return logCount("can not create file " + profilePath()) == 1 ? 0 : 2;
+    return logCount("save.failed", profilePath()) == 1 ? 0 : 2;
   });
   ::chmod(dir.c_str(), 0755);
   ::chmod(profilePath().c_str(), 0644);
@@ -208,7 +208,7 @@ TEST_F(ProfileFaultsTest, AProfileThatIsADirectoryReadsAsDefaultsAndNeverCrashes
   EXPECT_EQ(gs->level, 1);
   EXPECT_EQ(gs->coins, 0);
   EXPECT_EQ(gs->incCoins(9), 9);
-  EXPECT_GE(logCount("can not create file " + profilePath()), 1);
+  EXPECT_GE(logCount("save.failed", profilePath()), 1);
   EXPECT_TRUE(std::filesystem::is_directory(profilePath()));
   EXPECT_FALSE(tmpLeftBehind());
 }

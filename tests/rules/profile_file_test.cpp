@@ -81,7 +81,7 @@ TEST_F(ProfileFileTest, AFifoUnderTheNameIsUnreadableAndTheStartDoesNotBlock) {
     flaktest::purgeGameSingletons();
     GameState* gs = GameState::sharedGameState();
     if (gs->level != 1 || gs->coins != 0) ::_exit(2);
-    if (logCount("can not open file " + profilePath() + " (not a regular file)") != 1) ::_exit(3);
+    if (logCount("profile.open", profilePath() + " (not a regular file)") != 1) ::_exit(3);
     if (gs->save()) ::_exit(4);  // nothing is written into a FIFO either
     ::_exit(0);
   }
@@ -217,7 +217,7 @@ TEST_F(ProfileFileTest, ASecondGameOnTheSameFolderNeverWritesOverTheFirst) {
   gs->coins = -5;
   EXPECT_FALSE(gs->save());
   EXPECT_FALSE(gs->save());
-  EXPECT_EQ(logCount("is in use by another game"), 1);
+  EXPECT_EQ(logCount("profile.busy"), 1);
   killAndReap(first);
   EXPECT_TRUE(profileIsWhole());
   EXPECT_NE(ProfileBytes{readProfile()}.get32(kCoins), -5);

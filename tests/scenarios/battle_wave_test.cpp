@@ -62,7 +62,7 @@ TEST_F(BattleWave, LeavingTheSceneFreesTheWorldAndUnregistersInput) {
   EXPECT_GT(events->listenerCount(), before);
   engine::Director::getInstance()->replaceScene(engine::Scene::create());
   runFrames(2);
-  EXPECT_EQ(logCount("mainModeLayer dealloc"), 1);
+  EXPECT_EQ(logCount("dealloc", "mainModeLayer"), 1);
   EXPECT_EQ(events->listenerCount(), before);
 }
 
@@ -114,8 +114,8 @@ TEST_F(BattleWave, SixtyClockSecondsWinTheWaveStoreItAndOpenTheDealScreen) {
   EXPECT_EQ(saved.get32(4), score + 7);
   EXPECT_EQ(saved.get32(12), 77);
   runSeconds(1.0f);  // the fade
-  EXPECT_EQ(logCount("mainModeLayer dealloc"), 1);
-  EXPECT_FALSE(logged("deal screen could not be built"));
+  EXPECT_EQ(logCount("dealloc", "mainModeLayer"), 1);
+  EXPECT_FALSE(logged("screen.build_failed"));
   bool deals = false;
   for (engine::Node* n : engine::Director::getInstance()->getRunningScene()->getChildren())
     deals = deals || dynamic_cast<weaponDealLayer*>(n) != nullptr;

@@ -107,7 +107,7 @@ TEST_F(Challenge, EveryBattleStartsFromTheFixedSetWhateverCameBefore) {
   challengeModeLayer* again = runningLayer<challengeModeLayer>();
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again, layer);
-  EXPECT_EQ(logCount("challengeModeLayer dealloc"), 1);
+  EXPECT_EQ(logCount("dealloc", "challengeModeLayer"), 1);
   EXPECT_EQ(again->cannonLife, 240);
   EXPECT_EQ(again->elapsedSeconds, 0);
   EXPECT_FALSE(gm().paused);
@@ -450,8 +450,8 @@ TEST_F(Challenge, TheGameOverShowsScoreAndSecondsAndItsRestartStartsANewChalleng
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->cannonLife, 240);
   EXPECT_EQ(again->waveScore, 0);
-  EXPECT_EQ(logCount("challengeModeLayer dealloc"), 1);
-  EXPECT_EQ(logCount("mainModeLayer dealloc"), 0);
+  EXPECT_EQ(logCount("dealloc", "challengeModeLayer"), 1);
+  EXPECT_EQ(logCount("dealloc", "mainModeLayer"), 0);
 }
 
 }  // namespace

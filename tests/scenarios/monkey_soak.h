@@ -115,7 +115,7 @@ class MonkeySoak : public GameFixture {
       runFrames(1, dt);
       watch_->frame();
 
-      for (const std::string& line : logLines) saveLines += line.find("write data done") != std::string::npos;
+      saveLines += logCount("save.done");
       missingAssets += long(missingAssetLines().size());
       logLines.clear();
       if (engine::Director::getInstance()->isEnding()) {

@@ -40,7 +40,7 @@ class RewardStandInTest : public flaktest::ScreenTest {
     runFrames(1);
   }
   int offersAsked() const { return host.count("geneAD", 8); }
-  int keyPresses() const { return logCount("a reward is ready"); }
+  int keyPresses() const { return logCount("host.reward_key"); }
   int cards() const {
     return flaktest::countOf<RewardCard>(engine::Director::getInstance()->getRunningScene());
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "engine/audio.h"
@@ -40,7 +41,7 @@ void EngineFixture::SetUp() {
   ASSERT_FALSE(tempDir_.empty()) << "cannot make a temporary directory";
 
   logLines.clear();
-  engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+  engine::setLogSink([this](const engine::LogLine& line) { logLines.push_back(line); });
 
   auto backend = std::make_unique<engine::HeadlessBackend>(tempDir_);
   backend_ = backend.get();
@@ -130,23 +131,16 @@ int EngineFixture::played(const std::string& ending) const {
   return n;
 }
 
-bool EngineFixture::logged(const std::string& substr) const {
-  for (const std::string& l : logLines)
-    if (l.find(substr) != std::string::npos) return true;
-  return false;
+int EngineFixture::logCount(const std::string& tag, const std::string& inText) const {
+  int n = 0;
+  for (const engine::LogLine& l : logLines) n += l.tag == tag && l.text.find(inText) != std::string::npos;
+  return n;
 }
 
 std::vector<std::string> EngineFixture::missingAssetLines() const {
-  // Every way the engine reports a picture, font or sound it could not use:
-  // absent, or there but unreadable.
-  static const char* const kMarks[] = {"missing file",     "cannot load picture", "cannot decode picture",
-                                       "cannot open font", "cannot load sound",   "cannot load music"};
   std::vector<std::string> out;
-  for (const std::string& l : logLines) {
-    bool hit = l.find("view icon") != std::string::npos && l.find("not found") != std::string::npos;
-    for (const char* m : kMarks) hit = hit || l.find(m) != std::string::npos;
-    if (hit) out.push_back(l);
-  }
+  for (const engine::LogLine& l : logLines)
+    if (std::string_view(l.tag).starts_with("asset.")) out.push_back(l.text);
   return out;
 }
 

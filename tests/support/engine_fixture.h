@@ -11,6 +11,7 @@
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/director.h"
 #include "engine/layer.h"
+#include "engine/log.h"
 #include "engine/types.h"
 
 namespace flaktest {
@@ -60,14 +61,19 @@ class EngineFixture : public ::testing::Test {
   // one frame.
   void tapNode(const engine::Node* node);
 
-  bool logged(const std::string& substr) const;
+  // Captured log lines with this tag (engine/log.h) whose text holds
+  // `inText` (any text when empty): how many, and whether there is one.
+  int logCount(const std::string& tag, const std::string& inText = "") const;
+  bool logged(const std::string& tag, const std::string& inText = "") const {
+    return logCount(tag, inText) > 0;
+  }
   // How many effects were played whose resource path ends in `ending`.
   int played(const std::string& ending) const;
   // Lines that report a picture, font, sound or icon that is missing or
-  // cannot be read.
+  // cannot be read (the "asset.*" tags).
   std::vector<std::string> missingAssetLines() const;
 
-  std::vector<std::string> logLines;
+  std::vector<engine::LogLine> logLines;
 
  private:
   std::string tempDir_;

@@ -75,11 +75,4 @@ std::vector<uint8_t> GameFixture::readProfile() const {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-int GameFixture::logCount(const std::string& text) const {
-  int n = 0;
-  for (const auto& line : logLines)
-    if (std::string(line).find(text) != std::string::npos) ++n;
-  return n;
-}
-
 }  // namespace flaktest

@@ -36,8 +36,6 @@ class GameFixture : public EngineFixture {
   bool profileExists() const;
   void writeProfile(const std::vector<uint8_t>& bytes) const;
   std::vector<uint8_t> readProfile() const;
-  // How many captured log lines contain `text`.
-  int logCount(const std::string& text) const;
 };
 
 // A game fixture whose host is a ScriptedHost (yes to everything until a

@@ -179,7 +179,7 @@ struct HeadlessBackend::Impl {
     if (ttfOk)
       fonts = std::make_unique<FontFaces>();
     else
-      log("headless: TTF_Init failed: %s", TTF_GetError());
+      logWarning("backend.ttf", "headless: TTF_Init failed: %s", TTF_GetError());
     spareText.reserve(kSpareText);
   }
 
@@ -214,10 +214,11 @@ struct HeadlessBackend::Impl {
                   ? TTF_RenderUTF8_Blended_Wrapped(f, t.text.c_str(), white, 0)
                   : TTF_RenderUTF8_Blended(f, t.text.c_str(), white);
       }
-      if (!raw) log("cannot render text \"%s\": %s", t.text.c_str(), TTF_GetError());
+      if (!raw) logWarning("text.render", "cannot render text \"%s\": %s", t.text.c_str(), TTF_GetError());
     } else {
       raw = IMG_Load(t.path.c_str());
-      if (!raw) log("cannot decode picture %s: %s", t.path.c_str(), IMG_GetError());
+      if (!raw)
+        logWarning("asset.unreadable", "cannot decode picture %s: %s", t.path.c_str(), IMG_GetError());
     }
     if (raw) {
       t.surface = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -235,7 +236,7 @@ HeadlessBackend::~HeadlessBackend() { delete impl_; }
 
 bool HeadlessBackend::createWindow(const std::string& /*title*/, int widthPx, int heightPx) {
   if (widthPx <= 0 || heightPx <= 0) {
-    log("headless: odd window size %dx%d, using 960x640", widthPx, heightPx);
+    logWarning("backend.window_size", "headless: odd window size %dx%d, using 960x640", widthPx, heightPx);
     widthPx = 960;
     heightPx = 640;
   }
@@ -258,13 +259,13 @@ TextureRef HeadlessBackend::loadTexture(const std::string& path) {
     // Not a PNG header we know: let SDL_image decide, now.
     SDL_Surface* raw = IMG_Load(path.c_str());
     if (!raw) {
-      log("cannot load picture %s: %s", path.c_str(), IMG_GetError());
+      logWarning("asset.unreadable", "cannot load picture %s: %s", path.c_str(), IMG_GetError());
       return {};
     }
     t.surface = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
     if (!t.surface) {
-      log("cannot convert picture %s: %s", path.c_str(), SDL_GetError());
+      logWarning("asset.unreadable", "cannot convert picture %s: %s", path.c_str(), SDL_GetError());
       return {};
     }
     t.w = t.surface->w;
@@ -361,12 +362,12 @@ SDL_Surface* HeadlessBackend::Impl::rasterise(int W, int H) {
   if (!target) {
     target = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!target) {
-      log("headless: cannot make a %dx%d surface: %s", W, H, SDL_GetError());
+      logError("backend.render", "headless: cannot make a %dx%d surface: %s", W, H, SDL_GetError());
       return nullptr;
     }
     sw = SDL_CreateSoftwareRenderer(target);
     if (!sw) {
-      log("headless: no software renderer: %s", SDL_GetError());
+      logError("backend.render", "headless: no software renderer: %s", SDL_GetError());
       dropTarget();
       return nullptr;
     }
@@ -448,7 +449,7 @@ bool HeadlessBackend::savePNG(const std::string& path) const {
   SDL_Surface* target = impl_->rasterise(W, H);
   if (!target) return false;
   const bool ok = IMG_SavePNG(target, path.c_str()) == 0;
-  if (!ok) log("savePNG: cannot write %s: %s", path.c_str(), IMG_GetError());
+  if (!ok) logWarning("png.write", "savePNG: cannot write %s: %s", path.c_str(), IMG_GetError());
   return ok;
 }
 
@@ -477,7 +478,7 @@ namespace engine {
 
 bool HeadlessBackend::writePNG(const std::string& path, int w, int h, const std::vector<Color4B>& pixels) {
   if (w <= 0 || h <= 0 || pixels.size() != size_t(w) * size_t(h)) {
-    log("writePNG: %dx%d does not match %zu pixels", w, h, pixels.size());
+    logWarning("png.write", "writePNG: %dx%d does not match %zu pixels", w, h, pixels.size());
     return false;
   }
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -495,7 +496,7 @@ bool HeadlessBackend::writePNG(const std::string& path, int w, int h, const std:
   }
   SDL_UnlockSurface(s);
   const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok) log("writePNG: cannot write %s: %s", path.c_str(), IMG_GetError());
+  if (!ok) logWarning("png.write", "writePNG: cannot write %s: %s", path.c_str(), IMG_GetError());
   SDL_FreeSurface(s);
   return ok;
 }
@@ -503,7 +504,7 @@ bool HeadlessBackend::writePNG(const std::string& path, int w, int h, const std:
 bool HeadlessBackend::readPNG(const std::string& path, int& w, int& h, std::vector<Color4B>& pixels) {
   SDL_Surface* raw = IMG_Load(path.c_str());
   if (!raw) {
-    log("readPNG: cannot read %s: %s", path.c_str(), IMG_GetError());
+    logWarning("png.read", "readPNG: cannot read %s: %s", path.c_str(), IMG_GetError());
     return false;
   }
   SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);

@@ -39,13 +39,13 @@ bool outputRunning() {
 
 SdlAudio::SdlAudio() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    log("audio off: %s", SDL_GetError());
+    logWarning("audio.off", "audio off: %s", SDL_GetError());
     return;
   }
   sdlAudio_ = true;
   Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    log("audio off: %s", Mix_GetError());
+    logWarning("audio.off", "audio off: %s", Mix_GetError());
     return;
   }
   open_ = true;
@@ -79,12 +79,12 @@ Mix_Chunk* SdlAudio::chunk(const std::string& path) {
   auto it = chunks_.find(path);
   if (it != chunks_.end()) return it->second;
   Mix_Chunk* c = nullptr;
-  if (open_) {
+  if (!fileExists(path)) {
+    // Silent or not, a missing file is worth a line.
+    logWarning("asset.missing", "cannot load sound %s (no such file)", path.c_str());
+  } else if (open_) {
     c = Mix_LoadWAV(path.c_str());
-    if (!c) log("cannot load sound %s (%s)", path.c_str(), Mix_GetError());
-  } else if (!fileExists(path)) {
-    // Silent, but a missing file is still worth a line.
-    log("cannot load sound %s (no such file)", path.c_str());
+    if (!c) logWarning("asset.unreadable", "cannot load sound %s (%s)", path.c_str(), Mix_GetError());
   }
   chunks_[path] = c;
   return c;
@@ -130,17 +130,18 @@ void SdlAudio::playMusic(const std::string& path, bool loop) {
   }
   musicWanted_ = false;
   musicPaused_ = false;
+  if (!music_ && !fileExists(path)) {
+    logWarning("asset.missing", "cannot load music %s (no such file)", path.c_str());
+    musicPath_.clear();
+    return;
+  }
   if (open_ && !music_) {
     music_ = Mix_LoadMUS(path.c_str());
     if (!music_) {
-      log("cannot load music %s (%s)", path.c_str(), Mix_GetError());
+      logWarning("asset.unreadable", "cannot load music %s (%s)", path.c_str(), Mix_GetError());
       musicPath_.clear();
       return;
     }
-  } else if (!open_ && !fileExists(path)) {
-    log("cannot load music %s (no such file)", path.c_str());
-    musicPath_.clear();
-    return;
   }
   musicPath_ = path;
   musicLoop_ = loop;
@@ -148,7 +149,7 @@ void SdlAudio::playMusic(const std::string& path, bool loop) {
   if (open_) {
     Mix_VolumeMusic(mixVolume(musicVolume_));
     if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
-      log("cannot play music %s (%s)", path.c_str(), Mix_GetError());
+      logWarning("audio.music", "cannot play music %s (%s)", path.c_str(), Mix_GetError());
       musicWanted_ = false;
     }
   }

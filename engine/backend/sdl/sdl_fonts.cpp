@@ -11,7 +11,7 @@ SdlFonts::SdlFonts() {
   if (ready_)
     fonts_ = std::make_unique<FontFaces>();
   else
-    log("SDL_ttf: cannot start (%s); text will not be drawn", TTF_GetError());
+    logWarning("backend.ttf", "SDL_ttf: cannot start (%s); text will not be drawn", TTF_GetError());
 }
 
 SdlFonts::~SdlFonts() {
@@ -49,14 +49,14 @@ SDL_Surface* SdlFonts::render(TTF_Font* font, const std::string& text) const {
                        ? TTF_RenderUTF8_Blended(font, text.c_str(), white)
                        : TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0);
   if (!s) {
-    log("cannot render text \"%s\" (%s)", text.c_str(), TTF_GetError());
+    logWarning("text.render", "cannot render text \"%s\" (%s)", text.c_str(), TTF_GetError());
     return nullptr;
   }
   // SDL_ttf's blended text is ARGB8888 already: no copy then.
   if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(s);
-  if (!argb) log("cannot convert text \"%s\" (%s)", text.c_str(), SDL_GetError());
+  if (!argb) logWarning("text.render", "cannot convert text \"%s\" (%s)", text.c_str(), SDL_GetError());
   return argb;
 }
 

@@ -68,7 +68,8 @@ SDL_BlendMode SdlFrameRenderer::blendMode(const BlendFunc& f) {
       if (!warnedBlend_) {
         SDL_RendererInfo info;
         const char* name = SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "this";
-        log("the %s renderer has no custom blend modes; using the nearest built-in ones", name);
+        logDebug("backend.blend",
+                 "the %s renderer has no custom blend modes; using the nearest built-in ones", name);
         warnedBlend_ = true;
       }
       mode = nearest;

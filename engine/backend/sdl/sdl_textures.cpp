@@ -66,12 +66,12 @@ void SdlTextures::attach(SDL_Renderer* renderer) {
 SDL_Surface* SdlTextures::loadSurface(const std::string& path) const {
   SDL_Surface* raw = IMG_Load(path.c_str());
   if (!raw) {
-    log("cannot load picture %s (%s)", path.c_str(), IMG_GetError());
+    logWarning("asset.unreadable", "cannot load picture %s (%s)", path.c_str(), IMG_GetError());
     return nullptr;
   }
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(raw);
-  if (!argb) log("cannot convert picture %s (%s)", path.c_str(), SDL_GetError());
+  if (!argb) logWarning("asset.unreadable", "cannot convert picture %s (%s)", path.c_str(), SDL_GetError());
   return argb;
 }
 
@@ -87,7 +87,7 @@ bool SdlTextures::wantsOwnTexture(int w, int h) const {
 
 SDL_Texture* SdlTextures::makeOwnTexture(SDL_Surface* argb) {
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, argb);
-  if (!t) log("cannot make a %dx%d texture (%s)", argb->w, argb->h, SDL_GetError());
+  if (!t) logError("backend.texture", "cannot make a %dx%d texture (%s)", argb->w, argb->h, SDL_GetError());
   return t;
 }
 
@@ -95,7 +95,7 @@ SDL_Texture* SdlTextures::makePageTexture() {
   SDL_Texture* t =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pageSize_, pageSize_);
   if (!t) {
-    log("cannot make a %dx%d atlas page (%s)", pageSize_, pageSize_, SDL_GetError());
+    logError("backend.texture", "cannot make a %dx%d atlas page (%s)", pageSize_, pageSize_, SDL_GetError());
     return nullptr;
   }
   // A new texture holds whatever the driver had; start from transparent.
@@ -138,7 +138,7 @@ bool SdlTextures::uploadToPage(Page& page, const SDL_Rect& slot, const Pixels& f
 
 bool SdlTextures::updatePage(Page& page, const SDL_Rect& slot) {
   if (SDL_UpdateTexture(page.texture, &slot, padded_.data(), slot.w * 4) != 0) {
-    log("cannot update an atlas page (%s)", SDL_GetError());
+    logError("backend.texture", "cannot update an atlas page (%s)", SDL_GetError());
     return false;
   }
   return true;
@@ -184,7 +184,7 @@ bool SdlTextures::upload(Entry& e, SDL_Surface* argb) {
 
 TextureRef SdlTextures::loadFile(const std::string& path) {
   if (!renderer_) {
-    log("cannot load picture %s: no window yet", path.c_str());
+    logWarning("backend.texture", "cannot load picture %s: no window yet", path.c_str());
     return {};
   }
   if (auto known = pictureIds_.find(path); known != pictureIds_.end()) {

@@ -57,7 +57,9 @@ LanguageType languageFromCode(const char* code) {
 LanguageType preferredLanguage(const std::string& forced) {
   if (forced == "zh") return LanguageType::CHINESE;
   if (forced == "en") return LanguageType::ENGLISH;
-  if (!forced.empty()) log("language %s is neither zh nor en; using the system's language", forced.c_str());
+  if (!forced.empty())
+    logWarning("settings.lang", "language %s is neither zh nor en; using the system's language",
+               forced.c_str());
   LanguageType lang = LanguageType::ENGLISH;  // when the system says nothing
   if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
     if (locales[0].language) lang = languageFromCode(locales[0].language);
@@ -92,7 +94,9 @@ SdlWindowBackend::SdlWindowBackend(const std::string& writableDir, const Setting
   if (!writableDir_.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(writableDir_, ec);
-    if (ec) log("cannot create the writable directory %s (%s)", writableDir_.c_str(), ec.message().c_str());
+    if (ec)
+      logError("backend.writable_dir", "cannot create the writable directory %s (%s)", writableDir_.c_str(),
+               ec.message().c_str());
   }
 
   // Touches are touches: no mouse events made up from fingers, and no
@@ -105,7 +109,7 @@ SdlWindowBackend::SdlWindowBackend(const std::string& writableDir, const Setting
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
 
   sdlReady_ = SDL_InitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
-  if (!sdlReady_) log("SDL: cannot start (%s)", SDL_GetError());
+  if (!sdlReady_) logError("backend.sdl", "SDL: cannot start (%s)", SDL_GetError());
   start_ = SDL_GetPerformanceCounter();
   frequency_ = double(SDL_GetPerformanceFrequency());
 
@@ -132,7 +136,8 @@ SdlWindowBackend::~SdlWindowBackend() {
 
 bool SdlWindowBackend::createWindow(const std::string& title, int widthPx, int heightPx) {
   if (widthPx <= 0 || heightPx <= 0) {
-    log("window size %dx%d makes no sense; using %dx%d", widthPx, heightPx, kDefaultWidth, kDefaultHeight);
+    logWarning("backend.window_size", "window size %dx%d makes no sense; using %dx%d", widthPx, heightPx,
+               kDefaultWidth, kDefaultHeight);
     widthPx = kDefaultWidth;
     heightPx = kDefaultHeight;
   }
@@ -144,7 +149,7 @@ bool SdlWindowBackend::createWindow(const std::string& title, int widthPx, int h
   }
   if (!videoReady_) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      log("SDL: no display (%s)", SDL_GetError());
+      logError("backend.display", "SDL: no display (%s)", SDL_GetError());
       return false;
     }
     videoReady_ = true;
@@ -152,7 +157,7 @@ bool SdlWindowBackend::createWindow(const std::string& title, int widthPx, int h
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, widthPx, heightPx,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) {
-    log("SDL: cannot open a %dx%d window (%s)", widthPx, heightPx, SDL_GetError());
+    logError("backend.window", "SDL: cannot open a %dx%d window (%s)", widthPx, heightPx, SDL_GetError());
     return false;
   }
   // Dragging the window down to a sliver would leave the view nothing to
@@ -162,17 +167,17 @@ bool SdlWindowBackend::createWindow(const std::string& title, int widthPx, int h
   // SDL_RENDER_DRIVER, when set, picks the driver inside SDL_CreateRenderer.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer_) {
-    log("SDL: no accelerated renderer (%s); drawing in software", SDL_GetError());
+    logInfo("backend.renderer", "SDL: no accelerated renderer (%s); drawing in software", SDL_GetError());
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!renderer_) {
-    log("SDL: cannot draw into the window (%s)", SDL_GetError());
+    logError("backend.renderer", "SDL: cannot draw into the window (%s)", SDL_GetError());
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     return false;
   }
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) log("SDL renderer: %s", info.name);
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) logDebug("backend.renderer", "SDL renderer: %s", info.name);
   textures_->attach(renderer_);
   drawer_ = std::make_unique<SdlFrameRenderer>(renderer_, *textures_);
   // Shown only now: a GL renderer recreates the window it is given, and on
@@ -191,7 +196,7 @@ void SdlWindowBackend::setWindowIcon(const std::string& path) {
   if (!window_) return;
   SDL_Surface* icon = IMG_Load(path.c_str());
   if (!icon) {
-    log("cannot load window icon %s (%s)", path.c_str(), IMG_GetError());
+    logWarning("asset.unreadable", "cannot load window icon %s (%s)", path.c_str(), IMG_GetError());
     return;
   }
   SDL_SetWindowIcon(window_, icon);
@@ -380,7 +385,7 @@ void SdlWindowBackend::translate(const SDL_Event& e, std::vector<InputEvent>& ou
     }
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      log("SDL: the renderer lost its textures; reloading them");
+      logDebug("backend.textures_reset", "SDL: the renderer lost its textures; reloading them");
       textures_->reload();
       break;
     default:
@@ -423,7 +428,7 @@ SDL_Surface* SdlWindowBackend::readFrame() const {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
-    log("cannot read the frame back (%s)", SDL_GetError());
+    logWarning("screenshot.failed", "cannot read the frame back (%s)", SDL_GetError());
     SDL_FreeSurface(s);
     return nullptr;
   }
@@ -435,9 +440,9 @@ bool SdlWindowBackend::saveFrame(const std::string& path) const {
   if (!s) return false;
   const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
   if (ok)
-    log("screenshot of frame %lu saved to %s", frames_, path.c_str());
+    logInfo("screenshot.saved", "screenshot of frame %lu saved to %s", frames_, path.c_str());
   else
-    log("cannot save screenshot %s (%s)", path.c_str(), IMG_GetError());
+    logWarning("screenshot.failed", "cannot save screenshot %s (%s)", path.c_str(), IMG_GetError());
   SDL_FreeSurface(s);
   return ok;
 }

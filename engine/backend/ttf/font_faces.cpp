@@ -23,7 +23,7 @@ FontFaces::File& FontFaces::file(const std::string& path, int px) {
   if (f.face.font)
     f.face.px = px;
   else
-    log("cannot open font %s (%s)", path.c_str(), TTF_GetError());
+    logWarning("asset.unreadable", "cannot open font %s (%s)", path.c_str(), TTF_GetError());
   return f;
 }
 

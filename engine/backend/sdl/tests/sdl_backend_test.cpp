@@ -84,7 +84,7 @@ class SdlBackendTest : public ::testing::Test {
     char tmpl[] = "/tmp/flak-sdl-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+    engine::setLogSink([this](const engine::LogLine& line) { logLines.push_back(line); });
     backend_ = std::make_unique<engine::SdlWindowBackend>(dir_ + "/data/");
     ASSERT_TRUE(backend_->createWindow("sdl backend test", kW, kH));
     backend_->pollEvents(startup);  // whatever the driver says at start
@@ -149,9 +149,10 @@ class SdlBackendTest : public ::testing::Test {
     Uint32 v = static_cast<const Uint32*>(frame_->pixels)[y * (frame_->pitch / 4) + x];
     return Color4B(Uint8(v >> 16), Uint8(v >> 8), Uint8(v), Uint8(v >> 24));
   }
-  int logsContaining(const std::string& s) const {
+  // Captured lines with this tag (engine/log.h) whose text holds s.
+  int logsTagged(const std::string& tag, const std::string& s = "") const {
     int n = 0;
-    for (auto& l : logLines) n += l.find(s) != std::string::npos;
+    for (auto& l : logLines) n += l.tag == tag && l.text.find(s) != std::string::npos;
     return n;
   }
   std::vector<InputEvent> poll() {
@@ -160,7 +161,7 @@ class SdlBackendTest : public ::testing::Test {
     return out;
   }
 
-  std::vector<std::string> logLines;
+  std::vector<engine::LogLine> logLines;
   std::vector<InputEvent> startup;
   std::string dir_;
   std::unique_ptr<engine::SdlWindowBackend> backend_;
@@ -198,7 +199,7 @@ TEST_F(SdlBackendTest, WindowFrameAndWritableDirectory) {
   engine::SdlWindowBackend other(dir_ + "/other");
   ASSERT_TRUE(other.createWindow("odd", 0, -5));
   EXPECT_EQ(other.frameSizePx(), Size(960, 640));
-  EXPECT_EQ(logsContaining("makes no sense"), 1);
+  EXPECT_EQ(logsTagged("backend.window_size"), 1);
 }
 
 TEST_F(SdlBackendTest, LanguageFromFlakLang) {
@@ -212,7 +213,7 @@ TEST_F(SdlBackendTest, LanguageFromFlakLang) {
   }
   ScopedEnv lang("FLAK_LANG", "klingon");
   engine::createSdlBackend(dir_ + "/lang");
-  EXPECT_EQ(logsContaining("FLAK_LANG=klingon"), 1);
+  EXPECT_EQ(logsTagged("settings.env", "FLAK_LANG=klingon"), 1);
 }
 
 // --- drawing --------------------------------------------------------------------
@@ -447,7 +448,7 @@ TEST_F(SdlBackendTest, BadPicturesGiveEmptyTexturesAndOneLine) {
     logLines.clear();
     engine::TextureRef t = be().loadTexture(p);
     EXPECT_FALSE(t) << p;
-    EXPECT_EQ(logsContaining(p), 1) << p;
+    EXPECT_EQ(logsTagged("asset.unreadable", p), 1) << p;
   }
   // Drawing an unknown texture id draws nothing and does not crash.
   DrawList list;
@@ -464,7 +465,7 @@ TEST_F(SdlBackendTest, TexturesComeBackAfterADeviceReset) {
   e.type = SDL_RENDER_DEVICE_RESET;
   SDL_PushEvent(&e);
   EXPECT_TRUE(poll().empty());
-  EXPECT_EQ(logsContaining("reloading"), 1);
+  EXPECT_EQ(logsTagged("backend.textures_reset"), 1);
   DrawList list;
   list.commands.push_back(quad(small.id, 0, 0, 32, 24));
   draw(list);
@@ -737,7 +738,7 @@ TEST_F(SdlBackendTest, MissingFontLogsOnceAndGivesNothing) {
     EXPECT_EQ(be().measureText("abc", font, 12), Size());
     EXPECT_FALSE(be().makeTextTexture("abc", font, 12, 1));
   }
-  EXPECT_EQ(logsContaining(font), 1);
+  EXPECT_EQ(logsTagged("asset.unreadable", font), 1);
 }
 
 // --- input ---------------------------------------------------------------------
@@ -917,7 +918,7 @@ TEST_F(SdlBackendTest, EffectsAndMusicOnTheDummyDevice) {
   const std::string missing = dir_ + "/missing.wav";
   EXPECT_EQ(be().playEffect(missing, false, 1, 0, 1), 0);
   EXPECT_EQ(be().playEffect(missing, false, 1, 0, 1), 0);
-  EXPECT_EQ(logsContaining(missing), 1);
+  EXPECT_EQ(logsTagged("asset.missing", missing), 1);
 
   be().playMusic(wav, true);
   EXPECT_TRUE(be().isMusicPlaying());
@@ -929,7 +930,7 @@ TEST_F(SdlBackendTest, EffectsAndMusicOnTheDummyDevice) {
   EXPECT_FALSE(be().isMusicPlaying());
   be().playMusic(dir_ + "/nomusic.mp3", true);
   EXPECT_FALSE(be().isMusicPlaying());
-  EXPECT_EQ(logsContaining("nomusic.mp3"), 1);
+  EXPECT_EQ(logsTagged("asset.missing", "nomusic.mp3"), 1);
 }
 
 TEST_F(SdlBackendTest, NoSoundDeviceIsSilentButKeepsTheMusicState) {
@@ -938,7 +939,7 @@ TEST_F(SdlBackendTest, NoSoundDeviceIsSilentButKeepsTheMusicState) {
   logLines.clear();
   engine::SdlWindowBackend b(dir_ + "/silent");
   EXPECT_FALSE(b.audio().isOpen());
-  EXPECT_EQ(logsContaining("audio off"), 1);
+  EXPECT_EQ(logsTagged("audio.off"), 1);
   EXPECT_EQ(logLines.size(), 1u);
 
   const std::string wav = writeWav(dir_ + "/boom.wav");

@@ -25,10 +25,8 @@ public final class ADManager {
         return "demo".equals(mode) || "off".equals(mode) ? mode : "rewards";
     }
 
+    /** The answer; the native side logs the call, with the mode given at start. */
     public static int geneAD(int code) {
-        String mode = mode();
-        int answer = answerFor(mode, code);
-        HostLog.line("geneAD(" + code + ") -> " + answer + " (ads " + mode + ")");
-        return answer;
+        return answerFor(mode(), code);
     }
 }

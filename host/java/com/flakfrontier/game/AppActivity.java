@@ -7,12 +7,13 @@ import java.util.Locale;
 
 /**
  * The desktop host's answers to the game's calls. Links go to the desktop's
- * opener; sharing and the host queries are only logged and answered.
+ * opener; sharing and the host queries are only answered. The native side
+ * logs every call; this side adds a line only for what it alone sees go
+ * wrong (a refused link, an opener that would not start).
  */
 public final class AppActivity {
     private AppActivity() {}
 
-    static final String GAME_NAME = "Flak";
 
     /**
      * The command that opens url, or null when the address is not one we are
@@ -65,35 +66,27 @@ public final class AppActivity {
             HostLog.line(refusalLine(url));
             return;
         }
-        if (command[0].equals("none")) {
-            // Headless and scripted runs have nobody to show a browser to.
-            HostLog.line("openURL " + url + " (no opener in this run)");
-            return;
-        }
+        // Headless and scripted runs have nobody to show a browser to.
+        if (command[0].equals("none")) return;
         try {
             ProcessBuilder builder = new ProcessBuilder(command);
             builder.redirectInput(ProcessBuilder.Redirect.from(new java.io.File("/dev/null")));
             builder.redirectOutput(ProcessBuilder.Redirect.DISCARD);
             builder.redirectError(ProcessBuilder.Redirect.DISCARD);
             builder.start();
-            HostLog.line("openURL " + url + " -> " + command[0]);
         } catch (IOException | SecurityException e) {
             HostLog.line("openURL could not start " + command[0] + ": " + e.getMessage());
         }
     }
 
-    public static void shareME() {
-        String address = System.getProperty("flak.share.url", "https://flakfrontier.example");
-        HostLog.line("share: " + GAME_NAME + " " + address);
-    }
+    /** Nothing to share to on the desktop: the call is answered, and logged natively. */
+    public static void shareME() {}
 
     /**
      * 51: may the splash screen go on (yes); 52: did the host take the back
      * key (no, the game shows its own exit notice); anything else: yes.
      */
     public static int hasGS(int code) {
-        int answer = code == HostCodes.QUERY_BACK_KEY_TAKEN ? 0 : 1;
-        HostLog.line("hasGS(" + code + ") -> " + answer);
-        return answer;
+        return code == HostCodes.QUERY_BACK_KEY_TAKEN ? 0 : 1;
     }
 }

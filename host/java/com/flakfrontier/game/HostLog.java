@@ -1,6 +1,6 @@
 package com.flakfrontier.game;
 
-/** One line per host call, on stderr beside the native log. */
+/** A warning of the Java host, on stderr beside the native log. */
 final class HostLog {
     private HostLog() {}
 
