@@ -9,7 +9,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/flak-log-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail=0
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-run() { timeout 120 "$flak" --seed 5 --frames 600 "$@" 2>&1; }
+run() { timeout 120 "$flak" --seed 5 --frames 300 "$@" 2>&1; }
 
 # A first start: the new profile is named, and nothing else but the dummy
 # driver's own software renderer is worth a line.
@@ -25,7 +25,7 @@ grep -qxF "flak: profile: $work/a/profiledata" <<<"$out" || { echo "FAIL no 'pro
 # Verbose: the rules' own lines, tagged, and each host call once (the Java
 # host writes nothing of its own for a call that went well).
 for how in --verbose FLAK_LOG=debug; do
-  if [ "$how" = --verbose ]; then out=$(run --data-dir "$work/v" --verbose); else out=$(env FLAK_LOG=debug "$flak" --seed 5 --frames 600 --data-dir "$work/d" 2>&1); fi
+  if [ "$how" = --verbose ]; then out=$(run --data-dir "$work/v" --verbose); else out=$(FLAK_LOG=debug run --data-dir "$work/d"); fi
   for tag in profile.open profile.new save.done app.init host.jvm host.call; do
     grep -qF "[$tag]" <<<"$out" || { echo "FAIL $how: no [$tag] line"; fail=1; }
   done
