@@ -28,6 +28,9 @@ std::string stderrAt(engine::LogLevel level) {
 }
 
 TEST(Log, EachLevelWritesItsOwnLinesAndAbove) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "gtest cannot capture stderr under node";
+#endif
   struct Case {
     engine::LogLevel level;
     const char* want;
