@@ -46,6 +46,8 @@ constexpr float kRowCannonGap = 8.0f;
 // Where the big buttons rest once slid in, as fractions of the window.
 constexpr float kMenuRestX = 0.8f;
 constexpr float kMenuRestY = 0.35f;
+// Where they wait, off the right edge, while the exit notice is up.
+constexpr float kMenuAwayX = 1.25f;
 // The smoke behind a rocket, as a fraction of the width.
 constexpr float kTrailOffset = 0.03f;
 
@@ -77,49 +79,56 @@ mainMenuLayer::~mainMenuLayer() {
 
 bool mainMenuLayer::init() {
   if (!Layer::init()) return false;
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  laidOutFor = engine::Director::getInstance()->getWinSize();
 
   GameManager::sharedGameManager()->playBgAudio(true);
   initBox2dWorld();
 
   engine::Sprite* background = engine::Sprite::create("background_menu.png");
-  background->setPosition(0.5f * win.width, 0.5f * win.height);
+  placements.add(background, [](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.5f * win.width, 0.5f * win.height);
+  });
   addChild(background, 1);
 
   engine::Sprite* ground = engine::Sprite::create("ground.png");
-  ground->setPosition(0.5f * win.width, 0.5f * ground->getContentSize().height);
+  placements.add(ground, [](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.5f * win.width, 0.5f * n.getContentSize().height);
+  });
   addChild(ground, 10);
 
   tipsSprite = engine::Sprite::create(localised("tips.png"));
-  tipsSprite->setPosition(0.29f * win.width, 0.48f * win.height);
+  // Where the hint rests, or off the left edge while the exit notice is up.
+  placements.add(tipsSprite, [this](engine::Node& n, const engine::Size& win) {
+    n.stopActionByTag(kSlideTag);
+    n.setPosition((menuShown ? 0.29f : -0.29f) * win.width, 0.48f * win.height);
+  });
   tipsSprite->setOpacity(128);
   addChild(tipsSprite, 2);
 
   addTitle2();
 
   // The version plate hangs under the last tile's right corner.
-  engine::Sprite* last = titleTiles[kTitleTiles - 1];
   versionPlate = engine::Sprite::create("version2.png");
-  versionPlate->setScale(last->getScale());
-  const engine::Size lastSize = last->getBoundingBox().size;
-  versionPlate->setPosition(
-      last->getPositionX() + 0.5f * lastSize.width,
-      last->getPositionY() - 0.5f * lastSize.height - 0.5f * versionPlate->getBoundingBox().size.height);
   versionPlate->setTag(tagTitleTile);
+  placeTitle(laidOutFor);
   addChild(versionPlate, 3);
   addSpriteInBox2d(versionPlate, kTitleTiles);
 
   displayMainMenu();
 
-  const float groundHeight = GameManager::groundHeight();
   cannonDown = engine::Sprite::create("cannondown.png");
   cannonDown->setTag(tagCannon);
-  const float baseHeight = cannonDown->getContentSize().height;
-  cannonDown->setPosition(0.5f * win.width, 0.5f * baseHeight + groundHeight);
+  placements.add(cannonDown, [](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.5f * win.width, 0.5f * n.getContentSize().height + GameManager::groundHeight());
+  });
   cannonUp = engine::Sprite::create("cannonup.png");
   cannonUp->setAnchorPoint(engine::Vec2(0.5f, 0.3f));
-  cannonUp->setPosition(cannonDown->getPositionX() - 1,
-                        0.5f * baseHeight + groundHeight + 0.0326f * win.height);
+  // The barrel keeps its angle: only its pivot moves with the base.
+  placements.add(cannonUp, [this](engine::Node& n, const engine::Size& win) {
+    const float baseHeight = cannonDown->getContentSize().height;
+    n.setPosition(cannonDown->getPositionX() - 1,
+                  0.5f * baseHeight + GameManager::groundHeight() + 0.0326f * win.height);
+  });
   // The base goes in second so that it covers the barrel's foot.
   addChild(cannonUp, 5);
   addChild(cannonDown, 5);
@@ -153,7 +162,6 @@ bool mainMenuLayer::init() {
 // --- the world -------------------------------------------------------------------
 
 void mainMenuLayer::initBox2dWorld() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   world = std::make_unique<physics::GameWorld>(b2Vec2(0.0f, -GameManager::getGravity()));
   world->SetAllowSleeping(true);
   world->SetContinuousPhysics(true);
@@ -162,7 +170,18 @@ void mainMenuLayer::initBox2dWorld() {
   groundDef.type = b2_staticBody;
   groundDef.position.Set(0.0f, GameManager::groundHeight() / PTM_RATIO);
   groundBody = world->CreateBody(&groundDef);
+  buildWalls(engine::Director::getInstance()->getWinSize());
 
+  contactListener = std::make_unique<ContactListener>();
+  world->SetContactListener(contactListener.get());
+}
+
+void mainMenuLayer::buildWalls(const engine::Size& win) {
+  for (b2Fixture* f = groundBody->GetFixtureList(); f;) {
+    b2Fixture* next = f->GetNext();
+    groundBody->DestroyFixture(f);
+    f = next;
+  }
   // Floor and two walls; no ceiling, so nothing is boxed in from above.
   const float w = win.width / PTM_RATIO;
   const float h = 10.0f * win.height / PTM_RATIO;
@@ -175,13 +194,18 @@ void mainMenuLayer::initBox2dWorld() {
     fd.density = 0.0f;
     groundBody->CreateFixture(&fd);
   }
-
-  contactListener = std::make_unique<ContactListener>();
-  world->SetContactListener(contactListener.get());
 }
 
 void mainMenuLayer::addTitle2() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  for (int i = 0; i < kTitleTiles; ++i) {
+    engine::Sprite* tile = engine::Sprite::create(kTitlePictures[i]);
+    tile->setTag(tagTitleTile);
+    addChild(tile, 3);
+    titleTiles[i] = tile;
+  }
+}
+
+float mainMenuLayer::placeTitle(const engine::Size& win, engine::Vec2* at) {
   // A narrow window shrinks the whole row (tiles, gaps and the version
   // plate under its right end) until it fits with a margin each side.
   const float k = GameManager::isNarrowWindow()
@@ -189,23 +213,94 @@ void mainMenuLayer::addTitle2() {
                       : 1.0f;
   const float inWord = 0.01f * win.height * k;
   const float betweenWords = 0.049f * win.width * k;
+  engine::Vec2 rest[kTitleTiles + 1];
+  engine::Vec2 prev;
+  float prevHalf = 0;
   for (int i = 0; i < kTitleTiles; ++i) {
-    engine::Sprite* tile = engine::Sprite::create(kTitlePictures[i]);
-    tile->setScale(k);
-    const float half = 0.5f * k * tile->getContentSize().width;
+    const engine::Size size = titleTiles[i]->getContentSize();
+    const float half = 0.5f * k * size.width;
     if (i == 0) {
-      tile->setPosition((win.width - k * kTitleRowWidth) * 0.5f + half,
-                        win.height - 0.15f * win.height - 0.5f * k * tile->getContentSize().height);
+      rest[i] = engine::Vec2((win.width - k * kTitleRowWidth) * 0.5f + half,
+                             win.height - 0.15f * win.height - 0.5f * k * size.height);
     } else {
-      engine::Sprite* prev = titleTiles[i - 1];
       const float gap = i == 2 ? betweenWords : inWord;  // the second word starts at tile 3
-      tile->setPosition(prev->getPositionX() + 0.5f * k * prev->getContentSize().width + gap + half,
-                        titleTiles[0]->getPositionY());
+      rest[i] = engine::Vec2(prev.x + prevHalf + gap + half, rest[0].y);
     }
-    tile->setTag(tagTitleTile);
-    addChild(tile, 3);
-    titleTiles[i] = tile;
+    prev = rest[i];
+    prevHalf = half;
   }
+  if (versionPlate) {
+    const engine::Size lastSize = titleTiles[kTitleTiles - 1]->getContentSize();
+    const engine::Size last(k * lastSize.width, k * lastSize.height);
+    const float plateHeight = k * versionPlate->getContentSize().height;
+    rest[kTitleTiles] = engine::Vec2(rest[kTitleTiles - 1].x + 0.5f * last.width,
+                                     rest[kTitleTiles - 1].y - 0.5f * last.height - 0.5f * plateHeight);
+  }
+  if (at) {
+    std::copy(std::begin(rest), std::end(rest), at);
+  } else {
+    for (int i = 0; i <= kTitleTiles; ++i) {
+      engine::Sprite* s = i < kTitleTiles ? titleTiles[i] : versionPlate;
+      if (!s) continue;
+      s->setScale(k);
+      s->setPosition(rest[i]);
+    }
+  }
+  return k;
+}
+
+void mainMenuLayer::rehangTitle(const engine::Size& win) {
+  if (!world) return;
+  const float oldK = titleTiles[0] ? titleTiles[0]->getScale() : 1.0f;
+  engine::Vec2 rest[kTitleTiles + 1];
+  const float k = placeTitle(win, rest);
+  const float grow = oldK > 0 ? k / oldK : 1.0f;
+  for (int i = 0; i <= kTitleTiles; ++i) {
+    engine::Sprite* sprite = i < kTitleTiles ? titleTiles[i] : versionPlate;
+    b2Body* body = nullptr;
+    for (b2Body* b = world->GetBodyList(); b && !body; b = b->GetNext())
+      if (physics::spriteOf(b) == sprite) body = b;
+    if (!sprite || !body) continue;
+    // A hanging piece keeps its swing about its pin, which goes where the
+    // new row puts it; a piece knocked down stays down, as far along the
+    // floor as it was.
+    const bool pinned = body->GetJointList() != nullptr;
+    const float angle = body->GetAngle();
+    const b2Vec2 velocity = body->GetLinearVelocity();
+    const float spin = body->GetAngularVelocity();
+    const engine::Size size(k * sprite->getContentSize().width, k * sprite->getContentSize().height);
+    const b2Vec2 pin(rest[i].x / PTM_RATIO, (rest[i].y + 0.5f * size.height) / PTM_RATIO);
+    b2Vec2 at = body->GetPosition();
+    if (pinned) {
+      const b2Vec2 from = at - body->GetJointList()->joint->GetAnchorA();
+      at = pin + grow * from;
+    } else if (laidOutFor.width > 0) {
+      at.x *= win.width / laidOutFor.width;
+    }
+    world->DestroyBody(body);  // and its pin
+    sprite->setScale(k);
+    sprite->setPosition(at.x * PTM_RATIO, at.y * PTM_RATIO);
+    b2Body* fresh = physics::createBody(*world, BodyKind::TitleTile, sprite, sprite->getPosition(),
+                                        physics::boxShape(size));
+    if (!fresh) continue;
+    fresh->SetTransform(at, angle);
+    fresh->SetLinearVelocity(velocity);
+    fresh->SetAngularVelocity(spin);
+    if (pinned) {
+      b2RevoluteJointDef def;
+      def.Initialize(groundBody, fresh, pin);
+      def.collideConnected = false;
+      world->CreateJoint(&def);
+    }
+  }
+}
+
+void mainMenuLayer::onFrameResize(const engine::Size& win) {
+  Layer::onFrameResize(win);
+  if (world) buildWalls(win);
+  rehangTitle(win);
+  placements.apply(win);
+  laidOutFor = win;
 }
 
 void mainMenuLayer::addSpriteInBox2d(engine::Sprite* sprite, int /*index*/) {
@@ -249,7 +344,9 @@ void mainMenuLayer::addProjectileInBox2d(engine::Sprite* sprite) {
 void mainMenuLayer::displayMainMenu() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   engine::Sprite* bar = engine::Sprite::create("menu_bar.png");
-  bar->setPosition(0.8f * win.width, 0.3f * win.height);
+  placements.add(bar, [](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.8f * win.width, 0.3f * win.height);
+  });
   bar->setRotation(5);
   addChild(bar, 6);
 
@@ -274,6 +371,13 @@ void mainMenuLayer::displayMainMenu() {
   items.insert(items.end(), {fresh, challenge, more});
   mainMenu = engine::Menu::createWithArray(items);
   mainMenu->alignItemsVerticallyWithPadding(more ? 0.5f * more->getContentSize().height : 0.0f);
+  // Where the buttons rest (or wait off screen while the exit notice is
+  // up); a resize puts them there at once, ending any slide.
+  placements.add(mainMenu, [this](engine::Node& n, const engine::Size& win) {
+    n.stopActionByTag(kSlideTag);
+    n.setPosition((menuShown ? kMenuRestX : kMenuAwayX) * win.width, kMenuRestY * win.height);
+  });
+  // A fresh menu slides in from the right.
   mainMenu->setPosition(2.0f * win.width, 0.52f * win.height);
   engine::Action* slide = engine::EaseIn::create(
       engine::MoveTo::create(0.5f, engine::Vec2(kMenuRestX * win.width, kMenuRestY * win.height)), 1.0f);
@@ -301,19 +405,22 @@ void mainMenuLayer::showFTMenu() {
   ZoomButton* shop = small("shopMenuNormal.png", "shop", &mainMenuLayer::actionShop);
   engine::Menu* row = engine::Menu::create({facebook, twitter, about, shop});
   const engine::Size first = facebook ? facebook->getContentSize() : engine::Size();
-  row->alignItemsHorizontallyWithPadding(0.5f * first.width);
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
-  row->setPosition(4.5f * first.width + 0.01f * win.width, cannonDown->getPositionY() - 0.1f * first.height);
-  // A narrow window brings the cannon closer: the row keeps its left end
-  // and closes up so it ends short of the cannon.
-  const float rowWidth = 4 * first.width + 3 * 0.5f * first.width;
-  const float left = row->getPositionX() - 0.5f * rowWidth;
-  const float limit = cannonDown->getPositionX() - 0.5f * cannonDown->getContentSize().width - kRowCannonGap;
-  if (GameManager::isNarrowWindow() && left + rowWidth > limit) {
-    const float padding = std::max(0.0f, (limit - left - 4 * first.width) / 3);
-    row->alignItemsHorizontallyWithPadding(padding);
-    row->setPositionX(left + 0.5f * (4 * first.width + 3 * padding));
-  }
+  placements.add(row, [this, first](engine::Node& n, const engine::Size& win) {
+    auto& row = static_cast<engine::Menu&>(n);
+    row.alignItemsHorizontallyWithPadding(0.5f * first.width);
+    row.setPosition(4.5f * first.width + 0.01f * win.width, cannonDown->getPositionY() - 0.1f * first.height);
+    // A narrow window brings the cannon closer: the row keeps its left end
+    // and closes up so it ends short of the cannon.
+    const float rowWidth = 4 * first.width + 3 * 0.5f * first.width;
+    const float left = row.getPositionX() - 0.5f * rowWidth;
+    const float limit =
+        cannonDown->getPositionX() - 0.5f * cannonDown->getContentSize().width - kRowCannonGap;
+    if (GameManager::isNarrowWindow() && left + rowWidth > limit) {
+      const float padding = std::max(0.0f, (limit - left - 4 * first.width) / 3);
+      row.alignItemsHorizontallyWithPadding(padding);
+      row.setPositionX(left + 0.5f * (4 * first.width + 3 * padding));
+    }
+  });
   row->setName("ftMenu");
   addChild(row, 20);
   ftMenu = row;
@@ -332,10 +439,10 @@ void mainMenuLayer::showMusicButton() {
   if (engine::Audio::getInstance()->getBackgroundMusicVolume() == 0.0f && states.size() > 1)
     musicToggle->setSelectedIndex(1);
   engine::Menu* menu = engine::Menu::create({musicToggle});
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   const engine::Size onSize = on ? on->getContentSize() : engine::Size();
-  menu->setPosition(0.99f * win.width - 0.5f * onSize.width,
-                    cannonDown->getPositionY() - 0.1f * onSize.height);
+  placements.add(menu, [this, onSize](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.99f * win.width - 0.5f * onSize.width, cannonDown->getPositionY() - 0.1f * onSize.height);
+  });
   menu->setName("musicMenu");
   addChild(menu, 20);
   musicMenu = menu;
@@ -347,9 +454,10 @@ void mainMenuLayer::musicButtonTapped(engine::Node* sender) {
 }
 
 void mainMenuLayer::showExitNotice() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   exitNotice = engine::Sprite::create(localised("exitnotice.png"));
-  exitNotice->setPosition(0.5f * win.width, 0.65f * win.height);
+  placements.add(exitNotice, [](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.5f * win.width, 0.65f * win.height);
+  });
   addChild(exitNotice, 91);
 
   const int font = GameManager::getMenuFontSize();
@@ -359,14 +467,17 @@ void mainMenuLayer::showExitNotice() {
                                                   [this](engine::Node* sender) { actionNo(sender); });
   engine::Menu* menu = engine::Menu::create({exitYesButton, exitNoButton});
   menu->alignItemsHorizontallyWithPadding(64);
-  menu->setPosition(0.5f * win.width, 0.5f * win.height);
+  placements.add(menu, [](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.5f * win.width, 0.5f * win.height);
+  });
   menu->setName("exitMenu");
   addChild(menu, 91);
 }
 
 void mainMenuLayer::setMenuEnabled(bool enabled) {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
-  const engine::Vec2 menuAt(enabled ? kMenuRestX * win.width : 1.25f * win.width, kMenuRestY * win.height);
+  menuShown = enabled;
+  const engine::Vec2 menuAt((enabled ? kMenuRestX : kMenuAwayX) * win.width, kMenuRestY * win.height);
   const engine::Vec2 tipsAt(enabled ? 0.29f * win.width : -0.29f * win.width, 0.48f * win.height);
   auto slide = [](engine::Node* node, engine::Vec2 to) {
     if (!node) return;

@@ -16,6 +16,7 @@
 #include "engine/layer.h"
 #include "engine/menu.h"
 #include "engine/particle.h"
+#include "engine/placements.h"
 #include "engine/sprite.h"
 #include "physics/game_world.h"
 
@@ -50,6 +51,11 @@ class mainMenuLayer : public engine::Layer {
   void addSpriteInBox2d(engine::Sprite* sprite, int index);
   // The rocket's bullet body, flying along the barrel.
   void addProjectileInBox2d(engine::Sprite* sprite);
+
+  // The window changed size: walls, the hanging title (each piece keeps its
+  // swing or its place on the floor), buttons, cannon (keeping its angle)
+  // and the exit notice follow it.
+  void onFrameResize(const engine::Size& win) override;
 
   // --- running -------------------------------------------------------------
   void update(float dt) override;
@@ -106,6 +112,17 @@ class mainMenuLayer : public engine::Layer {
   void leaveFor(engine::Scene* next);
   void placeTrail(engine::Node* rocket, engine::Node* trail) const;
   void removeRocket(b2Body* body);
+  // The floor and walls of the world for a window.
+  void buildWalls(const engine::Size& win);
+  // The title row's scale for a window, and where its tiles and the version
+  // plate rest (at: kTitleTiles + 1 centres; null: the sprites are put
+  // there, scaled).
+  float placeTitle(const engine::Size& win, engine::Vec2* at = nullptr);
+  void rehangTitle(const engine::Size& win);
+
+  engine::Placements placements;
+  engine::Size laidOutFor;  // the window the title and walls were made for
+  bool menuShown = true;    // the big buttons rest on screen (no exit notice)
 
   engine::ListenerHandle<engine::EventListenerTouchOneByOne> touchListener;
   engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;

@@ -19,9 +19,9 @@ adTimeLayer* adTimeLayer::create() { return engine::make(new adTimeLayer()); }
 bool adTimeLayer::init() {
   if (!LayerColor::initWithColor(engine::Color4B(0, 0, 0, 255))) return false;
 
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   engine::Sprite* notice = engine::Sprite::create(GameManager::localeImage("adtime.png"));
-  notice->setPosition(win.width / 2, win.height / 2);
+  placements.add(
+      notice, [](engine::Node& n, const engine::Size& win) { n.setPosition(win.width / 2, win.height / 2); });
   addChild(notice);
 
   schedule([this](float dt) { showMe(dt); }, kDecisionDelay, kShowMeKey);
@@ -31,6 +31,11 @@ bool adTimeLayer::init() {
 }
 
 adTimeLayer::~adTimeLayer() = default;
+
+void adTimeLayer::onFrameResize(const engine::Size& win) {
+  LayerColor::onFrameResize(win);
+  placements.apply(win);
+}
 
 void adTimeLayer::showMe(float) {
   unschedule(kShowMeKey);

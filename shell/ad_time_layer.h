@@ -8,12 +8,14 @@
 // (AdCode::ShowInterstitial). If its parent leaves the screen first, its
 // timers go with it and nothing is asked.
 #include "engine/layer.h"
+#include "engine/placements.h"
 
 class adTimeLayer : public engine::LayerColor {
  public:
   static adTimeLayer* create();
   [[nodiscard]] bool init() override;
   ~adTimeLayer() override;
+  void onFrameResize(const engine::Size& win) override;  // the card stays centred
 
   // The visibility decision, run once at 0.1 s.
   void showMe(float dt);
@@ -23,4 +25,7 @@ class adTimeLayer : public engine::LayerColor {
 
  protected:
   adTimeLayer() = default;
+
+ private:
+  engine::Placements placements;
 };

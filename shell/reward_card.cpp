@@ -12,13 +12,18 @@ bool RewardCard::init() {
   if (!LayerColor::initWithColor(engine::Color4B(0, 0, 0, 255))) return false;
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   if (engine::Sprite* notice = engine::Sprite::create(GameManager::localeImage("adtime.png"))) {
-    notice->setPosition(win.width / 2, win.height / 2);
+    placements_.add(notice, [](engine::Node& n, const engine::Size& win) {
+      n.setPosition(win.width / 2, win.height / 2);
+    });
     addChild(notice);
   }
   // The bar fills from the left as a video's progress would.
   if (engine::LayerColor* bar =
           engine::LayerColor::create(engine::Color4B(255, 196, 0, 255), win.width, 6.0f)) {
-    bar->setPosition(0.0f, 0.3f * win.height);
+    placements_.add(bar, [](engine::Node& n, const engine::Size& win) {
+      n.setContentSize(engine::Size(win.width, n.getContentSize().height));
+      n.setPosition(0.0f, 0.3f * win.height);
+    });
     bar->setIgnoreAnchorPointForPosition(false);
     bar->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
     bar->setScaleX(0.0f);
@@ -36,3 +41,8 @@ bool RewardCard::init() {
 }
 
 RewardCard::~RewardCard() = default;
+
+void RewardCard::onFrameResize(const engine::Size& win) {
+  LayerColor::onFrameResize(win);
+  placements_.apply(win);
+}

@@ -6,6 +6,7 @@
 // Made by RewardStandIn, added to the running scene at kZOrder.
 #include "engine/event.h"
 #include "engine/layer.h"
+#include "engine/placements.h"
 
 class RewardCard : public engine::LayerColor {
  public:
@@ -15,10 +16,13 @@ class RewardCard : public engine::LayerColor {
   static RewardCard* create();
   [[nodiscard]] bool init() override;
   ~RewardCard() override;  // its handle unregisters the touch listener
+  // The notice stays centred and the bar spans the new width, still filling.
+  void onFrameResize(const engine::Size& win) override;
 
  protected:
   RewardCard() = default;
 
  private:
   engine::ListenerHandle<engine::EventListenerTouchOneByOne> touchListener_;
+  engine::Placements placements_;
 };

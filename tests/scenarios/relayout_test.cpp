@@ -2,8 +2,11 @@
 // fullscreen, a window dragged): the screen lays itself out again within
 // the frame and ends up where the same screen started at the new size
 // would be, keeping its state. Read from the node tree, part by part.
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,7 +14,10 @@
 
 #include "engine/director.h"
 #include "engine/layer.h"
+#include "engine/particle.h"
 #include "engine/view.h"
+#include "menus/main_menu_layer.h"
+#include "physics/physics.h"
 #include "shell/about_layer.h"
 #include "shell/splash_layer.h"
 #include "tests/support/game_fixture.h"
@@ -29,8 +35,11 @@ struct Px {
 struct ScreenCase {
   const char* name;
   std::function<engine::Scene*()> build;
-  std::function<void()> setUp;  // may be empty
-  flaktest::SkipNode skip;      // may be empty
+  std::function<void(ScriptedHost&)> setUp;  // may be empty
+  flaktest::SkipNode skip;                   // may be empty
+  // A part (by path) that must still show after the resize: the state the
+  // player left the screen in (an open overlay, a page). Empty: none.
+  const char* mustShow = "";
   float settleSeconds = 1.0f;
 };
 
@@ -49,9 +58,28 @@ const SizePair kPairs[] = {
     {{1024, 768}, {2560, 1080}},  // 4:3 to 21:9
 };
 
+void pressBack() {
+  engine::Director::getInstance()->injectKey(engine::KeyCode::BACK, true);
+  engine::Director::getInstance()->injectKey(engine::KeyCode::BACK, false);
+}
+
+// The title swings on its pins and rockets fly: the physics places them.
+bool movedByTheMenuWorld(const engine::Node* n) {
+  return n->getTag() == tagTitleTile || n->getTag() == tagCannonShell ||
+         dynamic_cast<const engine::ParticleSystem*>(n) != nullptr;
+}
+
 const ScreenCase kScreens[] = {
     {"splash", [] { return splashLayer::scene(); }, {}, {}},
     {"about", [] { return AboutLayer::scene(); }, {}, {}},
+    {"menu", [] { return mainMenuLayer::scene(); }, {}, movedByTheMenuWorld},
+    {"menu_exit_notice", [] { return mainMenuLayer::scene(); },
+     [](ScriptedHost& host) {
+       host.answerHasGS(52, 0);  // the host leaves the back key to the game
+       pressBack();              // asks for an interstitial only
+       pressBack();              // the exit question
+     },
+     movedByTheMenuWorld, "Menu:exitMenu"},
 };
 
 class RelayoutTest : public flaktest::HostedGameFixture,
@@ -72,7 +100,7 @@ class RelayoutTest : public flaktest::HostedGameFixture,
     engine::Director::getInstance()->replaceScene(scene);
     runFrames(2);
     ASSERT_EQ(engine::Director::getInstance()->getRunningScene(), scene);
-    if (screen.setUp) screen.setUp();
+    if (screen.setUp) screen.setUp(host);
     runSeconds(screen.settleSeconds);
   }
 
@@ -98,6 +126,12 @@ TEST_P(RelayoutTest, AResizedScreenMatchesTheScreenStartedAtTheNewSize) {
   const auto fresh = snapshot(screen);
   ASSERT_FALSE(fresh.empty());
   EXPECT_EQ(flaktest::layoutDifferences(resized, fresh), "");
+  if (*screen.mustShow) {
+    bool shown = false;
+    for (const flaktest::NodeBox& b : resized)
+      shown = shown || (b.shown && b.path.find(screen.mustShow) != std::string::npos);
+    EXPECT_TRUE(shown) << screen.mustShow << " is no longer up";
+  }
   // The check can fail: the sizes differ, so the old layout does not match.
   EXPECT_NE(flaktest::layoutDifferences(atOldSize, fresh), "");
 }
@@ -110,5 +144,92 @@ INSTANTIATE_TEST_SUITE_P(Screens, RelayoutTest,
                            return std::string(kScreens[std::get<0>(info.param)].name) + "_" +
                                   sizeName(p.from) + "_to_" + sizeName(p.to);
                          });
+
+// The title hangs from pins across the top: after a resize the pins are
+// where a menu started at the new size puts them, each piece keeps its
+// swing, a piece already knocked down stays down, the walls stand at the
+// new edges and the cannon keeps its aim.
+class MenuRelayoutTest : public flaktest::HostedGameFixture {
+ protected:
+  MenuRelayoutTest() : HostedGameFixture(5) {}
+
+  static std::vector<b2Vec2> pins(mainMenuLayer* menu) {
+    std::vector<b2Vec2> out;
+    for (b2Joint* j = menu->getWorld()->GetJointList(); j; j = j->GetNext()) out.push_back(j->GetAnchorA());
+    std::sort(out.begin(), out.end(), [](b2Vec2 a, b2Vec2 b) { return a.x < b.x; });
+    return out;
+  }
+  static float rightWall(mainMenuLayer* menu) {
+    float x = 0;
+    for (b2Fixture* f = menu->groundBody->GetFixtureList(); f; f = f->GetNext()) {
+      const auto* edge = static_cast<const b2EdgeShape*>(f->GetShape());
+      x = std::max({x, edge->m_vertex1.x, edge->m_vertex2.x});
+    }
+    return x * PTM_RATIO;
+  }
+};
+
+TEST_F(MenuRelayoutTest, TheTitleRehangsAtTheNewPinsAndTheCannonKeepsItsAim) {
+  for (const SizePair& pair : {SizePair{{1280, 720}, {2560, 1080}}, SizePair{{412, 915}, {915, 412}}}) {
+    SCOPED_TRACE(sizeName(pair.from) + " to " + sizeName(pair.to));
+    auto* director = engine::Director::getInstance();
+    backend().setFrameSize(pair.from.w, pair.from.h);
+    director->setOpenGLView(
+        engine::View::createWithFrameSize("flak", float(pair.from.w), float(pair.from.h)));
+    director->replaceScene(mainMenuLayer::scene());
+    runFrames(2);
+    auto* menu = flaktest::runningLayer<mainMenuLayer>();
+    ASSERT_NE(menu, nullptr);
+    runSeconds(0.5f);
+    // Aimed low to the left (its rocket misses the title).
+    const engine::Vec2 pivot = menu->cannonUp->getPosition();
+    menu->fireAt(pivot + engine::Vec2(-600, 40));
+    const float aim = menu->cannonUp->getRotation();
+    ASSERT_NE(aim, 0.0f);
+    // Tile 3 knocked off its pin, as a rocket's hit does.
+    b2Body* fallen = nullptr;
+    for (b2Body* b = menu->getWorld()->GetBodyList(); b; b = b->GetNext())
+      if (physics::spriteOf(b) == menu->titleTiles[3]) fallen = b;
+    ASSERT_NE(fallen, nullptr);
+    menu->getWorld()->DestroyJoint(fallen->GetJointList()->joint);
+    runSeconds(1.5f);
+    const size_t pinCount = pins(menu).size();
+    ASSERT_EQ(pinCount, size_t(mainMenuLayer::kTitleTiles));  // five tiles and the plate
+
+    flaktest::resizeWindow(backend(), pair.to.w, pair.to.h);
+    const float width = director->getWinSize().width;
+    const std::vector<b2Vec2> moved = pins(menu);
+    EXPECT_EQ(moved.size(), pinCount);
+    EXPECT_EQ(menu->cannonUp->getRotation(), aim);
+    EXPECT_NEAR(rightWall(menu), width, 0.01f);
+    EXPECT_NEAR(menu->cannonUp->getPositionX(), 0.5f * width - 1, 0.01f);
+    for (b2Body* b = menu->getWorld()->GetBodyList(); b; b = b->GetNext())
+      if (physics::spriteOf(b) == menu->titleTiles[3]) {
+        EXPECT_EQ(b->GetJointList(), nullptr) << "back on its pin";
+      }
+    runSeconds(0.5f);
+    for (b2Body* b = menu->getWorld()->GetBodyList(); b; b = b->GetNext()) {
+      const b2Vec2 p = b->GetPosition();
+      EXPECT_TRUE(p.x >= 0 && p.x * PTM_RATIO <= width)
+          << "a piece outside the walls at x " << p.x * PTM_RATIO;
+    }
+
+    director->replaceScene(mainMenuLayer::scene());
+    runFrames(2);
+    auto* fresh = flaktest::runningLayer<mainMenuLayer>();
+    ASSERT_NE(fresh, nullptr);
+    std::vector<b2Vec2> want = pins(fresh);
+    // The fresh menu's tile 3 still hangs.
+    ASSERT_EQ(want.size(), moved.size() + 1);
+    for (const b2Vec2& p : moved) {
+      const bool found = std::any_of(want.begin(), want.end(), [&](b2Vec2 w) {
+        return std::fabs(w.x - p.x) < 1e-3f && std::fabs(w.y - p.y) < 1e-3f;
+      });
+      EXPECT_TRUE(found) << "a pin at " << p.x * PTM_RATIO << "," << p.y * PTM_RATIO
+                         << " where a fresh menu has none";
+    }
+    EXPECT_EQ(fresh->titleTiles[0]->getScale(), menu->titleTiles[0]->getScale());
+  }
+}
 
 }  // namespace
