@@ -214,7 +214,8 @@ TEST_F(MenuRelayoutTest, TheTitleRehangsAtTheNewPinsAndTheCannonKeepsItsAim) {
           << "a piece outside the walls at x " << p.x * PTM_RATIO;
     }
 
-    director->replaceScene(mainMenuLayer::scene());
+    const float scale = menu->titleTiles[0]->getScale();
+    director->replaceScene(mainMenuLayer::scene());  // the resized menu goes
     runFrames(2);
     auto* fresh = flaktest::runningLayer<mainMenuLayer>();
     ASSERT_NE(fresh, nullptr);
@@ -228,7 +229,7 @@ TEST_F(MenuRelayoutTest, TheTitleRehangsAtTheNewPinsAndTheCannonKeepsItsAim) {
       EXPECT_TRUE(found) << "a pin at " << p.x * PTM_RATIO << "," << p.y * PTM_RATIO
                          << " where a fresh menu has none";
     }
-    EXPECT_EQ(fresh->titleTiles[0]->getScale(), menu->titleTiles[0]->getScale());
+    EXPECT_EQ(fresh->titleTiles[0]->getScale(), scale);
   }
 }
 
