@@ -1,5 +1,6 @@
 #include "menus/weapon_deal_layer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -24,6 +25,14 @@ constexpr int kKeyPriority = 10;
 constexpr float kPriceSize = 40;
 constexpr float kDollarsSize = 28;
 constexpr float kPricePlate = 140;  // points of a price's plate that text may fill
+// The panel and the column of deal rows share this centre, so the panel
+// clears the button row below it (tools/assets/SIZES.md).
+constexpr float kPanelCentreShare = 0.5f;
+constexpr float kPanelStretch = 1.1f;
+// Gaps between the deal rows, in window widths; the rows drawn on the panel
+// are as far apart as at 960 points, so a wider window keeps that gap.
+constexpr float kRowGapShare = 0.01f;
+constexpr float kWidestRowGap = kRowGapShare * 960;
 // The double-earnings offer's room below the top edge.
 constexpr float kOfferTopMargin = 2.0f;
 // Deal 0 needs this much of the maximum life when the screen opens, and
@@ -76,8 +85,8 @@ bool weaponDealLayer::init() {
     addChild(ground);
   }
   if (engine::Sprite* cover = engine::Sprite::create("dealCover.png")) {
-    cover->setPosition(win.width / 2, 0.49f * win.height);
-    cover->setScaleY(1.1f);
+    cover->setPosition(win.width / 2, kPanelCentreShare * win.height);
+    cover->setScaleY(kPanelStretch);
     addChild(cover);
   }
 
@@ -155,8 +164,8 @@ void weaponDealLayer::initDeals() {
   }
   dealMenu = engine::Menu::createWithArray(items);
   if (!dealMenu) return;
-  dealMenu->alignItemsVerticallyWithPadding(0.01f * win.width);
-  dealMenu->setPosition(win.width / 2 - 330, 0.49f * win.height);
+  dealMenu->alignItemsVerticallyWithPadding(std::min(kRowGapShare * win.width, kWidestRowGap));
+  dealMenu->setPosition(win.width / 2 - 330, kPanelCentreShare * win.height);
   addChild(dealMenu);
 }
 

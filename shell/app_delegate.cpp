@@ -14,7 +14,7 @@
 
 const ResourceDirectory smallResource{{480, 320}, "iphone"};
 const ResourceDirectory mediumResource{{960, 640}, "ipad"};
-const ResourceDirectory largeResource{{2048, 1536}, "ipadhd"};
+const ResourceDirectory largeResource{{1920, 1280}, "ipadhd"};
 const engine::Size designResolutionSize{960, 640};
 
 namespace {
@@ -50,6 +50,9 @@ void AppDelegate::initGLContextAttrs() {
 }
 
 const ResourceDirectory& AppDelegate::resourceForFrameHeight(float heightPx) {
+  // The large set is for frames that would draw the medium one enlarged by
+  // more than half again (a 1080-pixel phone draws it 1.69 times).
+  if (heightPx > kLargeSetShare * mediumResource.size.height) return largeResource;
   return heightPx > smallResource.size.height ? mediumResource : smallResource;
 }
 

@@ -12,7 +12,7 @@ struct ResourceDirectory {
   char directory[100];  // the only search path when chosen
 };
 
-// small (iphone), medium (ipad), large (ipadhd; never chosen).
+// small (iphone), medium (ipad), large (ipadhd, twice the medium pixels).
 extern const ResourceDirectory smallResource;
 extern const ResourceDirectory mediumResource;
 extern const ResourceDirectory largeResource;
@@ -32,7 +32,10 @@ class AppDelegate : public engine::Application {
   void applicationWillTerminate();
 
   // Picks the picture folder for a frame height in pixels (only the height
-  // counts): above 320 is the medium folder, otherwise the small one.
+  // counts): above 960 (1.5 x the medium set's 640) the large folder, above
+  // 320 the medium one, otherwise the small one. Chosen once at launch: a
+  // frame that grows later (fullscreen) keeps its set.
+  static constexpr float kLargeSetShare = 1.5f;
   static const ResourceDirectory& resourceForFrameHeight(float heightPx);
   static float contentScaleFor(const ResourceDirectory& r);
 };

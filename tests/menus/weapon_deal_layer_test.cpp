@@ -93,7 +93,7 @@ TEST_F(DealScreen, OpensWithPricesInThousandsTheBalanceAndTheAdRequests) {
     EXPECT_EQ(deals->dealItems[size_t(n)]->getTag(), n);
   }
   EXPECT_GT(deals->dealItems[0]->getPositionY(), deals->dealItems[5]->getPositionY());
-  EXPECT_EQ(deals->dealMenu->getPosition(), engine::Vec2(480 - 330, 0.49f * 640));
+  EXPECT_EQ(deals->dealMenu->getPosition(), engine::Vec2(480 - 330, 0.5f * 640));
   EXPECT_TRUE(missingAssetLines().empty());
 }
 

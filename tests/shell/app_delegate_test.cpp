@@ -45,9 +45,11 @@ TEST_F(AppDelegateTest, FrameHeightChoosesFolderAndScale) {
   const Case cases[] = {
       {480, 320, "iphone", 0.5f, 960},
       {481, 321, "ipad", 1.0f, 481.0f * 640 / 321},
-      {1920, 1080, "ipad", 1.0f, 1920.0f * 640 / 1080},
       {960, 640, "ipad", 1.0f, 960},
       {640, 960, "ipad", 1.0f, 640.0f * 640 / 960},
+      {1441, 961, "ipadhd", 2.0f, 1441.0f * 640 / 961},
+      {1920, 1080, "ipadhd", 2.0f, 1920.0f * 640 / 1080},
+      {2402, 1081, "ipadhd", 2.0f, 2402.0f * 640 / 1081},  // a 915x412 page at DPR 2.625
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)));
@@ -61,6 +63,17 @@ TEST_F(AppDelegateTest, FrameHeightChoosesFolderAndScale) {
     EXPECT_NEAR(d->getAnimationInterval(), 1.0 / 60, 1e-6);
     ASSERT_NE(d->getRunningScene(), nullptr);
   }
+}
+
+// Fullscreen or a turned phone later in the run: the pictures already loaded
+// stay those of the set chosen at launch, and so does the content scale.
+TEST_F(AppDelegateTest, AFrameThatGrowsLaterKeepsItsSet) {
+  launchAt(960, 640);
+  auto* d = engine::Director::getInstance();
+  d->getOpenGLView()->setFrameSize(2400, 1080);
+  d->getOpenGLView()->setFrameSize(2560, 1440);
+  EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths(), std::vector<std::string>{"ipad"});
+  EXPECT_FLOAT_EQ(d->getContentScaleFactor(), 1.0f);
 }
 
 TEST_F(AppDelegateTest, BackgroundStopsFramesAndForegroundSetsTheFlag) {

@@ -1,6 +1,7 @@
 // The shipped asset set: resources/MANIFEST lists every file the game loads,
 // each listed file is in every folder it belongs to and is a well-formed
-// PNG, MP3 or TrueType file, iphone pictures are exactly half the ipad ones,
+// PNG, MP3 or TrueType file, iphone pictures are exactly half the ipad ones
+// and ipadhd pictures exactly twice,
 // and no name the screens load is missing. A missing or damaged asset shows
 // up here, not as an empty sprite in a scenario.
 #include <gtest/gtest.h>
@@ -188,9 +189,24 @@ std::vector<std::pair<std::string, Where>> requiredNames() {
 
 // ---------------------------------------------------------------- the manifest
 
+// The picture sets: folder and pixels per point (the content scale the
+// launch sets with it).
+struct PictureSet {
+  const char* folder;
+  int times, per;  // pixels = points * times / per
+  float scale() const { return float(times) / float(per); }
+};
+constexpr PictureSet kPictureSets[] = {{"ipadhd", 2, 1}, {"ipad", 1, 1}, {"iphone", 1, 2}};
+
+const PictureSet* pictureSet(const std::string& folder) {
+  for (const PictureSet& s : kPictureSets)
+    if (folder == s.folder) return &s;
+  return nullptr;
+}
+
 struct Entry {
   std::string name;
-  std::vector<std::string> folders;  // "ipad", "iphone" or "."
+  std::vector<std::string> folders;  // "ipadhd", "ipad", "iphone" or "."
   int width = 0, height = 0;         // pictures only
   int line = 0;
 };
@@ -438,8 +454,11 @@ TEST_F(AssetManifest, ListsEveryNameTheGameLoadsInTheRightFolders) {
       ADD_FAILURE() << "the manifest lacks " << name;
       continue;
     }
-    std::vector<std::string> want =
-        where == kPictures ? std::vector<std::string>{"ipad", "iphone"} : std::vector<std::string>{"."};
+    std::vector<std::string> want{"."};
+    if (where == kPictures) {
+      want.clear();
+      for (const PictureSet& set : kPictureSets) want.push_back(set.folder);
+    }
     EXPECT_EQ(e->folders, want) << name;
   }
 }
@@ -459,8 +478,12 @@ TEST_F(AssetManifest, EveryListedFileExistsAndDecodes) {
       if (ext == ".png") {
         int w = 0, h = 0;
         ASSERT_TRUE(checkPng(bytes, w, h, why)) << p << ": " << why;
-        int wantW = folder == "iphone" ? e.width / 2 : e.width;
-        int wantH = folder == "iphone" ? e.height / 2 : e.height;
+        // resources/ itself (the window icon) holds pictures at their own size.
+        static constexpr PictureSet kOwnSize{".", 1, 1};
+        const PictureSet* set = folder == "." ? &kOwnSize : pictureSet(folder);
+        ASSERT_NE(set, nullptr) << e.name << ": no picture set is named " << folder;
+        const int wantW = e.width * set->times / set->per;
+        const int wantH = e.height * set->times / set->per;
         EXPECT_TRUE(e.width > 0 && e.width % 2 == 0 && e.height % 2 == 0)
             << e.name << ": a picture size must be even so that the iphone copy is exactly half";
         EXPECT_EQ(w, wantW) << p;
@@ -502,7 +525,7 @@ TEST_F(AssetManifest, NoStrayFilesBesideTheListedOnes) {
   std::set<fs::path> listed;
   for (const Entry& e : *entries_)
     for (const std::string& f : e.folders) listed.insert(fs::weakly_canonical(fileOf(e, f)));
-  for (const char* dir : {"ipad", "iphone", "audio", "icons", "fonts"}) {
+  for (const char* dir : {"ipadhd", "ipad", "iphone", "audio", "icons", "fonts"}) {
     ASSERT_TRUE(fs::is_directory(*root_ / dir)) << dir;
     for (const auto& f : fs::recursive_directory_iterator(*root_ / dir)) {
       if (!f.is_regular_file()) continue;
@@ -555,18 +578,19 @@ TEST(AssetDecoders, RejectDamagedFiles) {
   }
 }
 
-// Through the engine: every picture loads from both folders and, at each
+// Through the engine: every picture loads from every set's folder and, at each
 // folder's content scale, occupies the points the layouts were drawn for.
 class AssetsThroughEngine : public flaktest::EngineFixture {};
 
-TEST_F(AssetsThroughEngine, EveryPictureLoadsAtItsDesignSizeFromBothFolders) {
+TEST_F(AssetsThroughEngine, EveryPictureLoadsAtItsDesignSizeFromEverySet) {
   std::vector<Entry> entries;
   std::string error;
   ASSERT_TRUE(parseManifest(std::string(FLAK_RESOURCES_DIR) + "/MANIFEST", entries, error)) << error;
   int checked = 0;
-  for (const auto& [folder, scale] : {std::pair<const char*, float>{"ipad", 1.0f}, {"iphone", 0.5f}}) {
+  for (const PictureSet& set : kPictureSets) {
+    const char* folder = set.folder;
     engine::FileUtils::getInstance()->setSearchPaths({folder});
-    engine::Director::getInstance()->setContentScaleFactor(scale);
+    engine::Director::getInstance()->setContentScaleFactor(set.scale());
     for (const Entry& e : entries) {
       if (e.folders.empty() || e.folders[0] == ".") continue;
       engine::Sprite* sprite = engine::Sprite::create(e.name);
@@ -576,6 +600,6 @@ TEST_F(AssetsThroughEngine, EveryPictureLoadsAtItsDesignSizeFromBothFolders) {
       ++checked;
     }
   }
-  EXPECT_GT(checked, 300);
+  EXPECT_GT(checked, 500);
   EXPECT_TRUE(missingAssetLines().empty()) << missingAssetLines().front();
 }

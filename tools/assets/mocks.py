@@ -246,7 +246,7 @@ def deals(res, lang='en'):
     s.fill(128, 128, 128)
     s.put('background_menu.png', W / 2, H / 2)
     s.put('ground.png', W / 2, 20)
-    s.put('dealCover.png', W / 2, 0.49 * H, sy=1.1, sx=1.0)
+    s.put('dealCover.png', W / 2, 0.5 * H, sy=1.1, sx=1.0)
     ch = s.size('continueNormal.png')[1]
     s.row(['continueNormal.png', 'mainNormal.png', 'shopNormal.png', 'shareNormal.png'], 0.6 * ch, 0.03 * W)
     bh = s.size('dealNormal0.png')[1]
@@ -254,7 +254,7 @@ def deals(res, lang='en'):
     prices = [10, 10, 25, 60, 120, 240]
     states = ['Normal', 'Selected', 'Checked', 'Normal', 'Disabled', 'Disabled']
     for n in range(6):
-        yn = 0.49 * H + total / 2 - bh / 2 - n * (bh + 0.01 * W)
+        yn = 0.5 * H + total / 2 - bh / 2 - n * (bh + 0.01 * W)
         s.put('deal%s%d.png' % (states[n], n), W / 2 - 330, yn)
         s.label('%d' % (prices[n] * 1000), W / 2 + 290, yn, 40, (213, 116, 9))
         s.put('deal_%d.png' % (n + 1), W / 2 - 288, yn, 0, 0.5, tint=(200, 200, 200))

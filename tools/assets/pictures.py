@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Draws every picture of the game into resources/ipad (full size) and
-resources/iphone (half size), plus the window icon, and prints the manifest
-lines for them.
+"""Draws every picture of the game into resources/ipadhd (twice the size),
+resources/ipad (full size) and resources/iphone (half size), plus the window
+icon, and prints the manifest lines for them.
 
 Sizes come from SIZES.md beside this file; the drawing functions live in
 world.py (battle world) and ui.py (screens). Everything is deterministic:
@@ -11,6 +11,7 @@ fixed seeds, no clock, no environment.
 """
 import os
 import re
+import subprocess
 import sys
 
 import cairo
@@ -21,7 +22,10 @@ sys.path.insert(0, HERE)
 import world  # noqa: E402
 import ui  # noqa: E402
 
-FOLDERS = (('ipad', 1.0), ('iphone', 0.5))
+# Folder and scale of each picture set. The large set goes to the biggest
+# screens, and to phones over a mobile link, so it is squeezed (write_small).
+FOLDERS = (('ipadhd', 2.0), ('ipad', 1.0), ('iphone', 0.5))
+SQUEEZED = {'ipadhd'}
 
 
 def read_sizes(path=os.path.join(HERE, 'SIZES.md')):
@@ -100,11 +104,31 @@ def write_png(surf, path):
     surf.write_to_png(path)
 
 
+def squeeze(paths):
+    """Makes the pictures at `paths` small in place: pngquant's palette of at
+    most 256 colours with alpha (skipped for a picture it cannot hold at
+    quality 85), then zopflipng's lossless recompression. Both are
+    deterministic, and their output is an ordinary 8-bit palette PNG that
+    libpng and stb_image read. Runs six at a time."""
+    def run_all(make_cmd):
+        procs = []
+        for p in paths:
+            procs.append(subprocess.Popen(make_cmd(p), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            if len(procs) >= 6:
+                procs.pop(0).wait()
+        return [q.wait() for q in procs]
+    # Exit status 99: the quality floor was not met, the picture stays as drawn.
+    run_all(lambda p: ['pngquant', '--quality', '85-98', '--speed', '1', '--strip', '--force',
+                       '--skip-if-larger', '--ext', '.png', p])
+    run_all(lambda p: ['zopflipng', '-y', '--iterations=15', '--filters=0me', p, p])
+
+
 def main():
     res = sys.argv[1]
     only = set(sys.argv[2:])
     sizes = read_sizes()
     manifest = []
+    squeezed = []
     for name in sorted(sizes, key=str.lower):
         w, h, cn = sizes[name]
         variants = [(name, 'en')]
@@ -113,8 +137,12 @@ def main():
         for out_name, lang in variants:
             if not only or name in only:
                 for folder, scale in FOLDERS:
-                    write_png(render(name, w, h, scale, lang), os.path.join(res, folder, out_name))
-            manifest.append('%s ipad,iphone %dx%d' % (out_name, w, h))
+                    path = os.path.join(res, folder, out_name)
+                    write_png(render(name, w, h, scale, lang), path)
+                    if folder in SQUEEZED:
+                        squeezed.append(path)
+            manifest.append('%s %s %dx%d' % (out_name, ','.join(f for f, _ in FOLDERS), w, h))
+    squeeze(squeezed)
     # The window icon: 60 points at 3x, outside the picture folders.
     if not only or 'icon.png' in only:
         surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, 180, 180)

@@ -799,15 +799,20 @@ def draw_morecoins(ctx, w, h, lang='en'):
 
 # ---------------------------------------------------------------- deal screen
 
-# Row centres of the six deal rows in the cover's own (unstretched) pixels:
-# the column spans 480 points from screen y 553.6, and the cover is drawn at
-# 0.49 H stretched 1.1 in height.
-DEAL_ROWS = [(577.6 - (553.6 - 36 - 81.6 * k)) / 1.1 for k in range(6)]
+# The cover and the column of six deal rows share their centre, 0.5 H; the
+# column is 480 points high (rows 72 high, 81.6 apart) and the cover is
+# stretched 1.1 in height.
+DEAL_STRETCH = 1.1
+
+
+def deal_rows(h):
+    """Row centres in the cover's own (unstretched) pixels, from its top."""
+    return [(DEAL_STRETCH * h / 2 - (240 - 36 - 81.6 * k)) / DEAL_STRETCH for k in range(6)]
 
 
 def draw_dealCover(ctx, w, h):
     panel(ctx, 0, 0, w, h, 24)
-    for k, y in enumerate(DEAL_ROWS):
+    for k, y in enumerate(deal_rows(h)):
         rr(ctx, 22, y - 32, w - 44, 64, 12)
         src(ctx, 'white', 0.07 if k % 2 == 0 else 0.03)
         ctx.fill()

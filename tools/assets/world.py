@@ -671,12 +671,13 @@ def draw_ground(ctx, w, h):
     ctx.fill()
 
 
-def _ridge(ctx, w, h, base, amp, seed, freq=1.0):
+def _ridge(ctx, w, h, base, amp, seed, freq=1.0, x0=0.0):
+    """A hill line from x0 to w (the same hills wherever it starts)."""
     rnd = random.Random(seed)
     phases = [rnd.uniform(0, 6.28) for _ in range(4)]
     ctx.new_path()
-    ctx.move_to(0, h)
-    x = 0.0
+    ctx.move_to(x0, h)
+    x = x0 - (x0 % 6)
     while x <= w + 10:
         y = base
         y -= amp * 0.55 * math.sin(x * 0.0042 * freq + phases[0])
@@ -713,29 +714,64 @@ def _cloud(ctx, cx, cy, s, seed, alpha=0.9, shade=(0.80, 0.88, 0.95)):
     ctx.fill()
 
 
-def _sky(ctx, w, h, top, bottom, horizon_glow=None):
-    ctx.rectangle(0, 0, w, h)
+def _sky(ctx, w, h, top, bottom, horizon_glow=None, x0=0.0):
+    ctx.rectangle(x0, 0, w - x0, h)
     ctx.set_source(lin(0, 0, 0, h, [(0, top), (0.75, bottom), (1, bottom)]))
     ctx.fill()
     if horizon_glow:
-        ctx.save()
-        ctx.translate(w * 0.5, h * 0.82)
-        ctx.scale(w * 0.6, h * 0.45)
-        ctx.arc(0, 0, 1, 0, 2 * math.pi)
-        ctx.restore()
-        ctx.set_source(rad(0, 0, 0, 1, [(0, horizon_glow, 0.55), (1, horizon_glow, 0.0)]))
-        ctx.save()
-        ctx.translate(w * 0.5, h * 0.82)
-        ctx.scale(w * 0.6, h * 0.45)
-        ctx.arc(0, 0, 1, 0, 2 * math.pi)
-        ctx.restore()
-        ctx.fill()
+        _horizon_glow(ctx, w, h, horizon_glow)
+
+
+def _horizon_glow(ctx, w, h, horizon_glow):
+    ctx.save()
+    ctx.translate(w * 0.5, h * 0.82)
+    ctx.scale(w * 0.6, h * 0.45)
+    ctx.arc(0, 0, 1, 0, 2 * math.pi)
+    ctx.restore()
+    ctx.set_source(rad(0, 0, 0, 1, [(0, horizon_glow, 0.55), (1, horizon_glow, 0.0)]))
+    ctx.save()
+    ctx.translate(w * 0.5, h * 0.82)
+    ctx.scale(w * 0.6, h * 0.45)
+    ctx.arc(0, 0, 1, 0, 2 * math.pi)
+    ctx.restore()
+    ctx.fill()
+
+
+# The full-screen pictures that are centred were laid out 1400 wide; a wider
+# one keeps that middle as it was and carries the land on at both sides.
+MIDDLE = 1400
+
+
+def _centred(ctx, w):
+    """Shifts the drawing so the middle MIDDLE points are centred in w; gives
+    the left and right ends of the picture in the shifted coordinates."""
+    dx = (w - MIDDLE) / 2.0
+    ctx.translate(dx, 0)
+    return -dx, MIDDLE + dx
+
+
+def _more_trees(ctx, lo, hi, h, seed):
+    """The near tree line in the bands beyond the middle (lo..0, MIDDLE..hi)."""
+    rnd = random.Random(seed)
+    for a, b in ((lo, 0.0), (float(MIDDLE), hi)):
+        for _ in range(int((b - a) / 1400.0 * 60)):
+            x = rnd.uniform(a, b)
+            y = h - 60 - rnd.uniform(0, 30)
+            r = rnd.uniform(6, 11)
+            ctx.arc(x, y, r, 0, 2 * math.pi)
+            src(ctx, (0.33, 0.55, 0.27), 0.85)
+            ctx.fill()
+            ctx.arc(x - r * 0.3, y - r * 0.3, r * 0.55, 0, 2 * math.pi)
+            src(ctx, (0.45, 0.68, 0.35), 0.8)
+            ctx.fill()
 
 
 def draw_background1(ctx, w, h):
     """Battle: a clear day over rolling hills; light and low in contrast above
     the hills so dark helicopters and bright shells read at a glance."""
-    _sky(ctx, w, h, (0.36, 0.66, 0.90), (0.86, 0.95, 0.99))
+    lo, hi = _centred(ctx, w)
+    w = MIDDLE
+    _sky(ctx, hi, h, (0.36, 0.66, 0.90), (0.86, 0.95, 0.99), x0=lo)
     # sun, high right
     glow(ctx, w * 0.78, h * 0.16, 120, (1, 0.98, 0.85), 0.55)
     ctx.arc(w * 0.78, h * 0.16, 30, 0, 2 * math.pi)
@@ -745,16 +781,17 @@ def draw_background1(ctx, w, h):
                             (700, 250, 16, 5), (1100, 280, 14, 6), (300, 300, 15, 7)]:
         _cloud(ctx, cx, cy, s, sd, 0.85)
     # far mountains, hazy
-    _ridge(ctx, w, h, h - 175, 90, 11, 0.9)
+    _ridge(ctx, hi, h, h - 175, 90, 11, 0.9, lo)
     ctx.set_source(lin(0, h - 300, 0, h - 60, [(0, (0.62, 0.76, 0.88)), (1, (0.74, 0.86, 0.93))]))
     ctx.fill()
-    _ridge(ctx, w, h, h - 125, 60, 12, 1.3)
+    _ridge(ctx, hi, h, h - 125, 60, 12, 1.3, lo)
     ctx.set_source(lin(0, h - 200, 0, h - 40, [(0, (0.55, 0.74, 0.66)), (1, (0.62, 0.80, 0.66))]))
     ctx.fill()
     # a distant tree line on the near hills
-    _ridge(ctx, w, h, h - 80, 36, 13, 1.6)
+    _ridge(ctx, hi, h, h - 80, 36, 13, 1.6, lo)
     ctx.set_source(lin(0, h - 130, 0, h, [(0, (0.50, 0.72, 0.40)), (1, (0.38, 0.62, 0.30))]))
     ctx.fill()
+    _more_trees(ctx, lo, hi, h, 22)
     rnd = random.Random(21)
     for i in range(60):
         x = rnd.uniform(0, w)
@@ -766,7 +803,7 @@ def draw_background1(ctx, w, h):
         ctx.arc(x - r * 0.3, y - r * 0.3, r * 0.55, 0, 2 * math.pi)
         src(ctx, (0.45, 0.68, 0.35), 0.8)
         ctx.fill()
-    _ridge(ctx, w, h, h - 42, 14, 14, 2.0)
+    _ridge(ctx, hi, h, h - 42, 14, 14, 2.0, lo)
     ctx.set_source(lin(0, h - 60, 0, h, [(0, (0.42, 0.66, 0.30)), (1, (0.34, 0.56, 0.24))]))
     ctx.fill()
 
@@ -796,21 +833,24 @@ def _base_silhouettes(ctx, w, h, y, c, a):
 
 def draw_background_menu(ctx, w, h):
     """Menus: the same land at golden hour, a little deeper in colour."""
-    _sky(ctx, w, h, (0.16, 0.38, 0.64), (0.98, 0.80, 0.55), horizon_glow=(1.0, 0.85, 0.55))
+    lo, hi = _centred(ctx, w)
+    w = MIDDLE
+    _sky(ctx, hi, h, (0.16, 0.38, 0.64), (0.98, 0.80, 0.55), x0=lo)
+    _horizon_glow(ctx, w, h, (1.0, 0.85, 0.55))
     glow(ctx, w * 0.5, h * 0.68, 170, (1, 0.9, 0.6), 0.65)
     ctx.arc(w * 0.5, h * 0.68, 42, 0, 2 * math.pi)
     src(ctx, (1, 0.93, 0.70))
     ctx.fill()
     for (cx, cy, s, sd) in [(170, 150, 24, 31), (560, 90, 18, 32), (980, 130, 26, 33), (1260, 210, 20, 34)]:
         _cloud(ctx, cx, cy, s, sd, 0.75, shade=(0.96, 0.78, 0.70))
-    _ridge(ctx, w, h, h - 190, 90, 41, 0.8)
+    _ridge(ctx, hi, h, h - 190, 90, 41, 0.8, lo)
     ctx.set_source(lin(0, h - 320, 0, h - 80, [(0, (0.50, 0.45, 0.62)), (1, (0.68, 0.58, 0.64))]))
     ctx.fill()
     _base_silhouettes(ctx, w, h, h - 108, (0.38, 0.32, 0.45), 0.75)
-    _ridge(ctx, w, h, h - 110, 50, 42, 1.2)
+    _ridge(ctx, hi, h, h - 110, 50, 42, 1.2, lo)
     ctx.set_source(lin(0, h - 190, 0, h, [(0, (0.36, 0.42, 0.42)), (1, (0.24, 0.33, 0.30))]))
     ctx.fill()
-    _ridge(ctx, w, h, h - 50, 18, 43, 1.9)
+    _ridge(ctx, hi, h, h - 50, 18, 43, 1.9, lo)
     ctx.set_source(lin(0, h - 80, 0, h, [(0, (0.27, 0.40, 0.26)), (1, (0.19, 0.30, 0.18))]))
     ctx.fill()
 
