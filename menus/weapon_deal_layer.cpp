@@ -71,21 +71,31 @@ weaponDealLayer* weaponDealLayer::create() { return engine::make(new weaponDealL
 
 weaponDealLayer::~weaponDealLayer() { engine::logDebug("dealloc", "weaponDealLayer dealloc"); }
 
+void weaponDealLayer::onFrameResize(const engine::Size& win) {
+  LayerColor::onFrameResize(win);
+  placements.apply(win);
+}
+
 bool weaponDealLayer::init() {
   if (!initWithColor(kGrey)) return false;
   GameManager::sharedGameManager()->playBgAudio(true);
 
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   if (engine::Sprite* background = engine::Sprite::create("background_menu.png")) {
-    background->setPosition(win.width / 2, win.height / 2);
+    placements.add(background, [](engine::Node& n, const engine::Size& win) {
+      n.setPosition(win.width / 2, win.height / 2);
+    });
     addChild(background);
   }
   if (engine::Sprite* ground = engine::Sprite::create("ground.png")) {
-    ground->setPosition(win.width / 2, ground->getContentSize().height / 2);
+    placements.add(ground, [](engine::Node& n, const engine::Size& win) {
+      n.setPosition(win.width / 2, n.getContentSize().height / 2);
+    });
     addChild(ground);
   }
   if (engine::Sprite* cover = engine::Sprite::create("dealCover.png")) {
-    cover->setPosition(win.width / 2, kPanelCentreShare * win.height);
+    placements.add(cover, [](engine::Node& n, const engine::Size& win) {
+      n.setPosition(win.width / 2, kPanelCentreShare * win.height);
+    });
     cover->setScaleY(kPanelStretch);
     addChild(cover);
   }
@@ -109,7 +119,6 @@ bool weaponDealLayer::init() {
 // --- building ------------------------------------------------------------------------
 
 void weaponDealLayer::setupAll() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   const int f = GameManager::getMenuFontSize();
   auto bind = [this](void (weaponDealLayer::*action)(engine::Node*)) {
     return [this, action](engine::Node* sender) { (this->*action)(sender); };
@@ -127,14 +136,16 @@ void weaponDealLayer::setupAll() {
     if (b) items.push_back(b);
   engine::Menu* row = engine::Menu::createWithArray(items);
   if (!row) return;
-  row->alignItemsHorizontallyWithPadding(0.03f * win.width);
-  row->setPosition(win.width / 2, 0.6f * (next ? next->getContentSize().height : 0));
+  const float rowHeight = next ? next->getContentSize().height : 0;
+  placements.add(row, [rowHeight](engine::Node& n, const engine::Size& win) {
+    static_cast<engine::Menu&>(n).alignItemsHorizontallyWithPadding(0.03f * win.width);
+    n.setPosition(win.width / 2, 0.6f * rowHeight);
+  });
   row->setName("buttonMenu");
   addChild(row);
 }
 
 void weaponDealLayer::initDeals() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   std::vector<engine::MenuItem*> items;
   for (int n = 0; n < kDeals; ++n) {
     char normal[32], pressed[32], disabled[32], checked[32];
@@ -164,8 +175,11 @@ void weaponDealLayer::initDeals() {
   }
   dealMenu = engine::Menu::createWithArray(items);
   if (!dealMenu) return;
-  dealMenu->alignItemsVerticallyWithPadding(std::min(kRowGapShare * win.width, kWidestRowGap));
-  dealMenu->setPosition(win.width / 2 - 330, kPanelCentreShare * win.height);
+  placements.add(dealMenu, [](engine::Node& n, const engine::Size& win) {
+    static_cast<engine::Menu&>(n).alignItemsVerticallyWithPadding(
+        std::min(kRowGapShare * win.width, kWidestRowGap));
+    n.setPosition(win.width / 2 - 330, kPanelCentreShare * win.height);
+  });
   addChild(dealMenu);
 }
 
@@ -175,7 +189,6 @@ static float dealRowY(const engine::Menu* menu, const engine::MenuItemToggle* it
 }
 
 void weaponDealLayer::initPrices() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   for (int n = 0; n < kDeals; ++n) {
     engine::Label* label = engine::Label::createWithTTF("", kFont, kPriceSize);
     if (!label) continue;
@@ -187,34 +200,36 @@ void weaponDealLayer::initPrices() {
     setLabelText(item, dealPrice(n));
     engine::Menu* menu = engine::Menu::create({item});
     if (!menu) continue;
-    menu->setPosition(win.width / 2 + 290, dealRowY(dealMenu, dealItems[size_t(n)]));
+    placements.add(menu, [this, n](engine::Node& m, const engine::Size& win) {
+      m.setPosition(win.width / 2 + 290, dealRowY(dealMenu, dealItems[size_t(n)]));
+    });
     addChild(menu);
   }
 }
 
 void weaponDealLayer::initLabels() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   for (int n = 0; n < kDeals; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "deal_%d.png", n + 1);
     engine::Sprite* picture = engine::Sprite::create(GameManager::localeImage(name));
     if (!picture) continue;
     picture->setAnchorPoint(engine::Vec2(0, 0.5f));
-    picture->setPosition(win.width / 2 - 288, dealRowY(dealMenu, dealItems[size_t(n)]));
+    placements.add(picture, [this, n](engine::Node& p, const engine::Size& win) {
+      p.setPosition(win.width / 2 - 288, dealRowY(dealMenu, dealItems[size_t(n)]));
+    });
     picture->setColor(kLabelTint);
     addChild(picture);
   }
 }
 
 void weaponDealLayer::showDollars() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
-  engine::Vec2 at(win.width, win.height);
-  float w = 0;
+  // The counter sits on the coin plate in the top-right corner.
+  engine::Size plate;
   if (engine::Sprite* coins = engine::Sprite::create("deal_coins.png")) {
-    const engine::Size s = coins->getContentSize();
-    w = s.width;
-    at = engine::Vec2(win.width - s.width / 2, win.height - s.height / 2);
-    coins->setPosition(at);
+    plate = coins->getContentSize();
+    placements.add(coins, [plate](engine::Node& n, const engine::Size& win) {
+      n.setPosition(win.width - plate.width / 2, win.height - plate.height / 2);
+    });
     addChild(coins);
   }
   char text[32];
@@ -222,7 +237,10 @@ void weaponDealLayer::showDollars() {
   dollarsLabel = engine::Label::createWithTTF(text, kFont, kDollarsSize);
   if (!dollarsLabel) return;
   dollarsLabel->setColor(GameManager::getMenuFontColor());
-  dollarsLabel->setPosition(at.x + 0.1f * w, at.y);
+  placements.add(dollarsLabel, [plate](engine::Node& n, const engine::Size& win) {
+    const engine::Vec2 at(win.width - plate.width / 2, win.height - plate.height / 2);
+    n.setPosition(at.x + 0.1f * plate.width, at.y);
+  });
   addChild(dollarsLabel);
 }
 
@@ -342,7 +360,6 @@ void weaponDealLayer::updateDollars() {
 
 void weaponDealLayer::showDoubleCoins() {
   if (geneADJNI(AdCode::RewardAvailable) == 0) return;
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   ZoomButton* button = ZoomButton::initFromNormalImage3(
       GameManager::localeImage("doublecoins.png"), "", GameManager::getMenuFontSize(),
       [this](engine::Node* sender) { actionDoubleCoins(sender); });
@@ -352,7 +369,9 @@ void weaponDealLayer::showDoubleCoins() {
   const engine::Size s = button->getContentSize();
   // In the top-left corner, level with the dollar counter: the deal list
   // fills the screen above the button row, and the row itself is full.
-  menu->setPosition(0.1f * win.width + s.width / 2, win.height - 0.5f * s.height - kOfferTopMargin);
+  placements.add(menu, [s](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.1f * win.width + s.width / 2, win.height - 0.5f * s.height - kOfferTopMargin);
+  });
   menu->setName("doubleCoinsMenu");
   addChild(menu);
   ++doubleCoinMenus;

@@ -10,6 +10,7 @@
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/menu.h"
+#include "engine/placements.h"
 
 class weaponDealLayer : public engine::LayerColor {
  public:
@@ -20,6 +21,8 @@ class weaponDealLayer : public engine::LayerColor {
   static weaponDealLayer* create();
   [[nodiscard]] bool init() override;
   ~weaponDealLayer() override;  // "weaponDealLayer dealloc"
+  // The window changed size: every part goes where a fresh screen puts it.
+  void onFrameResize(const engine::Size& win) override;
 
   // --- building ------------------------------------------------------------
   void setupAll();
@@ -68,4 +71,5 @@ class weaponDealLayer : public engine::LayerColor {
 
  private:
   void leaveFor(engine::Scene* next);
+  engine::Placements placements;
 };

@@ -17,6 +17,7 @@
 #include "engine/particle.h"
 #include "engine/view.h"
 #include "menus/main_menu_layer.h"
+#include "menus/weapon_deal_layer.h"
 #include "physics/physics.h"
 #include "shell/about_layer.h"
 #include "shell/splash_layer.h"
@@ -80,6 +81,15 @@ const ScreenCase kScreens[] = {
        pressBack();              // the exit question
      },
      movedByTheMenuWorld, "Menu:exitMenu"},
+    {"deals", [] { return weaponDealLayer::scene(); }, {}, {}},
+    {"deals_double_offer",
+     [] { return weaponDealLayer::scene(); },
+     [](ScriptedHost&) {
+       // Any key asks the host for a reward; it has one.
+       engine::Director::getInstance()->injectKey(engine::KeyCode::SPACE, true);
+     },
+     {},
+     "Menu:doubleCoinsMenu"},
 };
 
 class RelayoutTest : public flaktest::HostedGameFixture,
