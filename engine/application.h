@@ -1,6 +1,7 @@
 #pragma once
 // The application life cycle. The game derives from Application; the
-// desktop main (or a phone's native entry) creates it and calls run().
+// desktop main (or a phone's native entry) creates it, calls launch() and
+// then runs frames through engine::FrameLoop.
 #include "engine/backend.h"
 
 namespace engine {
@@ -24,10 +25,8 @@ class Application {
   static void setGLContextAttrs(const GLContextAttrs& a);
   static GLContextAttrs getGLContextAttrs();
 
-  // Runs the frame loop on the director's backend until the window closes
-  // or Director::end(); maxFrames > 0 stops after that many frames.
-  int run(unsigned long maxFrames = 0);
-  // Launch only (tests drive frames themselves).
+  // Starts the game (applicationDidFinishLaunching); false, with a log
+  // line, when it could not.
   bool launch();
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/backend/headless/headless_backend.h"
@@ -162,9 +163,9 @@ std::string replayOptions(const Options& o, unsigned seed) {
 void warnOnOtherOptions(const InputScript& script, const std::string& ours) {
   const std::string& theirs = script.recordedOptions();
   if (!theirs.empty() && theirs != ours)
-    std::fprintf(stderr,
-                 "flak: the script was recorded with %s; this run has %s, so it will play differently\n",
-                 theirs.c_str(), ours.c_str());
+    engine::logWarning("replay.options",
+                       "the script was recorded with %s; this run has %s, so it will play differently",
+                       theirs.c_str(), ours.c_str());
 }
 
 bool hasDisplay() {
@@ -174,151 +175,200 @@ bool hasDisplay() {
   return (d && *d) || (w && *w) || (v && *v);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What one run of the program holds from its start to its end.
+struct Run {
   Options o;
-  if (int r = parseOptions(argc, argv, o); r != 0) return r == 1 ? 0 : 2;
-  // The engine's configuration: what the environment says (FLAK_LANG,
-  // FLAK_LOG, ...), overridden by the options.
-  engine::Settings settings = engine::settingsFromEnvironment();
-  engine::setLogLevel(o.verbose ? engine::LogLevel::Debug : settings.logLevel);
-
-  if (!o.start.empty()) {
-    if (o.start == "list") {
-      for (const auto& name : screenNames()) std::printf("%s\n", name.c_str());
-      return 0;
-    }
-    if (!selectFirstScreen(o.start)) {
-      std::fprintf(stderr, "flak: unknown screen '%s'; known screens:", o.start.c_str());
-      for (const auto& name : screenNames()) std::fprintf(stderr, " %s", name.c_str());
-      std::fprintf(stderr, " (--start list)\n");
-      return 2;
-    }
-  }
-
+  engine::Settings settings;
   InputScript script;
-  if (!o.script.empty()) {
-    std::string err;
-    if (!script.load(o.script, err)) {
-      std::fprintf(stderr, "flak: %s: %s\n", o.script.c_str(), err.c_str());
-      return 2;
-    }
-  }
+  InputRecorder recorder;
+  std::string dataDir;
+  unsigned seed = 0;
+  engine::HeadlessBackend* headless = nullptr;  // owned by the director; null in a window
+  std::unique_ptr<RewardStandIn> rewards;
+  std::unique_ptr<Autoplay> autoplay;
 
-  // Said before the game, not after the player has played and closed it.
-  if (!o.headless && !o.screenshot.empty())
-    std::fprintf(stderr, "flak: --screenshot needs --headless (or FLAK_SCREENSHOT in a window)\n");
-  if (!o.headless && !hasDisplay()) {
-    std::fprintf(stderr,
-                 "flak: no display found. To see the game without one, run\n"
-                 "  %s --headless --frames 600 --screenshot shot.png\n",
-                 argv[0]);
-    return 1;
-  }
+  // Recorded and replayed games step by exactly 1/60 s in a window too, so
+  // the same input lands in the same frame whatever the machine's speed.
+  bool fixedStep() const { return headless != nullptr || !o.record.empty() || !o.script.empty(); }
+};
 
-  std::string setupError;
-  const std::string dataDir =
-      chooseDataDir(o.dataDir, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), setupError);
-  if (dataDir.empty() || !prepareDataDir(dataDir, setupError)) {
-    std::fprintf(stderr, "flak: %s\n", setupError.c_str());
+// Each step of the start: nothing to go on, or the program's exit status.
+using Exit = std::optional<int>;
+
+// The engine's configuration: what the environment says (FLAK_LANG,
+// FLAK_LOG, ...), overridden by the options. First, so that every later
+// line is written at the level asked for.
+void configureLog(Run& r) {
+  r.settings = engine::settingsFromEnvironment();
+  engine::setLogLevel(r.o.verbose ? engine::LogLevel::Debug : r.settings.logLevel);
+}
+
+Exit chooseFirstScreen(const Options& o) {
+  if (o.start.empty()) return {};
+  if (o.start == "list") {
+    for (const auto& name : screenNames()) std::printf("%s\n", name.c_str());
+    return 0;
+  }
+  if (selectFirstScreen(o.start)) return {};
+  std::string known;
+  for (const auto& name : screenNames()) known += " " + name;
+  engine::logError("start.screen", "unknown screen '%s'; known screens:%s (--start list)", o.start.c_str(),
+                   known.c_str());
+  return 2;
+}
+
+Exit loadScript(Run& r) {
+  if (r.o.script.empty()) return {};
+  std::string err;
+  if (r.script.load(r.o.script, err)) return {};
+  engine::logError("start.script", "%s: %s", r.o.script.c_str(), err.c_str());
+  return 2;
+}
+
+// Said before the game, not after the player has played and closed it.
+Exit checkDisplay(const Options& o, const char* program) {
+  if (o.headless) return {};
+  if (!o.screenshot.empty())
+    engine::logWarning("start.screenshot", "--screenshot needs --headless (or FLAK_SCREENSHOT in a window)");
+  if (hasDisplay()) return {};
+  engine::logError("start.display",
+                   "no display found. To see the game without one, run\n"
+                   "  %s --headless --frames 600 --screenshot shot.png",
+                   program);
+  return 1;
+}
+
+Exit prepareDataFolder(Run& r) {
+  std::string why;
+  r.dataDir = chooseDataDir(r.o.dataDir, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), why);
+  if (!r.dataDir.empty() && prepareDataDir(r.dataDir, why)) return {};
+  engine::logError("start.data_dir", "%s", why.c_str());
+  return 2;
+}
+
+// The seed, the engine's settings from the options, and the resources.
+Exit configureEngine(Run& r) {
+  r.seed = r.o.seedSet ? r.o.seed : unsigned(std::time(nullptr));
+  std::srand(r.seed);
+  if (!r.o.lang.empty()) r.settings.language = r.o.lang;
+  r.settings.windowWidth = r.o.width;
+  r.settings.windowHeight = r.o.height;
+  engine::FileUtils* files = engine::FileUtils::getInstance();
+  if (!std::getenv("FLAK_RESOURCES")) files->setResourceRoot(FLAK_SOURCE_DIR "/resources");
+  std::string why;
+  if (resourcesPresent(files->getResourceRoot(), why)) return {};
+  engine::logError("start.resources", "%s", why.c_str());
+  return 1;
+}
+
+void installBackend(Run& r) {
+  auto* director = engine::Director::getInstance();
+  director->setSettings(r.settings);
+  if (!r.o.headless) {
+    director->setBackend(engine::createSdlBackend(r.dataDir, r.settings));
+    return;
+  }
+  auto lang = r.o.lang == "zh" ? engine::LanguageType::CHINESE : engine::LanguageType::ENGLISH;
+  auto b = std::make_unique<engine::HeadlessBackend>(r.dataDir, lang);
+  b->setFrameSize(r.o.width, r.o.height);
+  r.headless = b.get();
+  director->setBackend(std::move(b));
+}
+
+// One game per data folder: a second one would overwrite the first one's
+// progress with its own, save after save.
+Exit claimDataFolder(const Run& r) {
+  if (GameState::sharedGameState()->claimFolder() != ProfileFile::Lock::Busy) return {};
+  engine::logError("start.second_game",
+                   "another game is already running on the data folder %s; close it first, or give this one "
+                   "another --data-dir",
+                   r.dataDir.c_str());
+  engine::Director::getInstance()->reset();
+  return 1;
+}
+
+// A replay is told when it was recorded with other options; a recording
+// starts with the options that replay it.
+Exit startRecording(Run& r) {
+  const std::string options = replayOptions(r.o, r.seed);
+  if (!r.o.script.empty()) warnOnOtherOptions(r.script, options);
+  if (r.o.record.empty()) return {};
+  std::string why;
+  if (!r.recorder.start(r.o.record, options, why)) {
+    engine::logError("record.failed", "--record %s: %s", r.o.record.c_str(), why.c_str());
+    engine::Director::getInstance()->reset();
     return 2;
   }
+  engine::logInfo("record.start", "recording input to %s (replay: flak %s --script %s)", r.o.record.c_str(),
+                  options.c_str(), r.o.record.c_str());
+  return {};
+}
 
-  const unsigned seed = o.seedSet ? o.seed : unsigned(std::time(nullptr));
-  std::srand(seed);
-  if (!o.lang.empty()) settings.language = o.lang;
-  settings.windowWidth = o.width;
-  settings.windowHeight = o.height;
-  if (!std::getenv("FLAK_RESOURCES"))
-    engine::FileUtils::getInstance()->setResourceRoot(FLAK_SOURCE_DIR "/resources");
-  if (!resourcesPresent(engine::FileUtils::getInstance()->getResourceRoot(), setupError)) {
-    std::fprintf(stderr, "flak: %s\n", setupError.c_str());
-    return 1;
-  }
-
-  auto* director = engine::Director::getInstance();
-  director->setSettings(settings);
-  engine::HeadlessBackend* headless = nullptr;
-  if (o.headless) {
-    auto lang = o.lang == "zh" ? engine::LanguageType::CHINESE : engine::LanguageType::ENGLISH;
-    auto b = std::make_unique<engine::HeadlessBackend>(dataDir, lang);
-    b->setFrameSize(o.width, o.height);
-    headless = b.get();
-    director->setBackend(std::move(b));
-  } else {
-    director->setBackend(engine::createSdlBackend(dataDir, settings));
-  }
-
-  // One game per data folder: a second one would overwrite the first one's
-  // progress with its own, save after save.
-  if (GameState::sharedGameState()->claimFolder() == ProfileFile::Lock::Busy) {
-    std::fprintf(stderr,
-                 "flak: another game is already running on the data folder %s; close it first, or give this "
-                 "one another --data-dir\n",
-                 dataDir.c_str());
-    director->reset();
-    return 1;
-  }
-
-  const std::string options = replayOptions(o, seed);
-  if (!o.script.empty()) warnOnOtherOptions(script, options);
-  InputRecorder recorder;
-  if (!o.record.empty()) {
-    if (!recorder.start(o.record, options, setupError)) {
-      std::fprintf(stderr, "flak: --record %s: %s\n", o.record.c_str(), setupError.c_str());
-      director->reset();
-      return 2;
-    }
-    engine::logInfo("record.start", "recording input to %s (replay: flak %s --script %s)", o.record.c_str(),
-                    options.c_str(), o.record.c_str());
-  }
-
-  if (!o.noJvm) {
+// The Java host (or none) behind the bridge, and the rewards mode's native
+// half: the key press that brings an offer up, and the card in place of
+// the video.
+void startHost(Run& r) {
+  if (!r.o.noJvm) {
     DesktopJvmOptions jvm;
     jvm.classPath = {FLAK_HOST_JAR};
-    jvm.adsMode = o.ads;
+    jvm.adsMode = r.o.ads;
     // A headless run (tests, soaks, screenshots) must not pop up browsers.
-    if (o.headless) jvm.extraOptions.push_back("-Dflak.opener=none");
+    if (r.o.headless) jvm.extraOptions.push_back("-Dflak.opener=none");
     startDesktopJvm(jvm);  // on failure the bridge runs with no host
   }
   flakNativeAppInit(reinterpret_cast<JNIEnv_*>(getJNIEnv()));
-  // The rewards mode's native half: the key press that brings an offer up,
-  // and the card in place of the video.
-  std::unique_ptr<RewardStandIn> rewards = o.ads == "rewards" ? std::make_unique<RewardStandIn>() : nullptr;
-  AppDelegate* app = currentApp();
-  if (!app->launch()) return 1;
+  if (r.o.ads == "rewards") r.rewards = std::make_unique<RewardStandIn>();
+}
 
-  engine::Backend* backend = director->getBackend();
-  std::unique_ptr<Autoplay> autoplay = o.autoplay ? std::make_unique<Autoplay>() : nullptr;
-  // A recorded or replayed game steps by exactly 1/60 s in a window too, so
-  // the same input lands in the same frame whatever the machine's speed.
-  const bool fixedStep = headless != nullptr || !o.record.empty() || !o.script.empty();
-  FrameStep step(&script, autoplay.get(), fixedStep, &recorder);
-  for (long frame = 0; o.frames == 0 || frame < o.frames; ++frame) {
+void playFrames(Run& r) {
+  if (r.o.autoplay) r.autoplay = std::make_unique<Autoplay>();
+  FrameStep step(&r.script, r.autoplay.get(), r.fixedStep(), &r.recorder);
+  for (long frame = 0; r.o.frames == 0 || frame < r.o.frames; ++frame) {
     if (!step.run()) break;
     // The headless backend records every sound for tests; nobody reads the
     // record here, and an hours-long autoplay run must not grow with it.
-    if (headless && headless->effectsPlayed.size() > 4096) headless->effectsPlayed.clear();
-    backend->waitUntil(headless ? backend->now() + FrameStep::kFixedDt
-                                : step.frameStart() + director->getAnimationInterval());
+    if (r.headless && r.headless->effectsPlayed.size() > 4096) r.headless->effectsPlayed.clear();
+    step.waitForNextFrame();
   }
+}
 
-  if (autoplay) engine::logInfo("autoplay.summary", "%s", autoplay->summary().c_str());
+// The run's figures, the screenshot, and the game's end. The exit status.
+int finish(Run& r) {
+  auto* director = engine::Director::getInstance();
+  if (r.autoplay) engine::logInfo("autoplay.summary", "%s", r.autoplay->summary().c_str());
   // A tool's run (headless, recorded, replayed) reports the hash its
   // replay must match; a player's window only in the verbose log.
-  const bool toolRun = headless != nullptr || !o.record.empty() || !o.script.empty();
-  engine::logAt(toolRun ? engine::LogLevel::Info : engine::LogLevel::Debug, "run.hash",
+  engine::logAt(r.fixedStep() ? engine::LogLevel::Info : engine::LogLevel::Debug, "run.hash",
                 "final scene hash %016llx after %lu frames",
                 static_cast<unsigned long long>(sceneHash(director->getRunningScene())),
                 director->getFrameCount());
   int rc = 0;
-  if (headless && !o.screenshot.empty() && !headless->savePNG(o.screenshot)) {
-    std::fprintf(stderr, "flak: could not write %s\n", o.screenshot.c_str());
+  if (r.headless && !r.o.screenshot.empty() && !r.headless->savePNG(r.o.screenshot)) {
+    engine::logError("screenshot.failed", "could not write %s", r.o.screenshot.c_str());
     rc = 1;
   }
-  app->applicationWillTerminate();
-  rewards.reset();
+  currentApp()->applicationWillTerminate();
+  r.rewards.reset();
   director->reset();
   return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Run r;
+  if (int rc = parseOptions(argc, argv, r.o); rc != 0) return rc == 1 ? 0 : 2;
+  configureLog(r);
+  if (Exit e = chooseFirstScreen(r.o)) return *e;
+  if (Exit e = loadScript(r)) return *e;
+  if (Exit e = checkDisplay(r.o, argv[0])) return *e;
+  if (Exit e = prepareDataFolder(r)) return *e;
+  if (Exit e = configureEngine(r)) return *e;
+  installBackend(r);
+  if (Exit e = claimDataFolder(r)) return *e;
+  if (Exit e = startRecording(r)) return *e;
+  startHost(r);
+  if (!currentApp()->launch()) return 1;
+  playFrames(r);
+  return finish(r);
 }

@@ -1,11 +1,9 @@
 #pragma once
-// One frame of the game, the same for every main: the desktop's loop calls
-// it and then sleeps; the browser calls it from its animation-frame callback.
-// Gathers the backend's input, feeds the optional script and built-in
-// player, and runs the director's frame with the frame's time step.
-#include <vector>
-
-#include "engine/backend.h"
+// The shell's part of a frame: the engine's frame loop (engine/frame_loop.h)
+// with the optional script, built-in player and recorder fed after the
+// frame's input. The desktop's loop calls run() then waitForNextFrame();
+// the browser calls run() from its animation-frame callback.
+#include "engine/frame_loop.h"
 
 class InputScript;
 class InputRecorder;
@@ -13,11 +11,8 @@ class Autoplay;
 
 class FrameStep {
  public:
-  // The fixed step of a virtual-clock (headless) run, in seconds.
-  static constexpr double kFixedDt = 1.0 / 60;
-  // The longest step a stall may give, in seconds, so a slow frame does not
-  // tunnel bullets through helicopters.
-  static constexpr double kMaxDt = 0.1;
+  static constexpr double kFixedDt = engine::FrameLoop::kFixedDt;
+  static constexpr double kMaxDt = engine::FrameLoop::kMaxDt;
 
   // script, autoplay and recorder may be null; none is owned and each must
   // outlive this object. fixedDt: every frame is kFixedDt of engine time
@@ -28,16 +23,13 @@ class FrameStep {
 
   // Runs one frame. False (and nothing run) when the game is ending or its
   // window closed: the caller stops its loop.
-  bool run();
+  bool run() { return loop_.step(); }
+  // Lets time pass until the next frame is due (engine::FrameLoop).
+  void waitForNextFrame() const { loop_.waitForNextFrame(); }
 
   // The backend time at which the last measured frame began, in seconds.
-  double frameStart() const { return last_; }
+  double frameStart() const { return loop_.frameStart(); }
 
  private:
-  InputScript* script_;
-  Autoplay* autoplay_;
-  InputRecorder* recorder_;
-  bool fixedDt_;
-  double last_;
-  std::vector<engine::InputEvent> events_;
+  engine::FrameLoop loop_;
 };

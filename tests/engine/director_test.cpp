@@ -1,7 +1,7 @@
 // The director: scene replacement through a fade (timing, input blocked,
 // the old scene released at the end and its pages given back), the frame
-// loop, the view's fit policies and the application's run loop on the
-// headless backend.
+// loop, the view's fit policies and the shared frame loop on the headless
+// backend.
 #include "engine/director.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "engine/application.h"
 #include "engine/event.h"
 #include "engine/file_utils.h"
+#include "engine/frame_loop.h"
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/view.h"
@@ -370,30 +371,42 @@ struct LoopApp : Application {
   }
 };
 
-TEST_F(DirectorTest, RunLoopStepsAtTheIntervalAndBackgroundStopsTheAnimation) {
+TEST_F(DirectorTest, TheFrameLoopStepsAtTheIntervalAndBackgroundStopsTheAnimation) {
   LoopApp app;
   app.backend = &backend();
   const unsigned long rendered = backend().framesRendered;
   const double start = backend().now();
   InputEvent bg;
   bg.type = InputEvent::Type::EnterBackground;
-  EXPECT_EQ(app.run(3), 0);
+  ASSERT_TRUE(app.launch());
+  FrameLoop loop(false);
+  EXPECT_EQ(loop.run(3), 3u);
   EXPECT_EQ(app.steps.size(), 3u);
   backend().queueEvent(bg);
-  EXPECT_EQ(app.run(5), 0);  // launches again: a fresh scene replaces the first
+  ASSERT_TRUE(app.launch());  // a fresh scene replaces the first
+  EXPECT_EQ(loop.run(5), 5u);
 
   EXPECT_EQ(app.backgrounds, 1);
   EXPECT_EQ(app.foregrounds, 1);
-  // Eight loop turns, one of them spent in the background: seven frames,
-  // each exactly one interval of engine time.
+  // Eight frames, one of them spent in the background: seven drawn. The
+  // first began as the loop was made (nothing had passed); each later one
+  // is exactly one interval of engine time, the time the loop waited.
   EXPECT_EQ(backend().framesRendered, rendered + 7);
-  for (float dt : app.steps) EXPECT_FLOAT_EQ(dt, 1.0f / 60);
-  EXPECT_NEAR(backend().now() - start, 8.0 / 60, 1e-9);
+  ASSERT_EQ(app.steps.size(), 7u);
+  EXPECT_FLOAT_EQ(app.steps[0], 0.0f);
+  for (size_t i = 1; i < app.steps.size(); ++i) EXPECT_FLOAT_EQ(app.steps[i], 1.0f / 60) << i;
+  EXPECT_NEAR(backend().now() - start, 8.0 / 60, 1e-6);
 
-  // Director::end stops the loop.
+  // A fixed step is kFixedDt from the first frame on.
+  app.steps.clear();
+  FrameLoop fixed(true);
+  EXPECT_EQ(fixed.run(2), 2u);
+  EXPECT_EQ(app.steps, (std::vector<float>{float(FrameLoop::kFixedDt), float(FrameLoop::kFixedDt)}));
+
+  // Director::end stops the loop before it runs a frame.
   director()->end();
-  EXPECT_EQ(app.run(100), 0);
-  EXPECT_LT(backend().now() - start, 10.0 / 60);
+  EXPECT_EQ(loop.run(100), 0u);
+  EXPECT_NEAR(backend().now() - start, 10.0 / 60, 1e-6);
 }
 
 TEST_F(DirectorTest, FrameStatisticsAreDrawnInTheBottomLeftCorner) {
