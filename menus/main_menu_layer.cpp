@@ -43,6 +43,15 @@ constexpr float kTitleMargin = 4.0f;
 constexpr float kVersionOverhang = 2 * 30.0f;
 // Room between the bottom row of buttons and the cannon on a narrow window.
 constexpr float kRowCannonGap = 8.0f;
+// The sign behind the big buttons: its centre as fractions of the window,
+// its turn, and the board's rectangle in its picture about the centre
+// (posts below it, a transparent margin above; tools/assets/ui.py).
+constexpr float kSignX = 0.8f;
+constexpr float kSignY = 0.3f;
+constexpr float kSignTurn = 5.0f;
+constexpr engine::Rect kSignBoard{-144, -156, 288, 374};
+// Room the swinging version plate keeps from the sign and the hint.
+constexpr float kPlateClearance = 3.0f;
 // Where the big buttons rest once slid in, as fractions of the window.
 constexpr float kMenuRestX = 0.8f;
 constexpr float kMenuRestY = 0.35f;
@@ -52,6 +61,45 @@ constexpr float kMenuAwayX = 1.25f;
 constexpr float kTrailOffset = 0.03f;
 
 std::string localised(const char* name) { return GameManager::localeImage(name); }
+
+using Quad = std::array<engine::Vec2, 4>;
+
+Quad cornersOf(const engine::Rect& r) {
+  return {engine::Vec2(r.getMinX(), r.getMinY()), engine::Vec2(r.getMaxX(), r.getMinY()),
+          engine::Vec2(r.getMaxX(), r.getMaxY()), engine::Vec2(r.getMinX(), r.getMaxY())};
+}
+
+// Two convex quads overlap unless an edge of one separates them.
+bool quadsOverlap(const Quad& a, const Quad& b) {
+  for (const Quad* q : {&a, &b}) {
+    for (size_t i = 0; i < 4; ++i) {
+      const engine::Vec2 e = (*q)[(i + 1) % 4] - (*q)[i];
+      const engine::Vec2 axis(-e.y, e.x);
+      float aLo = 1e30f, aHi = -1e30f, bLo = 1e30f, bHi = -1e30f;
+      for (const engine::Vec2& p : a) {
+        aLo = std::min(aLo, p.x * axis.x + p.y * axis.y);
+        aHi = std::max(aHi, p.x * axis.x + p.y * axis.y);
+      }
+      for (const engine::Vec2& p : b) {
+        bLo = std::min(bLo, p.x * axis.x + p.y * axis.y);
+        bHi = std::max(bHi, p.x * axis.x + p.y * axis.y);
+      }
+      if (aHi <= bLo || bHi <= aLo) return false;
+    }
+  }
+  return true;
+}
+
+// The sign's board where it stands in a window: turned clockwise about the
+// sign's centre.
+Quad signBoard(const engine::Size& win) {
+  const engine::Vec2 centre(kSignX * win.width, kSignY * win.height);
+  const float a = -kSignTurn * 3.14159265f / 180.0f;  // clockwise
+  Quad q = cornersOf(kSignBoard);
+  for (engine::Vec2& p : q)
+    p = centre + engine::Vec2(p.x * std::cos(a) - p.y * std::sin(a), p.x * std::sin(a) + p.y * std::cos(a));
+  return q;
+}
 
 // The challenge battle comes from its own screen; the menu reaches it
 // through this one function.
@@ -230,11 +278,31 @@ float mainMenuLayer::placeTitle(const engine::Size& win, engine::Vec2* at) {
     prevHalf = half;
   }
   if (versionPlate) {
-    const engine::Size lastSize = titleTiles[kTitleTiles - 1]->getContentSize();
-    const engine::Size last(k * lastSize.width, k * lastSize.height);
-    const float plateHeight = k * versionPlate->getContentSize().height;
-    rest[kTitleTiles] = engine::Vec2(rest[kTitleTiles - 1].x + 0.5f * last.width,
-                                     rest[kTitleTiles - 1].y - 0.5f * last.height - 0.5f * plateHeight);
+    // Under the right corner of the last tile that leaves the plate clear
+    // of the sign and the hint (the last tile itself when none does).
+    const engine::Size plate(k * versionPlate->getContentSize().width,
+                             k * versionPlate->getContentSize().height);
+    const Quad sign = signBoard(win);
+    engine::Rect hint;
+    if (tipsSprite) {
+      const engine::Size t = tipsSprite->getContentSize();
+      hint = engine::Rect(0.29f * win.width - 0.5f * t.width, 0.48f * win.height - 0.5f * t.height, t.width,
+                          t.height);
+    }
+    for (int i = kTitleTiles - 1; i >= 0; --i) {
+      const engine::Size tile(k * titleTiles[i]->getContentSize().width,
+                              k * titleTiles[i]->getContentSize().height);
+      const engine::Vec2 at(rest[i].x + 0.5f * tile.width,
+                            rest[i].y - 0.5f * tile.height - 0.5f * plate.height);
+      const engine::Rect room(at.x - 0.5f * plate.width - kPlateClearance,
+                              at.y - 0.5f * plate.height - kPlateClearance, plate.width + 2 * kPlateClearance,
+                              plate.height + 2 * kPlateClearance);
+      if (i == kTitleTiles - 1) rest[kTitleTiles] = at;
+      if (!quadsOverlap(cornersOf(room), sign) && !quadsOverlap(cornersOf(room), cornersOf(hint))) {
+        rest[kTitleTiles] = at;
+        break;
+      }
+    }
   }
   if (at) {
     std::copy(std::begin(rest), std::end(rest), at);
@@ -345,9 +413,9 @@ void mainMenuLayer::displayMainMenu() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   engine::Sprite* bar = engine::Sprite::create("menu_bar.png");
   placements.add(bar, [](engine::Node& n, const engine::Size& win) {
-    n.setPosition(0.8f * win.width, 0.3f * win.height);
+    n.setPosition(kSignX * win.width, kSignY * win.height);
   });
-  bar->setRotation(5);
+  bar->setRotation(kSignTurn);
   addChild(bar, 6);
 
   auto big = [this](const char* picture, void (mainMenuLayer::*action)(engine::Node*)) {
