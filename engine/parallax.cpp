@@ -28,6 +28,14 @@ void ParallaxNode::addChild(Node* child, int z, Vec2 ratio, Vec2 offset) {
   child->setPosition(childPosition(getNodeToWorldTransform(), ratio, offset));
 }
 
+void ParallaxNode::setOffset(Node* child, Vec2 offset) {
+  for (Entry& e : entries_) {
+    if (e.child != child) continue;
+    e.offset = offset;
+    child->setPosition(childPosition(getNodeToWorldTransform(), e.ratio, e.offset));
+  }
+}
+
 void ParallaxNode::removeChild(Node* child, bool cleanup) {
   entries_.erase(
       std::remove_if(entries_.begin(), entries_.end(), [child](const Entry& e) { return e.child == child; }),

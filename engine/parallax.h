@@ -12,6 +12,9 @@ class ParallaxNode : public Node {
   // child position = offset + parent position * ratio (per axis).
   void addChild(Node* child, int z, Vec2 ratio, Vec2 offset);
   void removeChild(Node* child, bool cleanup = true) override;
+  // A new offset for a child added with addChild (a layout for another
+  // window size); a node that is not such a child is ignored.
+  void setOffset(Node* child, Vec2 offset);
   void visit(Renderer& renderer, const Affine& parentTransform) override;
 
  private:

@@ -24,12 +24,12 @@ PurchaseBoardLayer* PurchaseBoardLayer::createWithProductIndex(int n) {
 bool PurchaseBoardLayer::initWithProductIndex(int n) {
   if (!Layer::init()) return false;
   productIndex = n;
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
-
   char name[32];
   std::snprintf(name, sizeof name, "shopboard%d.png", n);
   engine::Sprite* picture = engine::Sprite::create(name);
-  picture->setPosition(0.5f * win.width, 0.5f * win.height);
+  placements.add(picture, [](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.5f * win.width, 0.5f * win.height);
+  });
   addChild(picture, kPartsZ);
   const float pictureHeight = picture->getContentSize().height;
 
@@ -37,7 +37,9 @@ bool PurchaseBoardLayer::initWithProductIndex(int n) {
       ZoomButton::initFromNormalImage3(GameManager::localeImage("shop_buy.png"), "", kBuyFontSize,
                                        [this](engine::Node* sender) { actionChoose(sender); });
   engine::Menu* menu = engine::Menu::create({buy});
-  menu->setPosition(0.5f * win.width, 0.5f * win.height - 0.62f * pictureHeight);
+  placements.add(menu, [pictureHeight](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.5f * win.width, 0.5f * win.height - 0.62f * pictureHeight);
+  });
   menu->setName("buy");
   addChild(menu, kPartsZ);
 
@@ -45,13 +47,20 @@ bool PurchaseBoardLayer::initWithProductIndex(int n) {
   std::snprintf(price, sizeof price, "%d coins", GameManager::sharedGameManager()->getProductsPrice(n));
   engine::Label* label = engine::Label::createWithTTF(price, "fonts/space.ttf", kPriceFontSize);
   label->setColor(kPriceColour);
-  label->setPosition(0.5f * win.width, 0.5f * win.height + 0.62f * pictureHeight);
+  placements.add(label, [pictureHeight](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.5f * win.width, 0.5f * win.height + 0.62f * pictureHeight);
+  });
   label->setName("price");
   addChild(label, kPartsZ);
   return true;
 }
 
 PurchaseBoardLayer::~PurchaseBoardLayer() = default;
+
+void PurchaseBoardLayer::onFrameResize(const engine::Size& win) {
+  Layer::onFrameResize(win);
+  placements.apply(win);
+}
 
 void PurchaseBoardLayer::actionChoose(engine::Node*) {
   GameManager* gm = GameManager::sharedGameManager();

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/layer.h"
+#include "engine/placements.h"
 
 class PurchaseBoardLayer : public engine::Layer {
  public:
@@ -14,6 +15,7 @@ class PurchaseBoardLayer : public engine::Layer {
   static PurchaseBoardLayer* createWithProductIndex(int n);
   [[nodiscard]] bool initWithProductIndex(int n);
   ~PurchaseBoardLayer() override;
+  void onFrameResize(const engine::Size& win) override;  // stays centred on its page
 
   // The buy button: buys through GameManager when the coins suffice (too few
   // coins changes nothing), then reports through onChosen.
@@ -26,4 +28,7 @@ class PurchaseBoardLayer : public engine::Layer {
 
  protected:
   PurchaseBoardLayer() = default;
+
+ private:
+  engine::Placements placements;
 };

@@ -52,23 +52,24 @@ PurchaseLayer* PurchaseLayer::create() { return engine::make(new PurchaseLayer()
 
 bool PurchaseLayer::init() {
   if (!Layer::init()) return false;
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   GameManager::sharedGameManager()->playBgAudio(true);
 
   lastTouch = engine::Vec2(-1, -1);
   overlay = engine::ParallaxNode::create();
+  addChild(overlay, 0);
 
   engine::Sprite* background = engine::Sprite::create("background_menu.png");
   background->setAnchorPoint(engine::Vec2(0, 0));
-  addFixed(background, 0, engine::Vec2(0, 0));
+  addFixed(background, 0, [](const engine::Size&) { return engine::Vec2(0, 0); });
   engine::Sprite* frame = engine::Sprite::create("shop_board.png");
-  if (frame->getContentSize().width > 0) frame->setScale(win.width / frame->getContentSize().width);
-  addFixed(frame, 0, engine::Vec2(0.5f * win.width, 0.5f * win.height));
+  addFixed(frame, 0, [frame](const engine::Size& win) {
+    if (frame->getContentSize().width > 0) frame->setScale(win.width / frame->getContentSize().width);
+    return engine::Vec2(0.5f * win.width, 0.5f * win.height);
+  });
 
   showMenu();
   showCoins();
   showDots();
-  addChild(overlay, 0);
   addAllProducts();
 
   setPosition(0, getPositionY());
@@ -110,8 +111,16 @@ PurchaseLayer::~PurchaseLayer() {
   }
 }
 
-void PurchaseLayer::addFixed(engine::Node* node, int z, engine::Vec2 screenPos) {
-  if (node) overlay->addChild(node, z, engine::Vec2(0, 0), screenPos);
+void PurchaseLayer::addFixed(engine::Node* node, int z, std::function<engine::Vec2(const engine::Size&)> at) {
+  if (!node) return;
+  overlay->addChild(node, z, engine::Vec2(0, 0), at(engine::Director::getInstance()->getWinSize()));
+  placements.add(node,
+                 [this, at](engine::Node& n, const engine::Size& win) { overlay->setOffset(&n, at(win)); });
+}
+
+void PurchaseLayer::onFrameResize(const engine::Size& win) {
+  Layer::onFrameResize(win);  // the boards too
+  placements.apply(win);
 }
 
 // --- building --------------------------------------------------------------------
@@ -122,23 +131,26 @@ void PurchaseLayer::showMenu() {
   engine::Menu* menu = engine::Menu::create({back});
   menu->setName("menu");
   const engine::Size size = back ? back->getContentSize() : engine::Size();
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
-  addFixed(menu, 0, engine::Vec2(0.01f * win.width + 0.5f * size.width, kMenuButtonY * size.height));
+  addFixed(menu, 0, [size](const engine::Size& win) {
+    return engine::Vec2(0.01f * win.width + 0.5f * size.width, kMenuButtonY * size.height);
+  });
 }
 
 void PurchaseLayer::showCoins() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   engine::Sprite* coins = engine::Sprite::create("shop_coins.png");
   const engine::Size size = coins->getContentSize();
-  const engine::Vec2 at(win.width - 0.5f * size.width, win.height - 0.5f * size.height);
-  addFixed(coins, 0, at);
+  auto plateAt = [size](const engine::Size& win) {
+    return engine::Vec2(win.width - 0.5f * size.width, win.height - 0.5f * size.height);
+  };
+  addFixed(coins, 0, plateAt);
   coinsLabel = engine::Label::createWithTTF("", kFont, kCoinsFontSize);
   coinsLabel->setColor(GameManager::getMenuFontColor());
-  addFixed(coinsLabel, 0, engine::Vec2(at.x + 0.1f * size.width, at.y));
+  addFixed(coinsLabel, 0, [plateAt, size](const engine::Size& win) {
+    return plateAt(win) + engine::Vec2(0.1f * size.width, 0);
+  });
 }
 
 void PurchaseLayer::showDots() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   for (int i = 0; i < kPages; ++i) {
     dotButtons[i] = ZoomButton::initFromNormalImage3("big_dot.png", "", kDotFontSize,
                                                      [this](engine::Node* sender) { actionChapter(sender); });
@@ -147,16 +159,22 @@ void PurchaseLayer::showDots() {
   // The row is measured in dots, so it is laid out once they exist.
   const float dw = dotWidth();
   const float dh = dotButtons[0] ? dotButtons[0]->getContentSize().height : 0.0f;
-  float x0 = 0.5f * win.width - 5.25f * dw;
-  const float y = 0.12f * win.height;
-  // A narrow window moves the row left until its last dot ends short of
-  // the prop panel in the bottom-right corner.
-  if (GameManager::isNarrowWindow()) {
-    const float panelLeft = win.width - kPanelRightShare * propPanelWidth();
-    x0 = std::min(x0, panelLeft - kDotPanelGap - 0.5f * dw - 10.5f * dw);
-  }
+  const float panelWidth = propPanelWidth();
+  // Where the row starts (its first dot's centre) and its height.
+  auto rowAt = [dw, panelWidth](const engine::Size& win) {
+    float x0 = 0.5f * win.width - 5.25f * dw;
+    // A narrow window moves the row left until its last dot ends short of
+    // the prop panel in the bottom-right corner.
+    if (GameManager::isNarrowWindow()) {
+      const float panelLeft = win.width - kPanelRightShare * panelWidth;
+      x0 = std::min(x0, panelLeft - kDotPanelGap - 0.5f * dw - 10.5f * dw);
+    }
+    return engine::Vec2(x0, 0.12f * win.height);
+  };
   for (int i = 0; i < kPages; ++i) {
-    const engine::Vec2 at(x0 + 1.5f * dw * static_cast<float>(i), y);
+    auto at = [rowAt, dw, i](const engine::Size& win) {
+      return rowAt(win) + engine::Vec2(1.5f * dw * static_cast<float>(i), 0);
+    };
     // The dot row's own touch handling (a slide along it, or a tap on a
     // dot) is the shop's: a dot button that took the touch would keep a
     // slide that starts on it from ever reaching the strip.
@@ -168,7 +186,11 @@ void PurchaseLayer::showDots() {
     addFixed(pageMarkers[i], 9, at);
   }
   showMarker(0);
-  dotStrip = engine::Rect(x0 - dw, y - 2 * dh, 12.5f * dw, 4 * dh);
+  // The strip that takes a slide along the dots goes with them.
+  placements.add(overlay, [this, rowAt, dw, dh](engine::Node&, const engine::Size& win) {
+    const engine::Vec2 row = rowAt(win);
+    dotStrip = engine::Rect(row.x - dw, row.y - 2 * dh, 12.5f * dw, 4 * dh);
+  });
 }
 
 void PurchaseLayer::addAllProducts() {
@@ -189,11 +211,12 @@ void PurchaseLayer::addAllProducts() {
 }
 
 void PurchaseLayer::showPropMenu() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   engine::Sprite* panel = engine::Sprite::create("prop_board.png");
   panel->setOpacity(kPropBoardOpacity);
-  const engine::Vec2 panelAt(win.width - 0.5f * kPanelRightShare * panel->getContentSize().width,
-                             0.5f * panel->getContentSize().height);
+  const engine::Size panelSize = panel->getContentSize();
+  auto panelAt = [panelSize](const engine::Size& win) {
+    return engine::Vec2(win.width - 0.5f * kPanelRightShare * panelSize.width, 0.5f * panelSize.height);
+  };
   addFixed(panel, 0, panelAt);
 
   // Only a display of what the player holds: the buttons do nothing.
@@ -211,12 +234,15 @@ void PurchaseLayer::showPropMenu() {
   }
   props->alignItemsHorizontallyWithPadding(0.2f * buttonWidth);
   props->setName("props");
-  const engine::Vec2 menuAt(panelAt.x, 0.1f * win.height);
+  auto menuAt = [panelAt](const engine::Size& win) {
+    return engine::Vec2(panelAt(win).x, 0.1f * win.height);
+  };
   addFixed(props, 0, menuAt);
 
   for (int i = 0; i < kProps; ++i) {
     const engine::Node* button = props->getChildByTag(i);
-    const engine::Vec2 at(menuAt.x + (button ? button->getPositionX() : 0.0f), panelAt.y);
+    const float dx = button ? button->getPositionX() : 0.0f;
+    auto at = [panelAt, dx](const engine::Size& win) { return panelAt(win) + engine::Vec2(dx, 0); };
     addFixed(engine::Sprite::create("prop_txt_board.png"), 0, at);
     propCountLabels[i] = engine::Label::createWithTTF("", kFont, kPropFontSize);
     propCountLabels[i]->setColor(GameManager::getMenuFontColor());
@@ -232,7 +258,6 @@ void PurchaseLayer::showMoreCoins() {
       [this](engine::Node* sender) { actionMoreCoins(sender); });
   if (!button) return;
   button->setName("morecoins");
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   const engine::Size size = button->getContentSize();
   engine::Menu* menu = engine::Menu::create({button});
   menu->setName("morecoins");
@@ -242,8 +267,9 @@ void PurchaseLayer::showMoreCoins() {
   const float backHeight =
       back && !back->getChildren().empty() ? back->getChildren()[0]->getContentSize().height : 0.0f;
   const float backTop = (kMenuButtonY + 0.5f) * backHeight;
-  addFixed(menu, 0,
-           engine::Vec2(0.01f * win.width + 0.5f * size.width, backTop + kOfferGap + 0.5f * size.height));
+  addFixed(menu, 0, [size, backTop](const engine::Size& win) {
+    return engine::Vec2(0.01f * win.width + 0.5f * size.width, backTop + kOfferGap + 0.5f * size.height);
+  });
 }
 
 // --- refreshing ------------------------------------------------------------------

@@ -5,12 +5,14 @@
 // in an overlay that cancels the layer's movement: the frame, the coin
 // balance, the page dots, the button back to the menu, the read-only prop
 // panel and, when the host offers it, the free-coins button.
+#include <functional>
 #include <string>
 
 #include "engine/event.h"
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/parallax.h"
+#include "engine/placements.h"
 #include "engine/sprite.h"
 
 class PurchaseBoardLayer;
@@ -29,6 +31,9 @@ class PurchaseLayer : public engine::Layer {
   static PurchaseLayer* create();
   [[nodiscard]] bool init() override;
   ~PurchaseLayer() override;  // "PurchaseLayer dealloc"
+  // The window changed size: the fixed parts and the boards are laid out
+  // again; the strip stays on its page.
+  void onFrameResize(const engine::Size& win) override;
 
   // --- building ------------------------------------------------------------
   void showMenu();
@@ -91,7 +96,10 @@ class PurchaseLayer : public engine::Layer {
   float dotWidth() const;
   int dotUnder(engine::Vec2 screenPoint) const;  // -1 when on no dot
   void releasePressedDot();
-  void addFixed(engine::Node* node, int z, engine::Vec2 screenPos);
+  // Adds a part fixed on screen; `at` gives its place for a window, at the
+  // build and after every resize.
+  void addFixed(engine::Node* node, int z, std::function<engine::Vec2(const engine::Size&)> at);
+  engine::Placements placements;
 
   engine::ListenerHandle<engine::EventListenerTouchOneByOne> touchListener;
   engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;

@@ -17,7 +17,9 @@
 #include "engine/particle.h"
 #include "engine/view.h"
 #include "menus/main_menu_layer.h"
+#include "menus/purchase_layer.h"
 #include "menus/weapon_deal_layer.h"
+#include "menus/zoom_button.h"
 #include "physics/physics.h"
 #include "shell/about_layer.h"
 #include "shell/splash_layer.h"
@@ -81,6 +83,18 @@ const ScreenCase kScreens[] = {
        pressBack();              // the exit question
      },
      movedByTheMenuWorld, "Menu:exitMenu"},
+    {"shop", [] { return PurchaseLayer::scene(); }, {}, {}},
+    {"shop_page_3_offer",
+     [] { return PurchaseLayer::scene(); },
+     [](ScriptedHost&) {
+       auto* shop = flaktest::runningLayer<PurchaseLayer>();
+       ASSERT_NE(shop, nullptr);
+       shop->actionChapter(shop->dotButtons[3]);
+       engine::Director::getInstance()->injectKey(engine::KeyCode::SPACE, true);  // free coins offered
+     },
+     {},
+     "Menu:morecoins",
+     2.5f},
     {"deals", [] { return weaponDealLayer::scene(); }, {}, {}},
     {"deals_double_offer",
      [] { return weaponDealLayer::scene(); },
