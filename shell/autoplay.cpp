@@ -199,7 +199,6 @@ void Autoplay::onSceneChanged() {
   scene_ = director()->getRunningScene();
   sceneFrame_ = frame_;
   nextUiFrame_ = frame_ + kSettleFrames;
-  gameOverKeySent_ = false;
   gameOver_ = nullptr;
   boughtHere_ = 0;
   reviveTaps_ = 0;
@@ -423,7 +422,7 @@ void Autoplay::finishGameOver(GameOverLayer* over) {
   // gets its own key press and revive taps.
   if (over != gameOver_) {
     gameOver_ = over;
-    gameOverKeySent_ = false;
+    gameOverFrame_ = frame_;
     reviveTaps_ = 0;
     // The same overlay ends a run that cleared all eight waves.
     const int level = GameState::sharedGameState()->level;
@@ -448,13 +447,10 @@ void Autoplay::finishGameOver(GameOverLayer* over) {
     ++stats_.revives;
     return;
   }
-  // A key press is what makes the overlay offer a revive (when the host has
-  // one); give it that chance once, then play again.
-  if (!gameOverKeySent_) {
-    pressKey(engine::KeyCode::MENU);
-    gameOverKeySent_ = true;
-    return;
-  }
+  // The host's key press is what makes the overlay offer a revive (when its
+  // policy allows one); a player has no key that does, so wait for it a
+  // while, as on the shop and the deal screen, then play again.
+  if (frame_ - gameOverFrame_ < kOfferWaitFrames) return;
   // Coins for something the next try needs: buy it first (the shop leads
   // back through the menu, whose continue resumes the run).
   if (wantedPack(lossesHere_) && !shopVisited_ && tapNode(findButton(over, "shopNormal"))) return;

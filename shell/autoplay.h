@@ -104,7 +104,7 @@ class Autoplay {
   int lastShotClock_ = -1;          // the cannon's last shot, to see a new one
   long keyReleaseFrame_ = -1;
   engine::KeyCode keyCode_ = engine::KeyCode::NONE;
-  bool gameOverKeySent_ = false;
+  long gameOverFrame_ = 0;                   // the game-over screen being answered appeared
   const GameOverLayer* gameOver_ = nullptr;  // the game-over screen being answered
   int battleTimeLeft_ = 0;
   int reviveTaps_ = 0;

@@ -20,7 +20,7 @@ bool startDesktopJvm(const DesktopJvmOptions& options) {
     classPath += options.classPath[i];
   }
   std::string ads = options.adsMode;
-  if (ads != "off" && ads != "demo" && ads != "rewards") {
+  if (ads != "off" && ads != "demo" && ads != "rewards" && ads != "generous") {
     engine::logWarning("host.ads_mode", "desktop host: unknown ads mode '%s', using off", ads.c_str());
     ads = "off";
   }

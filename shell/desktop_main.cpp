@@ -47,7 +47,7 @@ void usage(FILE* to) {
   std::fprintf(to,
                "usage: flak [--headless] [--frames N] [--screenshot FILE] [--script FILE] [--record FILE]\n"
                "            [--seed N] [--start NAME] [--data-dir DIR] [--lang en|zh] [--size WxH]\n"
-               "            [--ads rewards|off|demo] [--no-jvm] [--autoplay] [--verbose]\n");
+               "            [--ads rewards|generous|off|demo] [--no-jvm] [--autoplay] [--verbose]\n");
 }
 
 bool parseLong(const char* s, long& out, long min) {
@@ -122,9 +122,9 @@ int parseOptions(int argc, char** argv, Options& o) {
         return bad("flak: --lang takes en or zh\n");
       o.lang = v;
     } else if (a == "--ads") {
-      if (!value(v) ||
-          (std::strcmp(v, "rewards") != 0 && std::strcmp(v, "off") != 0 && std::strcmp(v, "demo") != 0))
-        return bad("flak: --ads takes rewards, off or demo\n");
+      if (!value(v) || (std::strcmp(v, "rewards") != 0 && std::strcmp(v, "generous") != 0 &&
+                        std::strcmp(v, "off") != 0 && std::strcmp(v, "demo") != 0))
+        return bad("flak: --ads takes rewards, generous, off or demo\n");
       o.ads = v;
     } else if (a == "--no-jvm") {
       o.noJvm = true;
@@ -317,7 +317,11 @@ void startHost(Run& r) {
     startDesktopJvm(jvm);  // on failure the bridge runs with no host
   }
   flakNativeAppInit(reinterpret_cast<JNIEnv_*>(getJNIEnv()));
-  if (r.o.ads == "rewards") r.rewards = std::make_unique<RewardStandIn>();
+  // The reward modes' native half: the host's policy, the key press that
+  // brings an offer up, and the card in place of the video.
+  RewardPolicy::Mode rewardMode = RewardPolicy::Mode::Fair;
+  if (RewardPolicy::modeNamed(r.o.ads.c_str(), rewardMode))
+    r.rewards = std::make_unique<RewardStandIn>(rewardMode);
 }
 
 void playFrames(Run& r) {

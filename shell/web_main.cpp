@@ -169,10 +169,13 @@ int main() {
   director->setSettings(settings);
   director->setBackend(engine::createSdlBackend(kDataDir, settings));
   flakNativeAppInit(nullptr);  // the page is the host: no JNI environment
-  // An ads mode without rewarded videos of the host's own (rewards) has the
-  // native stand-in bring the offers up, as on the desktop.
+  // An ads mode without rewarded videos of the host's own (rewards,
+  // generous) has the native stand-in bring the offers up, as on the desktop.
+  RewardPolicy::Mode rewardMode = RewardPolicy::Mode::Fair;
   static std::unique_ptr<RewardStandIn> rewards =
-      flak_js_config_int("rewardStandIn") ? std::make_unique<RewardStandIn>() : nullptr;
+      RewardPolicy::modeNamed(configText("ads").c_str(), rewardMode)
+          ? std::make_unique<RewardStandIn>(rewardMode)
+          : nullptr;
   AppDelegate* app = currentApp();
   if (!app->launch()) {
     flak_js_fatal("The game could not open its canvas.");

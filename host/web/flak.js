@@ -22,14 +22,16 @@
     QUERY_SPLASH_SHOWN: 91,
   };
   // What each ?ads= mode answers to the game's advertisement requests (as
-  // the desktop host does), and whether the game's native stand-in brings
-  // the reward offers up; a new mode is one more line here.
+  // the desktop host does); the game's native stand-in brings the reward
+  // offers up in the rewards (a fair host's policy) and generous (every
+  // visit) modes. A new mode is one more line here.
   const ADS_MODES = {
     // The default: no interstitials, reward offers with a card in place of
     // the video.
-    rewards: {geneAD: (code) => (code === HOST_CODES.AD_REWARD_AVAILABLE ? 1 : 0), standIn: true},
-    off: {geneAD: () => 0, standIn: false},   // no notice card, no reward offers
-    demo: {geneAD: () => 1, standIn: false},  // every request answers yes, to try the offers
+    rewards: {geneAD: (code) => (code === HOST_CODES.AD_REWARD_AVAILABLE ? 1 : 0)},
+    generous: {geneAD: (code) => (code === HOST_CODES.AD_REWARD_AVAILABLE ? 1 : 0)},
+    off: {geneAD: () => 0},   // no notice card, no reward offers
+    demo: {geneAD: () => 1},  // every request answers yes, to try the offers
   };
   const LANGS = ['en', 'zh'];
 
@@ -272,7 +274,7 @@
     window.Module = {
       canvas,
       flakHost: host,
-      flakConfig: {lang: config.lang, seed: config.seed, rewardStandIn: ADS_MODES[config.ads].standIn,
+      flakConfig: {lang: config.lang, seed: config.seed, ads: config.ads,
         width: Math.round(innerWidth), height: Math.round(innerHeight)},
       flakStorage: storage ? 'indexeddb' : 'none',
       flakNotice: notice,

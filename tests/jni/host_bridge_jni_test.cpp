@@ -336,9 +336,10 @@ TEST_F(HostBridgeJni, DesktopHostAnswersQueriesAndAdsPerSetting) {
     const char* setting;  // nullptr: property unset
     int answers[8];
   } modes[] = {
-      {"off", {0, 0, 0, 0, 0, 0, 0, 0}},     {"demo", {1, 1, 1, 1, 1, 1, 1, 1}},
-      {"rewards", {0, 0, 0, 0, 0, 0, 0, 1}},  // offers, no interstitials
-      {nullptr, {0, 0, 0, 0, 0, 0, 0, 1}},   {"bogus", {0, 0, 0, 0, 0, 0, 0, 1}},
+      {"off", {0, 0, 0, 0, 0, 0, 0, 0}},      {"demo", {1, 1, 1, 1, 1, 1, 1, 1}},
+      {"rewards", {0, 0, 0, 0, 0, 0, 0, 1}},   // offers, no interstitials
+      {"generous", {0, 0, 0, 0, 0, 0, 0, 1}},  // the same answers; only the native policy differs
+      {nullptr, {0, 0, 0, 0, 0, 0, 0, 1}},    {"bogus", {0, 0, 0, 0, 0, 0, 0, 1}},
   };
   for (const Mode& m : modes) {
     if (m.setting)

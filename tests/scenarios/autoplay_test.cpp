@@ -16,6 +16,7 @@
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "shell/app_delegate.h"
+#include "shell/reward_stand_in.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -26,8 +27,11 @@ class AutoplayTest : public flaktest::GameFixture {
     GameFixture::SetUp();
     srand(5);
     host_ = std::make_unique<ScopedHostOverride>(&host);
+    // The desktop's default host: its key brings the offers up.
+    standIn_ = std::make_unique<RewardStandIn>();
   }
   void TearDown() override {
+    standIn_.reset();
     host_.reset();
     GameFixture::TearDown();
   }
@@ -44,6 +48,7 @@ class AutoplayTest : public flaktest::GameFixture {
 
  private:
   std::unique_ptr<ScopedHostOverride> host_;
+  std::unique_ptr<RewardStandIn> standIn_;
 };
 
 TEST_F(AutoplayTest, FromTheSplashItClearsTheFirstWavesAndBuysDeals) {
@@ -74,8 +79,8 @@ TEST_F(AutoplayTest, ALostBattleIsRevivedWhenOfferedAndPlayedAgainWhenNot) {
   mainModeLayer* battle = flaktest::runningLayer<mainModeLayer>();
   ASSERT_NE(battle, nullptr);
 
-  // Knocked out: the game-over overlay opens; a key press makes it offer
-  // the revive (the host has an ad), and the player takes it.
+  // Knocked out: the game-over overlay opens; the host's key makes it
+  // offer the revive, and the player takes it.
   battle->cannonLife = 0;
   battle->loseBattle();
   play(4);
@@ -84,8 +89,8 @@ TEST_F(AutoplayTest, ALostBattleIsRevivedWhenOfferedAndPlayedAgainWhenNot) {
   EXPECT_TRUE(battle->battleRunning());
   EXPECT_EQ(flaktest::runningLayer<mainModeLayer>(), battle);
 
-  // No ad this time: no revive button, so it starts the wave again.
-  host.defaultGeneAD = 0;
+  // The same battle lost again: the fair host has no second revive for it,
+  // and the player's own keys bring none, so it starts the wave again.
   battle->cannonLife = 0;
   battle->loseBattle();
   play(4);
@@ -95,6 +100,13 @@ TEST_F(AutoplayTest, ALostBattleIsRevivedWhenOfferedAndPlayedAgainWhenNot) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(player.stats().waves, 2);  // a new battle scene, not the old one
   EXPECT_TRUE(again->battleRunning());
+
+  // A new try is a new battle: its loss is offered a revive again.
+  again->cannonLife = 0;
+  again->loseBattle();
+  play(4);
+  EXPECT_EQ(player.stats().revives, 2);
+  EXPECT_EQ(flaktest::runningLayer<mainModeLayer>(), again);
 }
 
 TEST_F(AutoplayTest, WithCoinsToSpareALostWaveSendsItToTheShopForShieldsAndRefills) {

@@ -10,6 +10,7 @@
 
 #include "battle/main_mode_layer.h"
 #include "engine/director.h"
+#include "host/host_store.h"
 #include "menus/main_menu_layer.h"
 #include "menus/purchase_layer.h"
 #include "menus/weapon_deal_layer.h"
@@ -125,6 +126,33 @@ TEST_F(RewardStandInTest, TakingARewardShowsTheCardWhichHoldsTheScreenForItsWhil
   EXPECT_EQ(cards(), 0);
   tapNode(flaktest::findNamed(shop->overlay, "menu")->getChildren()[0]);
   EXPECT_TRUE(inTransition());
+}
+
+TEST_F(RewardStandInTest, TheFairHostBringsTheFreeCoinsUpOnceInItsWaitTheGenerousOneEveryVisit) {
+  auto takeCoins = [this] {
+    auto* shop = flaktest::runningLayer<PurchaseLayer>();
+    engine::Node* offer = shop ? flaktest::findNamed(shop->overlay, "morecoins") : nullptr;
+    if (offer) tapNode(offer->getChildren()[0]);
+    runSeconds(RewardCard::kSeconds + 0.1f);
+    return offer != nullptr;
+  };
+  for (RewardPolicy::Mode mode : {RewardPolicy::Mode::Fair, RewardPolicy::Mode::Generous}) {
+    const bool fair = mode == RewardPolicy::Mode::Fair;
+    SCOPED_TRACE(fair ? "fair" : "generous");
+    standIn.reset();
+    HostStore::shared().setCoinsWait(0);
+    standIn = std::make_unique<RewardStandIn>(mode);
+    const int coins = gs().getCoins();
+    fadeTo(&PurchaseLayer::scene);
+    runSeconds(0.5f + RewardStandIn::kOfferDelay + 0.1f);
+    EXPECT_TRUE(takeCoins());
+    fadeTo(&PurchaseLayer::scene);  // straight back in
+    runSeconds(0.5f + RewardStandIn::kOfferDelay + 0.1f);
+    EXPECT_EQ(takeCoins(), !fair);
+    EXPECT_EQ(gs().getCoins(), coins + (fair ? 500 : 1000));
+    EXPECT_EQ(logCount("host.reward_withheld", "free coins"), 1)
+        << "only the fair host's second visit goes without";
+  }
 }
 
 }  // namespace
