@@ -9,6 +9,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/flak-log-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail=0
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# The sanitizer build's leak checker lists the suppressions it used on
+# stderr at exit: that is the test harness talking, not the game.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 run() { timeout 120 "$flak" --seed 5 --frames 300 "$@" 2>&1; }
 
 # A first start: the new profile is named, and nothing else but the dummy
