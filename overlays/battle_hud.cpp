@@ -125,6 +125,9 @@ void BattleHud::showInfo() {
   lifeBar->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
   lifeBar->setPosition(lifeBackground->getPositionX() - lifeBar->getContentSize().width / 2,
                        lifeBackground->getPositionY());
+  // The bar's half-second slide is the HUD's own, not the battle's: after a
+  // revive it fills to full life under the pause overlay, not after it.
+  lifeBar->setRunsWhileTreePaused(true);
   addChild(lifeBar);
 
   const float lifeSize = float(GameManager::getBigFontSize());

@@ -1,5 +1,7 @@
 #include "shell/reward_card.h"
 
+#include <utility>
+
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/event.h"
@@ -34,13 +36,29 @@ bool RewardCard::init() {
   // every button of the screen below and swallows the touch.
   auto* touch = engine::EventListenerTouchOneByOne::create();
   touch->setSwallowTouches(true);
-  touch->onTouchBegan = [](engine::Touch*) { return true; };
+  touch->onTouchBegan = [this](engine::Touch* t) {
+    held_ = t;
+    return true;
+  };
+  touch->onTouchEnded = [this](engine::Touch* t) {
+    if (t == held_) held_ = nullptr;
+  };
+  touch->onTouchCancelled = touch->onTouchEnded;
   touchListener_ = engine::Director::getInstance()->getEventDispatcher()->listenForMenu(touch, this);
-  scheduleOnce([this](float) { removeFromParentAndCleanup(true); }, kSeconds, "RewardCard.done");
+  scheduleOnce([this](float) { finish(); }, kSeconds, "RewardCard.done");
   return true;
 }
 
 RewardCard::~RewardCard() = default;
+
+void RewardCard::finish() {
+  engine::Touch* held = std::exchange(held_, nullptr);
+  touchListener_.reset();
+  // A finger still down as the card goes lands on the screen below now, so
+  // the button under it (Resume, most often) gets its tap.
+  if (held) engine::Director::getInstance()->getEventDispatcher()->dispatchTouchesBegan({held});
+  removeFromParentAndCleanup(true);
+}
 
 void RewardCard::onFrameResize(const engine::Size& win) {
   LayerColor::onFrameResize(win);

@@ -2,7 +2,9 @@
 // The short black card that stands in for a rewarded video on a host that
 // has none (the desktop and the web in the "rewards" ads mode): the
 // advertisement notice and a bar that fills over kSeconds, over the whole
-// screen; it takes every touch while it shows and then removes itself.
+// screen; it takes every touch while it shows and then removes itself. A
+// finger still down as it goes is handed to the screen below, as if it had
+// landed then.
 // Made by RewardStandIn, added to the running scene at kZOrder.
 #include "engine/event.h"
 #include "engine/layer.h"
@@ -23,6 +25,9 @@ class RewardCard : public engine::LayerColor {
   RewardCard() = default;
 
  private:
+  void finish();
+
   engine::ListenerHandle<engine::EventListenerTouchOneByOne> touchListener_;
+  engine::Touch* held_ = nullptr;  // the director's, while that finger is down
   engine::Placements placements_;
 };

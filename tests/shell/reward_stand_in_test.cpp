@@ -14,7 +14,10 @@
 #include "menus/main_menu_layer.h"
 #include "menus/purchase_layer.h"
 #include "menus/weapon_deal_layer.h"
+#include "overlays/battle_hud.h"
 #include "overlays/game_over_layer.h"
+#include "overlays/pause_layer.h"
+#include "shell/autoplay.h"
 #include "shell/reward_card.h"
 #include "tests/menus/screen_probe.h"
 
@@ -152,6 +155,72 @@ TEST_F(RewardStandInTest, TheFairHostBringsTheFreeCoinsUpOnceInItsWaitTheGenerou
     EXPECT_EQ(gs().getCoins(), coins + (fair ? 500 : 1000));
     EXPECT_EQ(logCount("host.reward_withheld", "free coins"), 1)
         << "only the fair host's second visit goes without";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// After a revive: the card over the paused battle, its life bar, and the
+// first tap as the card ends.
+class AfterTheReviveCard : public RewardStandInTest {
+ protected:
+  // A lost wave revived through the host's offer; the card is up.
+  mainModeLayer* revive() {
+    run(mainModeLayer::scene());
+    auto* battle = flaktest::runningLayer<mainModeLayer>();
+    if (!battle) return nullptr;
+    // Down to its last point, the bar nearly empty; then knocked out.
+    battle->cannonLife = 1;
+    if (BattleHud* hud = BattleHud::of(battle)) hud->numFiredChanged(battle->waveScore, 1, 30);
+    runSeconds(0.6f);
+    battle->cannonLife = 0;
+    battle->loseBattle();
+    runSeconds(RewardStandIn::kOfferDelay + 0.1f);
+    engine::Node* button = flaktest::findNamed(battle, "reviveMenu");
+    if (!button || button->getChildren().empty()) return nullptr;
+    tapNode(button->getChildren()[0]);
+    return battle;
+  }
+  engine::MenuItem* resumeButton(mainModeLayer* battle) {
+    auto* hud = BattleHud::of(battle);
+    if (!hud || !hud->pauseOverlay) return nullptr;
+    return findButton(hud->pauseOverlay.get(), "resumeNormal");
+  }
+};
+
+TEST_F(AfterTheReviveCard, TheLifeBarFillsWhileTheBattleIsStillPaused) {
+  mainModeLayer* battle = revive();
+  ASSERT_NE(battle, nullptr);
+  auto* hud = BattleHud::of(battle);
+  ASSERT_NE(hud, nullptr);
+  EXPECT_TRUE(battle->isPaused());
+  EXPECT_LT(hud->lifeBar->getScaleX(), 0.1f) << "the fill starts from the empty bar";
+  runSeconds(0.6f);  // the bar's half-second fill
+  EXPECT_TRUE(battle->isPaused());
+  EXPECT_FLOAT_EQ(hud->lifeBar->getScaleX(), 1.0f) << "full life, full bar";
+}
+
+TEST_F(AfterTheReviveCard, ATapOnResumeAsTheCardEndsReachesIt) {
+  struct Case {
+    const char* name;
+    float downBeforeEnd;  // seconds before the card ends that the finger lands
+  } cases[] = {{"landed just before the end", 0.1f}, {"landed just after the end", -0.05f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mainModeLayer* battle = revive();
+    ASSERT_NE(battle, nullptr);
+    engine::MenuItem* resume = resumeButton(battle);
+    ASSERT_NE(resume, nullptr);
+    runSeconds(RewardCard::kSeconds - c.downBeforeEnd);
+    const engine::Vec2 at = flaktest::screenCentre(resume);
+    touchDown(0, at);
+    runSeconds(0.2f);
+    touchUp(0, at);
+    runFrames(2);
+    EXPECT_EQ(cards(), 0);
+    EXPECT_FALSE(battle->isPaused()) << "the tap was lost";
   }
 }
 
