@@ -37,6 +37,25 @@ constexpr float kOfferGap = 4.0f;
 // edge, so its left edge is this many of its widths from it.
 constexpr float kPanelRightShare = 1.05f;
 constexpr float kDotPanelGap = 6.0f;
+// The frame's picture (tools/assets/ui.py, in its own points): the outer
+// border, the corner brackets' reach from the picture's edges, and the top
+// bar above the well.
+constexpr float kFrameBorder = 14.0f;
+constexpr float kFrameBracketReach = 74.0f;
+constexpr float kFrameTopBar = 76.0f;
+// Room between the coin board and a bracket when it sits in the top bar.
+constexpr float kCoinsBracketGap = 6.0f;
+// Widths of the wells the shop's numbers sit in, less a little padding
+// (tools/assets/SIZES.md): the coin board's and a prop count plate's.
+constexpr float kCoinsPlate = 128.0f;
+constexpr float kPropCountPlate = 56.0f;
+
+// The frame fills the width where that leaves it whole, and shrinks to the
+// height on a window wider than its own shape.
+float frameScale(const engine::Size& picture, const engine::Size& win) {
+  if (picture.width <= 0 || picture.height <= 0) return 1.0f;
+  return std::min(win.width / picture.width, win.height / picture.height);
+}
 
 // The width of the prop panel's picture, for the rows laid out before it.
 float propPanelWidth() {
@@ -61,9 +80,9 @@ bool PurchaseLayer::init() {
   engine::Sprite* background = engine::Sprite::create("background_menu.png");
   background->setAnchorPoint(engine::Vec2(0, 0));
   addFixed(background, 0, [](const engine::Size&) { return engine::Vec2(0, 0); });
-  engine::Sprite* frame = engine::Sprite::create("shop_board.png");
-  addFixed(frame, 0, [frame](const engine::Size& win) {
-    if (frame->getContentSize().width > 0) frame->setScale(win.width / frame->getContentSize().width);
+  frame = engine::Sprite::create("shop_board.png");
+  addFixed(frame, 0, [this](const engine::Size& win) {
+    frame->setScale(frameScale(frame->getContentSize(), win));
     return engine::Vec2(0.5f * win.width, 0.5f * win.height);
   });
 
@@ -139,8 +158,24 @@ void PurchaseLayer::showMenu() {
 void PurchaseLayer::showCoins() {
   engine::Sprite* coins = engine::Sprite::create("shop_coins.png");
   const engine::Size size = coins->getContentSize();
-  auto plateAt = [size](const engine::Size& win) {
-    return engine::Vec2(win.width - 0.5f * size.width, win.height - 0.5f * size.height);
+  // In the top-right corner; where the frame reaches the top of the window
+  // the corner is its bracket's, and the board moves into the frame's top
+  // bar, left of the bracket.
+  auto plateAt = [this, size](const engine::Size& win) {
+    const engine::Vec2 corner(win.width - 0.5f * size.width, win.height - 0.5f * size.height);
+    if (!frame) return corner;
+    const float k = frame->getScale();
+    const float right = 0.5f * win.width + 0.5f * k * frame->getContentSize().width;
+    const float top = 0.5f * win.height + 0.5f * k * frame->getContentSize().height;
+    const float bracketBottom = top - k * kFrameBracketReach;
+    const float bracketLeft = right - k * kFrameBracketReach;
+    const engine::Rect bracket(bracketLeft, bracketBottom, k * (kFrameBracketReach - kFrameBorder),
+                               k * (kFrameBracketReach - kFrameBorder));
+    const bool onBracket = win.width - size.width < bracket.getMaxX() && win.width > bracket.getMinX() &&
+                           win.height - size.height < bracket.getMaxY() && win.height > bracket.getMinY();
+    if (!onBracket) return corner;
+    return engine::Vec2(bracketLeft - kCoinsBracketGap - 0.5f * size.width,
+                        top - 0.5f * k * (kFrameBorder + kFrameTopBar));
   };
   addFixed(coins, 0, plateAt);
   coinsLabel = engine::Label::createWithTTF("", kFont, kCoinsFontSize);
@@ -287,6 +322,7 @@ void PurchaseLayer::updatePropMenu() {
     char text[32];
     std::snprintf(text, sizeof text, "X%lld", totals[i]);
     propCountLabels[i]->setString(text);
+    propCountLabels[i]->fitToWidth(kPropCountPlate);
   }
 }
 
@@ -295,6 +331,7 @@ void PurchaseLayer::updateAllBoards() {
     char text[24];
     std::snprintf(text, sizeof text, "%d", GameState::sharedGameState()->getCoins());
     coinsLabel->setString(text);
+    coinsLabel->fitToWidth(kCoinsPlate);
   }
   updatePropMenu();
 }

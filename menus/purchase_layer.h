@@ -83,6 +83,9 @@ class PurchaseLayer : public engine::Layer {
   bool scrubMoved = false;
   PurchaseBoardLayer* boards[kPages] = {};
   engine::Label* coinsLabel = nullptr;
+  // The shop's frame: the window's width, or its height on a window wider
+  // than the frame's shape; the coin board reads its corner.
+  engine::Sprite* frame = nullptr;
   int touchId = -1;
   engine::Label* propCountLabels[kProps] = {};
 
