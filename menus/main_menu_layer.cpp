@@ -13,6 +13,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/label.h"
 #include "engine/log.h"
 #include "engine/math.h"
 #include "host/host_bridge.h"
@@ -431,11 +432,8 @@ void mainMenuLayer::displayMainMenu() {
   if (challenge) challenge->setName("challenge");
   if (more) more->setName("moregames");
 
-  // A run can be continued only part-way through: wave 1 is a new run and 9
-  // one that is over.
-  const int32_t level = GameState::sharedGameState()->level;
   std::vector<engine::MenuItem*> items;
-  if (level >= 2 && level <= GameManager::kWaves) items.push_back(cont);
+  if (runToContinue()) items.push_back(cont);
   items.insert(items.end(), {fresh, challenge, more});
   mainMenu = engine::Menu::createWithArray(items);
   mainMenu->alignItemsVerticallyWithPadding(more ? 0.5f * more->getContentSize().height : 0.0f);
@@ -542,6 +540,40 @@ void mainMenuLayer::showExitNotice() {
   addChild(menu, 91);
 }
 
+void mainMenuLayer::showRestartQuestion() {
+  if (!restartQuestion) {
+    restartQuestion = engine::Node::create();
+    constexpr float kPanelW = 520, kPanelH = 230;
+    auto* panel = engine::LayerColor::create(engine::Color4B(12, 24, 40, 235), kPanelW, kPanelH);
+    panel->setIgnoreAnchorPointForPosition(false);
+    panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    restartQuestion->addChild(panel);
+    const float font = float(GameManager::getMenuFontSize());
+    engine::Label* text = engine::Label::createWithTTF("Start again from wave 1?", "fonts/space.ttf", font);
+    if (text) {
+      text->setColor(GameManager::getMenuFontColor());
+      text->setPosition(0, 0.22f * kPanelH);
+      restartQuestion->addChild(text);
+    }
+    restartYesButton = ZoomButton::initFromNormalImage3(
+        localised("exit_yes.png"), "", int(font), [this](engine::Node* sender) { actionRestartYes(sender); });
+    restartNoButton = ZoomButton::initFromNormalImage3(
+        localised("exit_no.png"), "", int(font), [this](engine::Node* sender) { actionRestartNo(sender); });
+    engine::Menu* buttons = engine::Menu::create({restartYesButton, restartNoButton});
+    buttons->alignItemsHorizontallyWithPadding(64);
+    buttons->setPosition(0, -0.2f * kPanelH);
+    buttons->setName("restartMenu");
+    restartQuestion->addChild(buttons);
+    restartQuestion->setName("restartQuestion");
+    placements.add(restartQuestion, [](engine::Node& n, const engine::Size& win) {
+      n.setPosition(0.5f * win.width, 0.55f * win.height);
+    });
+    addChild(restartQuestion, 91);
+  }
+  restartQuestion->setVisible(true);
+  setMenuEnabled(false);
+}
+
 void mainMenuLayer::setMenuEnabled(bool enabled) {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   menuShown = enabled;
@@ -563,6 +595,11 @@ void mainMenuLayer::setMenuEnabled(bool enabled) {
 }
 
 void mainMenuLayer::onBackKey() {
+  // The restart question's own answer: no. The exit notice stays as it was.
+  if (restartQuestion && restartQuestion->isVisible()) {
+    actionRestartNo(nullptr);
+    return;
+  }
   // The host may take the key for itself (its own exit dialog, say).
   if (hasGSJNI(HostQuery::BackKeyTaken) != 0) return;
   auto showNotice = [this](bool show) {
@@ -590,6 +627,12 @@ void mainMenuLayer::leaveFor(engine::Scene* next) {
   fadeToScene(next);
 }
 
+bool mainMenuLayer::runToContinue() {
+  // Only part-way through: wave 1 is a new run and 9 one that is over.
+  const int32_t level = GameState::sharedGameState()->level;
+  return level >= 2 && level <= GameManager::kWaves;
+}
+
 void mainMenuLayer::actionContinue(engine::Node*) {
   playClickEffect();
   leaveFor(newBattleScene(false));
@@ -597,8 +640,22 @@ void mainMenuLayer::actionContinue(engine::Node*) {
 
 void mainMenuLayer::actionNewGame(engine::Node*) {
   playClickEffect();
+  // One tap must not throw a run away: with Continue on offer, ask first.
+  if (runToContinue()) {
+    showRestartQuestion();
+    return;
+  }
+  actionRestartYes(nullptr);
+}
+
+void mainMenuLayer::actionRestartYes(engine::Node*) {
   GameManager::sharedGameManager()->toLevel(1);
   leaveFor(newBattleScene(false));
+}
+
+void mainMenuLayer::actionRestartNo(engine::Node*) {
+  if (restartQuestion) restartQuestion->setVisible(false);
+  setMenuEnabled(true);
 }
 
 void mainMenuLayer::actionChallenge(engine::Node*) {

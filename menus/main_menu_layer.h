@@ -45,6 +45,10 @@ class mainMenuLayer : public engine::Layer {
   void showFTMenu();
   void showMusicButton();
   void showExitNotice();
+  // New Game while a run can be continued asks first: "Start again from
+  // wave 1?" over the menu, with yes and no (no, or the back key, keeps the
+  // run). Built on first use, laid out with the screen.
+  void showRestartQuestion();
   void initEmitter();
   // A hanging body on a pin at the sprite's top centre; index numbers the pin
   // (0..5 tiles, 6 the plate).
@@ -82,6 +86,8 @@ class mainMenuLayer : public engine::Layer {
   void musicButtonTapped(engine::Node* sender);
   void actionYes(engine::Node* sender);
   void actionNo(engine::Node* sender);
+  void actionRestartYes(engine::Node* sender);
+  void actionRestartNo(engine::Node* sender);
   void actionNod(engine::Node* sender);
 
   b2World* getWorld() const { return world.get(); }
@@ -100,6 +106,9 @@ class mainMenuLayer : public engine::Layer {
   ZoomButton* exitYesButton = nullptr;
   ZoomButton* exitNoButton = nullptr;
   engine::Sprite* exitNotice = nullptr;
+  engine::Node* restartQuestion = nullptr;  // the panel, its text and its two buttons
+  ZoomButton* restartYesButton = nullptr;
+  ZoomButton* restartNoButton = nullptr;
   engine::MenuItemToggle* musicToggle = nullptr;
   engine::Menu* ftMenu = nullptr;     // social, About and shop row
   engine::Menu* musicMenu = nullptr;  // holds musicToggle
@@ -110,6 +119,8 @@ class mainMenuLayer : public engine::Layer {
  private:
   // Stops the frame step and fades to the scene (no-op when null).
   void leaveFor(engine::Scene* next);
+  // The saved run can be continued (Continue is on the menu).
+  static bool runToContinue();
   void placeTrail(engine::Node* rocket, engine::Node* trail) const;
   void removeRocket(b2Body* body);
   // The floor and walls of the world for a window.

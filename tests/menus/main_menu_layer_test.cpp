@@ -374,22 +374,64 @@ TEST_F(MainMenuTest, AboutAndShopButtonsLeaveWithAClick) {
   ASSERT_NE(waitFor<PurchaseLayer>(), nullptr);
 }
 
-TEST_F(MainMenuTest, ContinueKeepsTheSavedWaveNewGameStartsOver) {
+TEST_F(MainMenuTest, ContinueKeepsTheSavedWaveNewGameStartsOverOnceTheQuestionIsAnswered) {
   struct Case {
     const char* button;
+    int waveBefore;
+    bool asks;  // "Start again from wave 1?" before the new run
     int waveAfter;
   };
-  for (const Case c : {Case{"continue", 4}, Case{"newgame", 1}}) {
-    SCOPED_TRACE(c.button);
-    gm().toLevel(4);
+  for (const Case c : {Case{"continue", 4, false, 4}, Case{"newgame", 4, true, 1},
+                       Case{"newgame", 1, false, 1}, Case{"newgame", 9, false, 1}}) {
+    SCOPED_TRACE(std::string(c.button) + " from wave " + std::to_string(c.waveBefore));
+    gm().toLevel(c.waveBefore);
     ASSERT_NE(open(), nullptr);
     runSeconds(0.6f);
     tapNode(named(c.button));
     EXPECT_EQ(played("click.mp3"), 1);
+    if (c.asks) {
+      runSeconds(0.6f);
+      EXPECT_FALSE(inTransition());
+      ASSERT_NE(menu->restartQuestion, nullptr);
+      EXPECT_TRUE(menu->restartQuestion->isVisible());
+      tapNode(menu->restartYesButton);
+    }
     ASSERT_NE(waitFor<mainModeLayer>(), nullptr);
     EXPECT_EQ(gs().level, c.waveAfter);
     backend().effectsPlayed.clear();
   }
+}
+
+// No and the back key keep the run and bring the menu back; the back key
+// answers the question without stepping the exit notice.
+TEST_F(MainMenuTest, TheRestartQuestionsNoAndBackKeepTheRun) {
+  host.answerHasGS(52, 0);
+  const Vec2 home(0.8f * 960, 0.35f * 640);
+  for (bool byBack : {false, true}) {
+    SCOPED_TRACE(byBack ? "back key" : "no");
+    gm().toLevel(5);
+    ASSERT_NE(open(), nullptr);
+    runSeconds(0.6f);
+    tapNode(named("newgame"));
+    runSeconds(0.6f);
+    ASSERT_TRUE(menu->restartQuestion && menu->restartQuestion->isVisible());
+    EXPECT_EQ(menu->mainMenu->getPosition(), Vec2(1.25f * 960, 0.35f * 640)) << "the big buttons make way";
+    if (byBack)
+      pressBack();
+    else
+      tapNode(menu->restartNoButton);
+    runSeconds(0.6f);
+    EXPECT_FALSE(menu->restartQuestion->isVisible());
+    EXPECT_EQ(menu->mainMenu->getPosition(), home);
+    EXPECT_EQ(menu->exitNotice, nullptr) << "the exit notice was not stepped";
+    EXPECT_EQ(host.count("geneAD", 3), 0);
+    EXPECT_EQ(gs().level, 5);
+    EXPECT_EQ(flaktest::runningLayer<mainMenuLayer>(), menu);
+  }
+  // The back key after the question is the menu's own again.
+  pressBack();
+  runFrames(1);
+  EXPECT_NE(menu->exitNotice, nullptr);
 }
 
 TEST_F(MainMenuTest, ChallengeButtonOpensTheChallengeBattle) {

@@ -49,8 +49,12 @@ TEST_F(FrontDoorScenario, SplashMenuShopAboutAndANewGameByTapsOnly) {
   ASSERT_NE(menu, nullptr);
   runSeconds(0.6f);
 
-  gs().level = 4;  // a saved run is replaced by the new one
+  gs().level = 4;  // a saved run is replaced by the new one, once the player says so
   tapNode(flaktest::findNamed(menu, "newgame"));
+  runSeconds(0.6f);
+  engine::Node* answers = flaktest::findNamed(menu, "restartMenu");
+  ASSERT_NE(answers, nullptr);
+  tapNode(answers->getChildren().front());  // "yes"
   mainModeLayer* battle = waitFor<mainModeLayer>();
   ASSERT_NE(battle, nullptr);
   EXPECT_EQ(gs().level, 1);
