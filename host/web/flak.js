@@ -44,6 +44,12 @@
     clearTimeout(noticeTimer);
     noticeTimer = setTimeout(() => { el.style.display = 'none'; }, 6000);
   }
+  // A line that stays while something keeps failing (saves); null hides it.
+  function trouble(text) {
+    const el = $('trouble');
+    el.textContent = text || '';
+    el.style.display = text ? 'block' : 'none';
+  }
   let failed = false;
   function fatal(text) {
     if (failed) return;
@@ -180,6 +186,26 @@
     }
   }, {passive: true});
 
+  // A private window forgets its storage when it closes. Where a browser
+  // lets the page see it (far less storage offered than a normal window
+  // gets, nothing persisted), the player hears it once; where it cannot
+  // tell, the page says nothing.
+  const PRIVATE_QUOTA_BYTES = 120 * 1048576;
+  async function warnIfPrivate() {
+    if (!navigator.storage || !navigator.storage.estimate) return;
+    try {
+      const [{quota}, persisted] = await Promise.all([navigator.storage.estimate(),
+        navigator.storage.persisted ? navigator.storage.persisted() : false]);
+      if (typeof quota !== 'number' || quota >= PRIVATE_QUOTA_BYTES || persisted) return;
+      if (sessionStorage.getItem('flak-private-said')) return;
+      sessionStorage.setItem('flak-private-said', '1');
+    } catch (e) {
+      return;
+    }
+    console.log('flak: this looks like a private window (little storage offered); progress may not be kept');
+    notice('This looks like a private window: progress may not be kept after it closes.');
+  }
+
   if ('serviceWorker' in navigator && window.isSecureContext) {
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('flak: no offline copy (' + e + ')'));
   }
@@ -278,6 +304,7 @@
         width: Math.round(innerWidth), height: Math.round(innerHeight)},
       flakStorage: storage ? 'indexeddb' : 'none',
       flakNotice: notice,
+      flakTrouble: trouble,
       flakFatal: fatal,
       wasmBinary: byName['game.wasm'],
       getPreloadedPackage: (name) => byName['game.data'].buffer,
@@ -290,6 +317,7 @@
         $('loading').style.display = 'none';
         canvas.focus();
         watchForMenu();
+        warnIfPrivate();
       },
     };
     const script = document.createElement('script');

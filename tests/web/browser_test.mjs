@@ -57,12 +57,9 @@ function check(ok, what) {
 }
 
 const phone = {viewport: {width: 915, height: 412}, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true};
-const browser = await chromium.launch({
-  executablePath: findChromium(),
-  headless: true,
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'],
-});
+const browserArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
+const browser = await chromium.launch({executablePath: findChromium(), headless: true, args: browserArgs});
 const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'flak-web-'));
 fs.cpSync(site, copy, {recursive: true});
 const server = await serve(copy);
@@ -115,6 +112,79 @@ async function button(page, stem) {
   const size = page.viewportSize();
   return pos && {x: pos.x * size.width, y: pos.y * size.height};
 }
+// In the page (as text, for page.evaluate): one IndexedDB record put, and
+// every record of a store read ({key, record}, its bytes as arrays).
+const plainBytes = '(k, v) => (v instanceof Uint8Array ? Array.from(v) : v)';
+const putRecord = `(name, storeName, key, record) => new Promise((resolve, reject) => {
+  const open = indexedDB.open(name, name === '/flak' ? 21 : 1);
+  open.onupgradeneeded = () => open.result.createObjectStore(storeName).createIndex('timestamp', 'timestamp', {unique: false});
+  open.onsuccess = () => {
+    const tx = open.result.transaction(storeName, 'readwrite');
+    tx.objectStore(storeName).put(record, key);
+    tx.oncomplete = () => { open.result.close(); resolve(); };
+    tx.onerror = () => reject(tx.error);
+  };
+  open.onerror = () => reject(open.error);
+})`;
+const readAll = `(name, storeName) => new Promise((resolve) => {
+  const open = indexedDB.open(name);
+  open.onsuccess = () => {
+    const db = open.result;
+    if (!db.objectStoreNames.contains(storeName)) { db.close(); return resolve([]); }
+    const all = [];
+    const cursor = db.transaction(storeName).objectStore(storeName).openCursor();
+    cursor.onsuccess = () => {
+      const c = cursor.result;
+      if (!c) { db.close(); return resolve(JSON.parse(JSON.stringify(all, ${plainBytes}))); }
+      all.push(c.value && c.value.record ? c.value : {key: c.key, record: c.value});
+      c.continue();
+    };
+  };
+  open.onerror = () => resolve([]);
+})`;
+// Makes the page hidden and visible again, as a tab sent to the background
+// and back (a Playwright page never becomes hidden itself).
+async function hideAndShow(page) {
+  await page.evaluate(() => {
+    const set = (hidden) => {
+      Object.defineProperty(document, 'hidden', {configurable: true, get: () => hidden});
+      Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (hidden ? 'hidden' : 'visible')});
+      document.dispatchEvent(new Event('visibilitychange', {bubbles: true}));
+    };
+    set(true);
+    set(false);
+  });
+}
+// A page whose console lines and errors go into the given arrays.
+async function openPage(context, lines, errors) {
+  const page = await context.newPage();
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => lines.push(m.text()));
+  return page;
+}
+// Holds a finger on the sky, watching the coins, and crashes the page's
+// renderer the moment they rise: {before, after} as last seen.
+async function crashAfterKill(page, points) {
+  const before = (await state(page)).coins;
+  const client = await cdp(page);
+  for (let round = 0; round < 12; round++) {
+    await touch(page, 'touchStart', [points[0]]);
+    const end = Date.now() + 5000;
+    for (let i = 0; Date.now() < end; i++) {
+      const now = (await state(page)).coins;
+      if (now > before) {
+        client.send('Page.crash').catch(() => {});
+        await page.waitForEvent('crash', {timeout: 10000}).catch(() => {});
+        await page.close().catch(() => {});
+        return {before, after: now};
+      }
+      if (i % 5 === 0) await touch(page, 'touchMove', [points[(i / 5) % points.length]]);
+      await page.waitForTimeout(20);
+    }
+    await touch(page, 'touchEnd', []);
+  }
+  return {before, after: before};
+}
 // Taps a button once it has come to rest (menus slide in).
 async function tapButton(page, stem, seconds = 20) {
   const end = Date.now() + seconds * 1000;
@@ -153,11 +223,9 @@ async function holdFinger(page, points, milliseconds) {
 try {
   // --- first visit: menu, battle, fire, coins --------------------------------
   const context = await browser.newContext(phone);
-  const page = await context.newPage();
   const errors = [];
   const lines = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => lines.push(m.text()));
+  let page = await openPage(context, lines, errors);
   const t0 = Date.now();
   await page.goto(server.url + '?seed=7');
   const menu = await waitFor(page, 'the menu', (s) => s.screen === 'menu', 90);
@@ -233,7 +301,7 @@ try {
   const lastCoins = Number(await page.evaluate(() => sessionStorage.getItem('flak-test-last-coins')));
   check(lastCoins > lastFrom && afterKill.coins === lastCoins,
     `a kill just before a reload is kept (${lastFrom} -> ${lastCoins} at the reload -> ${afterKill.coins})`);
-  // That quick copy damaged (one byte changed) and dated later than the
+  // That quick copy damaged (one byte changed) and counted later than the
   // stored profile: it is named and the good profile stays. Damaged after
   // the page has written it on the way out (pagehide, then the hidden
   // page), by listeners that come after the page's own.
@@ -241,10 +309,10 @@ try {
     const damage = () => {
       const key = Object.keys(localStorage).find((k) => k.includes('profiledata'));
       const copy = JSON.parse(localStorage.getItem(key));
-      if (copy.time > Date.now() + 1e8) return;  // damaged already
+      if (copy.saves > 1e8) return;  // damaged already
       const text = atob(copy.bytes);
       copy.bytes = btoa(text.slice(0, 10) + String.fromCharCode(text.charCodeAt(10) ^ 0x55) + text.slice(11));
-      copy.time = Date.now() + 1e9;
+      copy.saves += 1e9;
       localStorage.setItem(key, JSON.stringify(copy));
       sessionStorage.setItem('flak-test-damaged', 'yes');
     };
@@ -257,6 +325,32 @@ try {
   check(damagedCopy && afterDamage.coins === lastCoins && lines.some((l) => l.includes('quick copy') && l.includes('damaged')),
     `a damaged quick copy is named and never replaces the profile (${lastCoins} -> ${afterDamage.coins})`);
 
+  // A tab killed right after a kill (the renderer crashes: no pagehide, no
+  // hidden page, the IndexedDB write not yet due) keeps that kill.
+  const older = await page.evaluate(() => localStorage.getItem('flak/flak/profiledata'));
+  check(await tapButton(page, 'continue') || await tapButton(page, 'newgame'), 'the menu offers the run again');
+  await waitFor(page, 'a battle', (s) => s.screen === 'battle' && !s.paused, 20);
+  await page.waitForTimeout(2500);
+  const shown = await crashAfterKill(page, sky);
+  page = await openPage(context, lines, errors);
+  await page.goto(server.url + '?seed=7');
+  const afterCrash = await waitFor(page, 'the menu after the tab was killed', (s) => s.screen === 'menu', 90);
+  check(shown.after > shown.before && afterCrash.coins === shown.after,
+    `a tab killed right after a kill keeps it (${shown.before} -> ${shown.after} shown -> ${afterCrash.coins} after)`);
+  // An older quick copy whose clock ran ahead (its time far in the future)
+  // is still older: the save counter orders the copies, not the clock.
+  await page.evaluate((older) => {
+    window.addEventListener('pagehide', () => {
+      const copy = JSON.parse(older);
+      copy.time = Date.now() + 1e9;
+      localStorage.setItem('flak/flak/profiledata', JSON.stringify(copy));
+    });
+  }, older);
+  await page.reload();
+  const afterOld = await waitFor(page, 'the menu after an older copy', (s) => s.screen === 'menu', 90);
+  check(afterCrash.coins > afterDamage.coins && afterOld.coins === afterCrash.coins,
+    `an older quick copy (${afterDamage.coins} coins) with a later clock never wins (${afterCrash.coins} -> ${afterOld.coins})`);
+
   // --- back button and hidden page pause the battle --------------------------
   const startUrl = page.url();
   check(await tapButton(page, 'continue') || await tapButton(page, 'newgame'), 'the menu offers the run again');
@@ -268,15 +362,7 @@ try {
   check(await tapButton(page, 'resumeNormal'), 'the pause overlay offers resume');
   await waitFor(page, 'the battle running again', (s) => !s.paused, 10);
   await page.waitForTimeout(1000);
-  await page.evaluate(() => {
-    const set = (hidden) => {
-      Object.defineProperty(document, 'hidden', {configurable: true, get: () => hidden});
-      Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (hidden ? 'hidden' : 'visible')});
-      document.dispatchEvent(new Event('visibilitychange', {bubbles: true}));
-    };
-    set(true);
-    set(false);
-  });
+  await hideAndShow(page);
   const hiddenState = await waitFor(page, 'the pause after hiding', (s) => s.paused, 10);
   check(hiddenState.screen === 'battle', 'a hidden page pauses the battle');
   await page.keyboard.press('Escape');
@@ -313,36 +399,100 @@ try {
   await odd.close();
   await context.close();
 
-  // Saved data that cannot be read: a message, the game plays, and what is
-  // stored stays as it was.
-  const ctx2 = await browser.newContext(phone);
-  const p2 = await ctx2.newPage();
-  const p2Lines = [];
-  p2.on('console', (m) => p2Lines.push(m.text()));
-  await p2.goto(server.url + 'manifest.webmanifest');
-  await p2.evaluate(() => new Promise((resolve, reject) => {
-    const open = indexedDB.open('/flak', 21);
-    open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', {unique: false});
-    open.onsuccess = () => {
-      const tx = open.result.transaction('FILE_DATA', 'readwrite');
-      tx.objectStore('FILE_DATA').put({timestamp: new Date(), mode: 12345, contents: 'not a profile'}, '/flak/profiledata');
-      tx.oncomplete = () => { open.result.close(); resolve(); };
-      tx.onerror = () => reject(tx.error);
+  // Damaged records in IndexedDB: each is named on the page, kept aside
+  // (never deleted) whole, and the game saves under a fresh record.
+  const damagedRecords = [
+    ['a folder mode', '{timestamp: new Date(1.7e12), mode: 0o40755}', 'a folder where the profile belongs'],
+    ['mode 0', '{timestamp: new Date(1.7e12), mode: 0, contents: new Uint8Array([1, 2, 3])}', 'neither a file nor a folder'],
+    ['a time that is not a date', "{timestamp: 'yesterday', mode: 0o100644, contents: new Uint8Array(188)}", 'not a date'],
+  ];
+  for (const [what, record, why] of damagedRecords) {
+    const ctx = await browser.newContext(phone);
+    const p = await ctx.newPage();
+    await p.goto(server.url + 'manifest.webmanifest');
+    await p.evaluate(`(${putRecord})('/flak', 'FILE_DATA', '/flak/profiledata', ${record})`);
+    await p.goto(server.url);
+    await waitFor(p, `the menu with ${what} stored`, (s) => s.screen === 'menu', 90);
+    const named = await p.waitForFunction((why) => document.getElementById('notice').textContent.includes(why),
+      why, {timeout: 10000}).then(() => true, () => false);
+    const aside = await p.evaluate(`(${readAll})('flak-set-aside', 'records')`);
+    const original = await p.evaluate(`JSON.stringify(${record}, ${plainBytes})`);
+    const kept = aside.length === 1 && aside[0].key === '/flak/profiledata' && JSON.stringify(aside[0].record) === original;
+    await hideAndShow(p);  // the game saves as it goes to the background
+    let fresh = null;
+    for (let i = 0; i < 30 && !fresh; i++, await p.waitForTimeout(200)) {
+      const all = await p.evaluate(`(${readAll})('/flak', 'FILE_DATA')`);
+      fresh = all.find((r) => r.key === '/flak/profiledata' && r.record.contents && r.record.contents.length === 188);
+    }
+    check(named && kept && fresh, `a stored profile with ${what} is named on the page (${named}), kept aside (${kept}), ` +
+      `and the game saves afresh (${!!fresh})`);
+    await ctx.close();
+  }
+
+  // IndexedDB refusing every write (the storage quota): the page says so
+  // while it lasts, the game saves on (the quick copy), and once there is
+  // room again the retried write takes IndexedDB up to the same save. A
+  // browser profile on disk: the quota of a private context stays as it is.
+  {
+    const profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'flak-web-profile-'));
+    const ctx = await chromium.launchPersistentContext(profileDir, {...phone, executablePath: findChromium(),
+      headless: true, args: browserArgs});
+    const p = ctx.pages()[0] || await ctx.newPage();
+    // Before the first save: a write that makes the stored data no larger
+    // (a profile written over itself) gets through even a full quota.
+    const origin = new URL(server.url).origin;
+    const client = await cdp(p);
+    await client.send('Storage.overrideQuotaForOrigin', {origin, quotaSize: 1});
+    await p.goto(server.url + '?seed=7');
+    await waitFor(p, 'the menu', (s) => s.screen === 'menu', 90);
+    check(await tapButton(p, 'newgame'), 'the menu shows a new-game button');
+    await waitFor(p, 'a battle', (s) => s.screen === 'battle', 20);
+    await p.waitForTimeout(2500);
+    let coins = 0;
+    for (let round = 0; round < 8 && coins === 0; round++) {
+      await holdFinger(p, sky, 5000);
+      coins = (await state(p)).coins;
+    }
+    const troubleShown = () => {
+      const t = document.getElementById('trouble');
+      return t.style.display === 'block' && t.textContent.includes('Progress could not be saved');
     };
-    open.onerror = () => reject(open.error);
-  }));
-  await p2.goto(server.url);
-  await waitFor(p2, 'the menu with unreadable saved data', (s) => s.screen === 'menu', 90);
-  check(p2Lines.some((l) => l.includes('could not be read')), 'unreadable saved data is named in the console');
-  const kept = await p2.evaluate(() => new Promise((resolve) => {
-    const open = indexedDB.open('/flak');
-    open.onsuccess = () => {
-      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/flak/profiledata');
-      get.onsuccess = () => resolve(get.result && get.result.contents);
-    };
-  }));
-  check(kept === 'not a profile', 'and what is stored is left as it was');
-  await ctx2.close();
+    const said = await p.waitForFunction(troubleShown, null, {timeout: 10000}).then(() => true, () => false);
+    check(coins > 0 && said, `a refused IndexedDB write is said on the page while it lasts (${coins} coins earned meanwhile)`);
+    await client.send('Storage.overrideQuotaForOrigin', {origin});
+    const cleared = await p.waitForFunction(`!(${troubleShown})()`, null, {timeout: 45000}).then(() => true, () => false);
+    await p.waitForTimeout(500);
+    const stored = (await p.evaluate(`(${readAll})('/flak', 'FILE_DATA')`)).find((r) => r.key === '/flak/profiledata');
+    const copySaves = await p.evaluate(() => JSON.parse(localStorage.getItem('flak/flak/profiledata') || '{}').saves);
+    check(cleared && stored && stored.record.saves === copySaves,
+      `with room again the retried write goes through and the notice goes (IndexedDB at save ${stored && stored.record.saves}, ` +
+      `the quick copy at ${copySaves})`);
+    check(!(await p.evaluate(() => sessionStorage.getItem('flak-private-said'))),
+      'a window with a profile on disk is not called private');
+    await ctx.close();
+    fs.rmSync(profileDir, {recursive: true, force: true});
+  }
+
+  // A private window, where the browser lets the page see it (here: far
+  // less storage offered): said once, not at every load.
+  {
+    const ctx = await browser.newContext(phone);
+    await ctx.addInitScript(() => {
+      navigator.storage.estimate = () => Promise.resolve({quota: 50 * 1048576, usage: 0});
+    });
+    const p = await ctx.newPage();
+    const said = [];
+    p.on('console', (m) => { if (m.text().includes('private window')) said.push(m.text()); });
+    await p.goto(server.url);
+    await waitFor(p, 'the menu in a private window', (s) => s.screen === 'menu', 90);
+    await p.waitForTimeout(1000);
+    const first = said.length;
+    await p.reload();
+    await waitFor(p, 'the menu in a private window again', (s) => s.screen === 'menu', 90);
+    await p.waitForTimeout(1000);
+    check(first === 1 && said.length === 1, `a private window is said once (${first} at the first load, ${said.length} after a reload)`);
+    await ctx.close();
+  }
 
   // A damaged download: a message on the page, not a blank page.
   const data = path.join(copy, 'game.data');
