@@ -14,11 +14,17 @@ bool BackgroundLayer::init() {
   if (!engine::Layer::init()) return false;
   // Debug runs leave the sky bare so bodies and effects stand out.
   if (GameManager::sharedGameManager()->debugMode) return true;
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   backgroundPicture = engine::Sprite::create("background1.png");
-  backgroundPicture->setPosition(win.width / 2, win.height / 2);
+  placements.add(backgroundPicture, [](engine::Node& n, const engine::Size& win) {
+    n.setPosition(win.width / 2, win.height / 2);
+  });
   addChild(backgroundPicture, 0);
   return true;
+}
+
+void BackgroundLayer::onFrameResize(const engine::Size& win) {
+  engine::Layer::onFrameResize(win);
+  placements.apply(win);
 }
 
 void BackgroundLayer::blackIt() {

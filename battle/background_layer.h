@@ -4,6 +4,7 @@
 // for a moment (blackIt).
 #include "engine/action.h"
 #include "engine/layer.h"
+#include "engine/placements.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
 
@@ -12,6 +13,7 @@ class BackgroundLayer : public engine::Layer {
   static BackgroundLayer* create();
   ~BackgroundLayer() override;
   [[nodiscard]] bool init() override;
+  void onFrameResize(const engine::Size& win) override;  // the picture stays centred
 
   // A short darkening: tint to grey 64, 96, 128 or 160 over 0.2 s and back
   // to white over 0.2 s. Nothing in the debug mode. The two tints are made
@@ -28,4 +30,5 @@ class BackgroundLayer : public engine::Layer {
  private:
   engine::RefPtr<engine::TintTo> darkenTo_;
   engine::RefPtr<engine::Sequence> darken_;
+  engine::Placements placements;
 };

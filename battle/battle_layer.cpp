@@ -189,7 +189,9 @@ void BattleLayer::addWaveCaption() {
   std::snprintf(text, sizeof text, "WAVE %d", static_cast<int>(context.state().level));
   engine::Label* caption = engine::Label::createWithTTF(text, "fonts/space.ttf", 20);
   caption->setColor(GameManager::getMenuFontColor());
-  caption->setPosition(win_.width / 2, win_.height / 2);
+  placements_.add(caption, [](engine::Node& n, const engine::Size& win) {
+    n.setPosition(win.width / 2, win.height / 2);
+  });
   caption->runAction(
       engine::Spawn::create({engine::ScaleBy::create(3.0f, 4.0f), engine::FadeOut::create(3.0f)}));
   addChild(caption, 0);
@@ -198,17 +200,25 @@ void BattleLayer::addWaveCaption() {
 void BattleLayer::placeGroundAndCannon() {
   const float ground = GameManager::groundHeight();
   engine::Sprite* groundSprite = engine::Sprite::create("ground.png");
-  groundSprite->setPosition(win_.width / 2, groundSprite->getContentSize().height / 2);
+  placements_.add(groundSprite, [](engine::Node& n, const engine::Size& win) {
+    n.setPosition(win.width / 2, n.getContentSize().height / 2);
+  });
   addChild(groundSprite, 2);
 
   initBox2dWorld();
 
   cannonBase.reset(engine::Sprite::create("cannondown.png"));
   const float baseHalf = cannonBase->getContentSize().height / 2;
-  cannonBase->setPosition(win_.width / 2, baseHalf + ground);
+  // At the middle of the window, whatever its width; the barrel keeps its
+  // angle when the window changes.
+  placements_.add(cannonBase.get(), [baseHalf, ground](engine::Node& n, const engine::Size& win) {
+    n.setPosition(win.width / 2, baseHalf + ground);
+  });
   cannonBase->setTag(tagCannon);
   cannonBarrel.reset(engine::Sprite::create("cannonup.png"));
-  cannonBarrel->setPosition(cannonBase->getPositionX() - 1, baseHalf + ground + 0.033f * win_.height);
+  placements_.add(cannonBarrel.get(), [this, baseHalf, ground](engine::Node& n, const engine::Size& win) {
+    n.setPosition(cannonBase->getPositionX() - 1, baseHalf + ground + 0.033f * win.height);
+  });
   cannonBarrel->setAnchorPoint(engine::Vec2(0.5f, 0.3f));
   cannonBarrel->setRotation(-45.0f);
   addChild(cannonBarrel.get(), 0);
@@ -216,11 +226,28 @@ void BattleLayer::placeGroundAndCannon() {
   addCannonInBox2d();
 
   shieldSprite.reset(engine::Sprite::create("cannonshield.png"));
-  shieldSprite->setPosition(win_.width / 2, shieldSprite->getContentSize().height / 2 + ground);
+  placements_.add(shieldSprite.get(), [ground](engine::Node& n, const engine::Size& win) {
+    n.setPosition(win.width / 2, n.getContentSize().height / 2 + ground);
+  });
   shieldSprite->setTag(tagShield);
   shieldSprite->setOpacity(0);
   shieldSprite->setVisible(false);
   addChild(shieldSprite.get(), 0);
+}
+
+void BattleLayer::onFrameResize(const engine::Size& win) {
+  engine::Layer::onFrameResize(win);  // the background and an open game-over overlay
+  win_ = win;
+  if (physicsWorld) physicsWorld->resize(win);
+  placements_.apply(win);
+  // The cannon's and the shield's bodies go with their sprites now, not at
+  // the next frame step: a paused battle has none.
+  if (physics::GameWorld* w = world())
+    for (b2Body* b = w->GetBodyList(); b; b = b->GetNext()) {
+      engine::Node* sprite = physics::spriteOf(b);
+      if (sprite && (sprite == cannonBase.get() || sprite == shieldSprite.get()))
+        physicsWorld->sync(b, sprite);
+    }
 }
 
 void BattleLayer::fillPools() {

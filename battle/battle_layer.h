@@ -37,6 +37,7 @@
 #include "engine/event.h"
 #include "engine/layer.h"
 #include "engine/particle.h"
+#include "engine/placements.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
 #include "rules/game_context.h"
@@ -77,6 +78,11 @@ class BattleLayer : public engine::Layer {
   [[nodiscard]] bool init() override;
   // The frame step.
   void update(float dt) override;
+  // The window changed size: the ground's edges, the cannon at the middle,
+  // the sweep margins and the spawn band follow the new width; every body
+  // keeps its place, the barrel its angle, an open overlay stays open.
+  // Never called inside the frame step.
+  void onFrameResize(const engine::Size& win) override;
   // The return-from-background check runs when the layer is drawn.
   void draw(engine::Renderer& renderer, const engine::Affine& transform) override;
 
@@ -308,6 +314,7 @@ class BattleLayer : public engine::Layer {
   std::vector<engine::RefPtr<tailSmoke>> trailPool_;
 
   engine::Size win_;
+  engine::Placements placements_;
   // Reused every frame: no allocation in the steady state.
   BodySweep sweep_;
   int32_t firstLivePilot_ = 0;  // every slot below is empty

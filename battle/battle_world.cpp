@@ -20,6 +20,11 @@ bool BattleWorld::init(const engine::Size& winSize) {
   return true;
 }
 
+void BattleWorld::resize(const engine::Size& winSize) {
+  winSize_ = winSize;
+  physics::setGroundWidth(ground_, winSize.width);
+}
+
 b2Body* BattleWorld::addCannonBody(engine::Node* cannonSprite) {
   if (!world_) {
     engine::logWarning("battle.world", "BattleWorld: cannon body before initBox2dWorld");

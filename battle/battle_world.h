@@ -29,6 +29,11 @@ class BattleWorld {
   // Calling it again replaces the old world (every body in it is freed).
   [[nodiscard]] bool init(const engine::Size& winSize);
 
+  // The window changed size: the ground spans the new width and what is
+  // derived from winSize follows; every body keeps its place. Not inside
+  // a step.
+  void resize(const engine::Size& winSize);
+
   physics::GameWorld* world() const { return world_.get(); }
   ContactListener& contacts() { return contacts_; }
   b2Body* ground() const { return ground_; }

@@ -63,6 +63,11 @@ engine::Label* makeLabel(const char* text, float size, engine::Color3B color) {
 BattleHud::BattleHud() = default;
 BattleHud::~BattleHud() = default;
 
+void BattleHud::onFrameResize(const engine::Size& win) {
+  engine::Layer::onFrameResize(win);  // and an open pause overlay
+  placements.apply(win);
+}
+
 bool BattleHud::init() {
   if (!engine::Layer::init()) return false;
   showInfo();
@@ -90,41 +95,52 @@ void BattleHud::makePopUps() {
 }
 
 void BattleHud::showInfo() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   const engine::Color3B menuColor = GameManager::getMenuFontColor();
   const Style& st = style();
 
   timeDollarBoard = engine::Sprite::create("time_dollar.png");
   const engine::Size b = timeDollarBoard->getContentSize();
-  timeDollarBoard->setPosition(b.width / 2, win.height - b.height / 2);
+  placements.add(timeDollarBoard, [b](engine::Node& n, const engine::Size& win) {
+    n.setPosition(b.width / 2, win.height - b.height / 2);
+  });
   addChild(timeDollarBoard);
-  const engine::Vec2 bp = timeDollarBoard->getPosition();
 
   timeLabel = makeLabel(st.clockAtStart, float(st.moneySize), menuColor);
-  timeLabel->setPosition(bp.x - 0.2f * b.width, bp.y + 0.1f * b.height);
+  placements.add(timeLabel, [this, b](engine::Node& n, const engine::Size&) {
+    const engine::Vec2 bp = timeDollarBoard->getPosition();
+    n.setPosition(bp.x - 0.2f * b.width, bp.y + 0.1f * b.height);
+  });
   fitToPlate(timeLabel, kClockPlate);
   addChild(timeLabel);
 
   char text[32];
   std::snprintf(text, sizeof text, st.moneyFormatAtStart, thousands(run().runDollars()));
   dollarsLabel = makeLabel(text, float(st.moneySize), menuColor);
-  dollarsLabel->setPosition(bp.x + 0.24f * b.width, bp.y + 0.1f * b.height);
+  placements.add(dollarsLabel, [this, b](engine::Node& n, const engine::Size&) {
+    const engine::Vec2 bp = timeDollarBoard->getPosition();
+    n.setPosition(bp.x + 0.24f * b.width, bp.y + 0.1f * b.height);
+  });
   fitToPlate(dollarsLabel, kMoneyPlate);
   addChild(dollarsLabel);
 
   engine::Sprite* board = engine::Sprite::create("hp_board.png");
-  board->setPosition(win.width / 2, board->getContentSize().height / 2);
+  placements.add(board, [](engine::Node& n, const engine::Size& win) {
+    n.setPosition(win.width / 2, n.getContentSize().height / 2);
+  });
   addChild(board);
   lifeBoard = board;
 
   lifeBackground = engine::Sprite::create("life_bg.png");
-  lifeBackground->setPosition(board->getPosition());
+  placements.add(lifeBackground,
+                 [board](engine::Node& n, const engine::Size&) { n.setPosition(board->getPosition()); });
   addChild(lifeBackground);
 
   lifeBar = engine::Sprite::create("lifeline.png");
   lifeBar->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-  lifeBar->setPosition(lifeBackground->getPositionX() - lifeBar->getContentSize().width / 2,
-                       lifeBackground->getPositionY());
+  placements.add(lifeBar, [this](engine::Node& n, const engine::Size&) {
+    n.setPosition(lifeBackground->getPositionX() - n.getContentSize().width / 2,
+                  lifeBackground->getPositionY());
+  });
   // The bar's half-second slide is the HUD's own, not the battle's: after a
   // revive it fills to full life under the pause overlay, not after it.
   lifeBar->setRunsWhileTreePaused(true);
@@ -132,11 +148,14 @@ void BattleHud::showInfo() {
 
   const float lifeSize = float(GameManager::getBigFontSize());
   lifeShadow = makeLabel("", lifeSize, kLifeShadowColour);
-  lifeShadow->setPosition(lifeBackground->getPosition() +
-                          engine::Vec2(kLifeShadowOffset, -kLifeShadowOffset));
+  placements.add(lifeShadow, [this](engine::Node& n, const engine::Size&) {
+    n.setPosition(lifeBackground->getPosition() + engine::Vec2(kLifeShadowOffset, -kLifeShadowOffset));
+  });
   addChild(lifeShadow);
   lifeLabel = engine::Label::createWithTTF("", kFont, lifeSize);
-  lifeLabel->setPosition(lifeBackground->getPosition());
+  placements.add(lifeLabel, [this](engine::Node& n, const engine::Size&) {
+    n.setPosition(lifeBackground->getPosition());
+  });
   addChild(lifeLabel);
   // The battle's first report comes with its first clock second; until
   // then the bar and its text show the life the battle starts with. The
@@ -161,36 +180,42 @@ void BattleHud::showLifeText(int life, int fullLife) {
 }
 
 void BattleHud::showPause() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   pauseButton = ZoomButton::initFromNormalImage3("pauseNormal.png", "", GameManager::getMenuFontSize(),
                                                  [this](engine::Node* sender) { actionPause(sender); });
   engine::Menu* menu = engine::Menu::create({pauseButton});
   const engine::Size s = pauseButton ? pauseButton->getContentSize() : engine::Size();
-  menu->setPosition(0.99f * win.width - s.width / 2, win.height - s.height / 2);
+  placements.add(menu, [s](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.99f * win.width - s.width / 2, win.height - s.height / 2);
+  });
   addChild(menu);
 }
 
 void BattleHud::showCoins() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   const float pw = pauseButton ? pauseButton->getContentSize().width : 0.0f;
   engine::Sprite* coin = engine::Sprite::create("shop_coins.png");
   const engine::Size c = coin->getContentSize();
-  coin->setPosition(win.width - style().coinIconPauseWidths * pw - c.width / 2, win.height - c.height / 2);
+  const float pauseWidths = style().coinIconPauseWidths;
+  placements.add(coin, [c, pw, pauseWidths](engine::Node& n, const engine::Size& win) {
+    n.setPosition(win.width - pauseWidths * pw - c.width / 2, win.height - c.height / 2);
+  });
   addChild(coin);
 
   char text[16];
   std::snprintf(text, sizeof text, "%d", GameState::sharedGameState()->coins);
   coinsLabel = makeLabel(text, float(style().coinSize), GameManager::getMenuFontColor());
-  coinsLabel->setPosition(coin->getPositionX() + 0.1f * c.width, coin->getPositionY());
+  placements.add(coinsLabel, [coin, c](engine::Node& n, const engine::Size&) {
+    n.setPosition(coin->getPositionX() + 0.1f * c.width, coin->getPositionY());
+  });
   fitToPlate(coinsLabel, kCoinsPlate);
   addChild(coinsLabel);
 }
 
 void BattleHud::showPropMenu() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   engine::Sprite* board = engine::Sprite::create("prop_board.png");
   const engine::Size bs = board->getContentSize();
-  board->setPosition(win.width - 0.525f * bs.width, bs.height / 2);
+  placements.add(board, [bs](engine::Node& n, const engine::Size& win) {
+    n.setPosition(win.width - 0.525f * bs.width, bs.height / 2);
+  });
   board->setOpacity(172);
   addChild(board);
 
@@ -209,35 +234,44 @@ void BattleHud::showPropMenu() {
   engine::Menu* menu = engine::Menu::createWithArray(items);
   const float w0 = propButtons[0] ? propButtons[0]->getContentSize().width : 0.0f;
   menu->alignItemsHorizontallyWithPadding(0.2f * w0);
-  menu->setPosition(board->getPositionX(), 0.1f * win.height);
+  placements.add(menu, [board](engine::Node& n, const engine::Size& win) {
+    n.setPosition(board->getPositionX(), 0.1f * win.height);
+  });
   addChild(menu);
 
   // A narrow window moves the life board (bar and text with it) left until
-  // it ends short of the prop board.
-  const float overlap =
-      lifeBoard ? lifeBoard->getBoundingBox().getMaxX() + kBoardGap - board->getBoundingBox().getMinX()
-                : 0.0f;
-  if (GameManager::isNarrowWindow() && overlap > 0) {
-    for (engine::Node* n : {static_cast<engine::Node*>(lifeBoard), static_cast<engine::Node*>(lifeBackground),
-                            static_cast<engine::Node*>(lifeBar), static_cast<engine::Node*>(lifeShadow),
-                            static_cast<engine::Node*>(lifeLabel)})
-      if (n) n->setPositionX(n->getPositionX() - overlap);
-  }
+  // it ends short of the prop board. Placed after them, so it runs after
+  // their own placements at every resize.
+  placements.add(board, [this](engine::Node& board, const engine::Size&) {
+    const float overlap =
+        lifeBoard ? lifeBoard->getBoundingBox().getMaxX() + kBoardGap - board.getBoundingBox().getMinX()
+                  : 0.0f;
+    if (GameManager::isNarrowWindow() && overlap > 0) {
+      for (engine::Node* n : {static_cast<engine::Node*>(lifeBoard),
+                              static_cast<engine::Node*>(lifeBackground), static_cast<engine::Node*>(lifeBar),
+                              static_cast<engine::Node*>(lifeShadow), static_cast<engine::Node*>(lifeLabel)})
+        if (n) n->setPositionX(n->getPositionX() - overlap);
+    }
+  });
 
-  engine::Vec2 boards[kProps];
+  engine::Sprite* boards[kProps];
   for (int i = 0; i < kProps; ++i) {
     const float bx = propButtons[size_t(i)] ? propButtons[size_t(i)]->getPositionX() : 0.0f;
     engine::Sprite* countBoard = engine::Sprite::create("prop_txt_board.png");
-    countBoard->setPosition(menu->getPositionX() + bx, board->getPositionY());
+    placements.add(countBoard, [menu, board, bx](engine::Node& n, const engine::Size&) {
+      n.setPosition(menu->getPositionX() + bx, board->getPositionY());
+    });
     addChild(countBoard);
-    boards[i] = countBoard->getPosition();
+    boards[i] = countBoard;
   }
   for (int i = 0; i < kProps; ++i) {
     const int32_t n = run().propCount(i);
     char text[16];
     std::snprintf(text, sizeof text, "X%d", n);
     engine::Label* l = makeLabel(text, float(kPropFontSize), GameManager::getMenuFontColor());
-    l->setPosition(boards[i]);
+    engine::Sprite* countBoard = boards[i];
+    placements.add(
+        l, [countBoard](engine::Node& n, const engine::Size&) { n.setPosition(countBoard->getPosition()); });
     fitToPlate(l, kPropCountPlate);
     addChild(l);
     propCountLabels[size_t(i)] = l;

@@ -18,6 +18,7 @@
 #include "engine/action.h"
 #include "engine/label.h"
 #include "engine/layer.h"
+#include "engine/placements.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
 
@@ -57,6 +58,9 @@ class BattleHud : public engine::Layer, public BattleView {
 
   ~BattleHud() override;
   [[nodiscard]] bool init() override;
+  // The window changed size: every part (and an open overlay) is placed
+  // again by the code that placed it at the build.
+  void onFrameResize(const engine::Size& win) override;
 
   // The HUD of a battle built by makeScene; null for a battle without one
   // (or with another kind of view).
@@ -131,4 +135,5 @@ class BattleHud : public engine::Layer, public BattleView {
   // The life bar's slide, made at the first change and run again at each.
   engine::RefPtr<engine::ScaleTo> lifeSlide_;
   size_t nextPopUp_ = 0;
+  engine::Placements placements;
 };

@@ -41,6 +41,11 @@ GameOverLayer* GameOverLayer::create() { return engine::make(new GameOverLayer()
 
 GameOverLayer::~GameOverLayer() { engine::logDebug("dealloc", "GameOverLayer dealloc"); }
 
+void GameOverLayer::onFrameResize(const engine::Size& win) {
+  LayerColor::onFrameResize(win);
+  placements.apply(win);
+}
+
 bool GameOverLayer::init() {
   gameLayer = nullptr;
   scoreLabel = nullptr;
@@ -49,15 +54,18 @@ bool GameOverLayer::init() {
   // Shown over the paused battle (a child of its layer), it runs on.
   setRunsWhileTreePaused(true);
 
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   GameManager::sharedGameManager()->playBgAudio(true);
 
   if (engine::Sprite* background = engine::Sprite::create("background_menu.png")) {
-    background->setPosition(win.width / 2, win.height / 2);
+    placements.add(background, [](engine::Node& n, const engine::Size& win) {
+      n.setPosition(win.width / 2, win.height / 2);
+    });
     addChild(background);
   }
   if (engine::Sprite* ground = engine::Sprite::create("ground.png")) {
-    ground->setPosition(win.width / 2, ground->getContentSize().height / 2);
+    placements.add(ground, [](engine::Node& n, const engine::Size& win) {
+      n.setPosition(win.width / 2, n.getContentSize().height / 2);
+    });
     addChild(ground);
   }
 
@@ -89,14 +97,14 @@ void GameOverLayer::showResult(bool complete) {
   drop(headline);
   drop(gameOverMenu);
   shownComplete_ = complete;
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   const int f = GameManager::getMenuFontSize();
-  engine::Vec2 resultPos(win.width / 2, 0.6f * win.height);
+  auto resultPos = [](const engine::Size& win) { return engine::Vec2(win.width / 2, 0.6f * win.height); };
   engine::Size resultSize;
   resultPicture =
       engine::Sprite::create(GameManager::localeImage(complete ? "good_job.png" : "pass_fail.png"));
   if (resultPicture) {
-    resultPicture->setPosition(resultPos);
+    placements.add(resultPicture,
+                   [resultPos](engine::Node& n, const engine::Size& win) { n.setPosition(resultPos(win)); });
     resultSize = resultPicture->getContentSize();
     addChild(resultPicture);
   }
@@ -104,7 +112,10 @@ void GameOverLayer::showResult(bool complete) {
   scoreLabel = engine::Label::createWithTTF(" - 0", kFont, float(f));
   if (scoreLabel) {
     scoreLabel->setColor(kScoreColour);
-    scoreLabel->setPosition(resultPos.x + 0.25f * resultSize.width, resultPos.y - 0.19f * resultSize.height);
+    placements.add(scoreLabel, [resultPos, resultSize](engine::Node& n, const engine::Size& win) {
+      const engine::Vec2 at = resultPos(win);
+      n.setPosition(at.x + 0.25f * resultSize.width, at.y - 0.19f * resultSize.height);
+    });
     addChild(scoreLabel, kScoreZ);
   }
 
@@ -113,7 +124,9 @@ void GameOverLayer::showResult(bool complete) {
   headline = engine::Label::createWithTTF(complete ? "CONGRATULATIONS" : "GAME OVER", kFont, 0.6f * float(f));
   if (headline) {
     headline->setColor(GameManager::getMenuFontColor());
-    headline->setPosition(win.width / 2, win.height / 2);
+    placements.add(headline, [](engine::Node& n, const engine::Size& win) {
+      n.setPosition(win.width / 2, win.height / 2);
+    });
     addChild(headline, kHeadlineZ);
     // It swells and vanishes over the first two seconds.
     headline->runAction(engine::Spawn::create(
@@ -140,7 +153,6 @@ void GameOverLayer::setParams(int score, int seconds, BattleLayer* layer) {
 }
 
 void GameOverLayer::displayGameOverMenu(bool complete) {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   const int f = GameManager::getMenuFontSize();
   auto bind = [this](void (GameOverLayer::*action)(engine::Node*)) {
     return [this, action](engine::Node* sender) { (this->*action)(sender); };
@@ -162,22 +174,25 @@ void GameOverLayer::displayGameOverMenu(bool complete) {
     items.push_back(b);
   gameOverMenu = engine::Menu::createWithArray(items);
   if (!gameOverMenu) return;
-  gameOverMenu->alignItemsHorizontallyWithPadding(0.03f * win.height);
-  gameOverMenu->setPosition(win.width / 2, 0.15f * win.height);
+  placements.add(gameOverMenu, [](engine::Node& n, const engine::Size& win) {
+    static_cast<engine::Menu&>(n).alignItemsHorizontallyWithPadding(0.03f * win.height);
+    n.setPosition(win.width / 2, 0.15f * win.height);
+  });
   addChild(gameOverMenu);
 }
 
 void GameOverLayer::displayReviveMenu() {
   if (!gameLayer) return;
   if (geneADJNI(AdCode::RewardAvailable) == 0) return;
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   ZoomButton* revive = ZoomButton::initFromNormalImage3(
       GameManager::localeImage("revive.png"), "", GameManager::getMenuFontSize(),
       [this](engine::Node* sender) { actionRevive(sender); });
   if (!revive) return;
   engine::Menu* menu = engine::Menu::create({revive});
   if (!menu) return;
-  menu->setPosition(win.width / 2, 0.3f * win.height);
+  placements.add(menu, [](engine::Node& n, const engine::Size& win) {
+    n.setPosition(win.width / 2, 0.3f * win.height);
+  });
   menu->setName("reviveMenu");
   addChild(menu);
   ++reviveMenus;

@@ -13,6 +13,7 @@
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/menu.h"
+#include "engine/placements.h"
 
 class BattleLayer;
 
@@ -21,6 +22,8 @@ class GameOverLayer : public engine::LayerColor {
   static GameOverLayer* create();
   [[nodiscard]] bool init() override;
   ~GameOverLayer() override;  // "GameOverLayer dealloc"
+  // The window changed size: the overlay stays up, laid out again.
+  void onFrameResize(const engine::Size& win) override;
 
   // The score text, the mode (seconds >= 1: a challenge battle) and the
   // battle a revive continues (null: no revive).
@@ -68,4 +71,5 @@ class GameOverLayer : public engine::LayerColor {
  private:
   void leaveFor(engine::Scene* next);
   bool shownComplete_ = false;
+  engine::Placements placements;
 };

@@ -30,6 +30,11 @@ PauseLayer* PauseLayer::create() { return engine::make(new PauseLayer()); }
 
 PauseLayer::~PauseLayer() = default;
 
+void PauseLayer::onFrameResize(const engine::Size& win) {
+  LayerColor::onFrameResize(win);
+  placements.apply(win);
+}
+
 bool PauseLayer::init() {
   // The overlay always comes up: a colour layer that cannot be initialised
   // still leaves a node that can hold the buttons.
@@ -50,13 +55,13 @@ void PauseLayer::setChallengeMode(bool on) {
 }
 
 void PauseLayer::setupAll() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   const float f = GameManager::getMenuFontSize();
 
-  engine::Vec2 picturePos(win.width / 2, win.height / 2);
+  auto picturePos = [](const engine::Size& win) { return engine::Vec2(win.width / 2, win.height / 2); };
   float pictureHeight = 0;
   if (engine::Sprite* picture = engine::Sprite::create(GameManager::localeImage("paused.png"))) {
-    picture->setPosition(picturePos);
+    placements.add(
+        picture, [picturePos](engine::Node& n, const engine::Size& win) { n.setPosition(picturePos(win)); });
     pictureHeight = picture->getContentSize().height;
     addChild(picture);
   }
@@ -67,7 +72,9 @@ void PauseLayer::setupAll() {
   if (waveLabel) {
     waveLabel->setColor(GameManager::getMenuFontColor());
     const float lh = waveLabel->getContentSize().height;
-    waveLabel->setPosition(win.width / 2, picturePos.y + pictureHeight / 2 + kLabelGap * lh);
+    placements.add(waveLabel, [picturePos, pictureHeight, lh](engine::Node& n, const engine::Size& win) {
+      n.setPosition(win.width / 2, picturePos(win).y + pictureHeight / 2 + kLabelGap * lh);
+    });
     addChild(waveLabel);
   }
 
@@ -89,14 +96,15 @@ void PauseLayer::setupAll() {
     if (b) items.push_back(b);
   buttonMenu = engine::Menu::createWithArray(items);
   if (!buttonMenu) return;
-  buttonMenu->alignItemsHorizontallyWithPadding(kButtonSpacing * win.width);
   const float bh = resume ? resume->getContentSize().height : 0;
-  buttonMenu->setPosition(win.width / 2, picturePos.y - pictureHeight / 2 - kLabelGap * bh);
+  placements.add(buttonMenu, [picturePos, pictureHeight, bh](engine::Node& n, const engine::Size& win) {
+    static_cast<engine::Menu&>(n).alignItemsHorizontallyWithPadding(kButtonSpacing * win.width);
+    n.setPosition(win.width / 2, picturePos(win).y - pictureHeight / 2 - kLabelGap * bh);
+  });
   addChild(buttonMenu);
 }
 
 void PauseLayer::showMusicButton() {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
   auto nod = [this](engine::Node* sender) { actionNod(sender); };
   ZoomButton* on = ZoomButton::itemFromNormalImage4("musicOnNormal.png", "", nod);
   ZoomButton* off = ZoomButton::itemFromNormalImage4("musicOffNormal.png", "", nod);
@@ -112,7 +120,9 @@ void PauseLayer::showMusicButton() {
   engine::Menu* menu = engine::Menu::create({musicToggle});
   if (!menu) return;
   const engine::Size onSize = on->getContentSize();
-  menu->setPosition(0.01f * win.width + onSize.width / 2, onSize.height);
+  placements.add(menu, [onSize](engine::Node& n, const engine::Size& win) {
+    n.setPosition(0.01f * win.width + onSize.width / 2, onSize.height);
+  });
   addChild(menu);
 }
 

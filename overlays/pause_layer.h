@@ -11,6 +11,7 @@
 
 #include "engine/layer.h"
 #include "engine/menu.h"
+#include "engine/placements.h"
 
 class BattleLayer;
 
@@ -19,6 +20,8 @@ class PauseLayer : public engine::LayerColor {
   static PauseLayer* create();
   [[nodiscard]] bool init() override;
   ~PauseLayer() override;
+  // The window changed size: the overlay stays open, laid out again.
+  void onFrameResize(const engine::Size& win) override;
 
   // The picture, the wave label and the five buttons.
   void setupAll();
@@ -57,4 +60,5 @@ class PauseLayer : public engine::LayerColor {
  private:
   // Leaves the battle for `next` through a 0.5 s fade (nothing when null).
   void leaveFor(engine::Scene* next);
+  engine::Placements placements;
 };

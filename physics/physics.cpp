@@ -200,11 +200,18 @@ b2Body* createGroundBody(b2World& world, float winWidth, float groundHeightPt) {
   bd.type = b2_staticBody;
   bd.position.Set(0.0f, groundHeightPt / PTM_RATIO);
   b2Body* ground = world.CreateBody(&bd);
+  setGroundWidth(ground, winWidth);
+  return ground;
+}
+
+void setGroundWidth(b2Body* ground, float winWidth) {
+  if (!ground) return;
+  if (!(winWidth >= kMinShapePt)) winWidth = kMinShapePt;
+  while (b2Fixture* f = ground->GetFixtureList()) ground->DestroyFixture(f);
   b2EdgeShape edge;
   edge.SetTwoSided(b2Vec2(0.0f, 0.0f), b2Vec2(winWidth / PTM_RATIO, 0.0f));
   b2FixtureDef fd = fixtureDef(BodyKind::Ground, &edge);
   ground->CreateFixture(&fd);
-  return ground;
 }
 
 b2Body* createCannonBody(GameWorld& world, engine::Node* cannonSprite) {

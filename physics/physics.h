@@ -176,6 +176,9 @@ std::unique_ptr<GameWorld> createBattleWorld(b2ContactListener* listener, float 
 // The static ground: at (0, groundHeightPt/64), an edge to (winWidth/64, 0),
 // no user data.
 b2Body* createGroundBody(b2World& world, float winWidth, float groundHeightPt);
+// The ground's edge made anew winWidth points wide (a window resized); what
+// rests on it finds it again at the next step. Not inside a world step.
+void setGroundWidth(b2Body* ground, float winWidth);
 // addCannonInBox2d / addCannonShieldInBox2d: static polygon bodies at the
 // sprite's position, the sprite as user data.
 b2Body* createCannonBody(GameWorld& world, engine::Node* cannonSprite);

@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/battle_layer.h"
+#include "battle/challenge_mode_layer.h"
+#include "battle/main_mode_layer.h"
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/particle.h"
@@ -20,6 +24,7 @@
 #include "menus/purchase_layer.h"
 #include "menus/weapon_deal_layer.h"
 #include "menus/zoom_button.h"
+#include "overlays/battle_hud.h"
 #include "physics/physics.h"
 #include "shell/about_layer.h"
 #include "shell/splash_layer.h"
@@ -72,6 +77,16 @@ bool movedByTheMenuWorld(const engine::Node* n) {
          dynamic_cast<const engine::ParticleSystem*>(n) != nullptr;
 }
 
+// What the battle's physics and effects move: bodies other than the
+// cannon and its shield, and particle bursts.
+bool movedByTheBattle(const engine::Node* n) {
+  const int tag = n->getTag();
+  return (tag >= tagHelicopter && tag <= tagRiderLegRight && tag != tagCannon && tag != tagShield) ||
+         dynamic_cast<const engine::ParticleSystem*>(n) != nullptr;
+}
+
+BattleLayer* runningBattle() { return flaktest::runningLayer<BattleLayer>(); }
+
 const ScreenCase kScreens[] = {
     {"splash", [] { return splashLayer::scene(); }, {}, {}},
     {"about", [] { return AboutLayer::scene(); }, {}, {}},
@@ -95,6 +110,24 @@ const ScreenCase kScreens[] = {
      {},
      "Menu:morecoins",
      2.5f},
+    {"battle", [] { return mainModeLayer::scene(); }, {}, movedByTheBattle},
+    {"challenge", [] { return challengeModeLayer::scene(); }, {}, movedByTheBattle},
+    {"challenge_paused", [] { return challengeModeLayer::scene(); },
+     [](ScriptedHost&) {
+       BattleHud* hud = BattleHud::of(runningBattle());
+       ASSERT_NE(hud, nullptr);
+       hud->actionPause(nullptr);
+     },
+     movedByTheBattle, "PauseLayer"},
+    {"battle_game_over", [] { return mainModeLayer::scene(); },
+     [](ScriptedHost&) {
+       BattleLayer* battle = runningBattle();
+       ASSERT_NE(battle, nullptr);
+       battle->cannonLife = 0;
+       battle->loseBattle();
+       engine::Director::getInstance()->injectKey(engine::KeyCode::SPACE, true);  // a revive offered
+     },
+     movedByTheBattle, "Menu:reviveMenu"},
     {"deals", [] { return weaponDealLayer::scene(); }, {}, {}},
     {"deals_double_offer",
      [] { return weaponDealLayer::scene(); },
@@ -119,6 +152,7 @@ class RelayoutTest : public flaktest::HostedGameFixture,
 
   // Builds the screen, replays what the player did and lets it settle.
   void show(const ScreenCase& screen) {
+    std::srand(31);  // both starts draw the same battle
     engine::Scene* scene = screen.build();
     ASSERT_NE(scene, nullptr);
     engine::Director::getInstance()->replaceScene(scene);
@@ -141,10 +175,12 @@ TEST_P(RelayoutTest, AResizedScreenMatchesTheScreenStartedAtTheNewSize) {
   engine::Scene* before = engine::Director::getInstance()->getRunningScene();
   const auto atOldSize = snapshot(screen);
 
+  // Laid out again at once, before the next frame draws, and compared at
+  // the same age as the fresh start below.
   flaktest::resizeWindow(backend(), pair.to.w, pair.to.h);
+  const auto resized = snapshot(screen);
   runFrames(1);
   ASSERT_EQ(engine::Director::getInstance()->getRunningScene(), before) << "the screen was replaced";
-  const auto resized = snapshot(screen);
 
   show(screen);  // the same screen, fresh, at the new size
   const auto fresh = snapshot(screen);
