@@ -8,6 +8,7 @@
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/menu.h"
+#include "host/host_store.h"
 #include "menus/zoom_button.h"
 #include "overlays/fit_to_plate.h"
 #include "overlays/number_text.h"
@@ -75,7 +76,78 @@ bool BattleHud::init() {
   showPropMenu();
   showCoins();
   makePopUps();
+  scheduleOnce([this](float) { nextHint(); }, kHintDelay, "BattleHud.hint");
   return true;
+}
+
+const char* BattleHud::hintText(int prop) {
+  static constexpr const char* kTexts[kProps] = {
+      "Stones: rocks rain on the helicopters",
+      "Storm: a wind that blows them back",
+      "Shield: stops their bullets",
+      "Repair: life back to full",
+  };
+  return prop >= 0 && prop < kProps ? kTexts[prop] : "";
+}
+
+void BattleHud::nextHint() {
+  HostStore& store = HostStore::shared();
+  int prop = 0;
+  while (prop < kProps && (!propButtons[size_t(prop)] || store.hintShown(prop))) ++prop;
+  if (prop == kProps) {
+    if (propHint) propHint->setVisible(false);
+    return;
+  }
+  if (!propHint) {
+    propHint = engine::Node::create();
+    propHint->setName("propHint");
+    auto* plate = engine::LayerColor::create(engine::Color4B(12, 24, 40, 210), 10, 10);
+    plate->setName("plate");
+    propHint->addChild(plate);
+    auto* pointer = engine::LayerColor::create(engine::Color4B(255, 196, 0, 255), 4, 10);
+    pointer->setName("pointer");
+    propHint->addChild(pointer);
+    engine::Label* text = makeLabel("", float(kPropFontSize), engine::Color3B(255, 255, 255));
+    text->setName("text");
+    propHint->addChild(text);
+    addChild(propHint, kOverlayZ - 1);  // under the pause and game-over overlays
+  }
+  hintProp = prop;
+  static_cast<engine::Label*>(propHint->getChildByName("text"))->setString(hintText(prop));
+  placeHint();
+  propHint->setVisible(true);
+  store.markHintShown(prop);
+  scheduleOnce(
+      [this](float) {
+        propHint->setVisible(false);
+        scheduleOnce([this](float) { nextHint(); }, kHintGap, "BattleHud.hint");
+      },
+      kHintSeconds, "BattleHud.hintEnd");
+}
+
+void BattleHud::placeHint() {
+  ZoomButton* button = hintProp >= 0 ? propButtons[size_t(hintProp)] : nullptr;
+  if (!propHint || !button || !propBoard) return;
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  auto* text = static_cast<engine::Label*>(propHint->getChildByName("text"));
+  engine::Node* plate = propHint->getChildByName("plate");
+  engine::Node* pointer = propHint->getChildByName("pointer");
+  constexpr float kPad = 8, kPointer = 14;
+  const engine::Size t = text->getContentSize();
+  const engine::Size p(t.width + 2 * kPad, t.height + 2 * kPad);
+  // Above the prop board, clear of every button: the pointer drops from
+  // the plate towards the button it names; the plate stays on screen.
+  const float buttonX = button->convertToWorldSpace(engine::Vec2(button->getContentSize().width / 2, 0)).x;
+  float top = propBoard->getBoundingBox().getMaxY();
+  for (ZoomButton* b : propButtons)
+    if (b) top = std::max(top, b->convertToWorldSpace(engine::Vec2(0, b->getContentSize().height)).y);
+  const float bottom = top + kPointer;
+  const float left = std::clamp(buttonX - p.width / 2, kPad, std::max(kPad, win.width - kPad - p.width));
+  plate->setContentSize(p);
+  plate->setPosition(left, bottom);
+  text->setPosition(left + p.width / 2, bottom + p.height / 2);
+  pointer->setContentSize(engine::Size(4, kPointer));
+  pointer->setPosition(buttonX - 2, bottom - kPointer);
 }
 
 void BattleHud::makePopUps() {
@@ -218,6 +290,7 @@ void BattleHud::showPropMenu() {
   });
   board->setOpacity(172);
   addChild(board);
+  propBoard = board;
 
   std::vector<engine::MenuItem*> items;
   for (int i = 0; i < kProps; ++i) {

@@ -35,6 +35,15 @@ class BattleHud : public engine::Layer, public BattleView {
   // or action. The next pop-up takes the oldest slot (cut short only past
   // kPopUps within a pop-up's 2 s).
   static constexpr size_t kPopUps = 24;
+  // A new player's first battles name the prop buttons: one short hint at a
+  // time above the prop board, pointing at its button, each once per
+  // profile (the host's store remembers them, not the profile). Hints run
+  // on the HUD's clock, so a paused battle holds them; they take no touch.
+  static constexpr float kHintDelay = 1.0f;    // seconds of battle before the first
+  static constexpr float kHintSeconds = 3.0f;  // each one shows
+  static constexpr float kHintGap = 0.5f;      // between two
+  // What prop `prop` does, as its hint says it.
+  static const char* hintText(int prop);
   // How wide the plates are that the labels sit in (points, from the
   // pictures' wells less a little padding; tools/assets/SIZES.md). Each
   // label shrinks to fit its plate (fitToPlate).
@@ -108,6 +117,10 @@ class BattleHud : public engine::Layer, public BattleView {
   ZoomButton* pauseButton = nullptr;
   std::array<ZoomButton*, kProps> propButtons{};
   std::array<engine::Label*, kProps> propCountLabels{};
+  engine::Sprite* propBoard = nullptr;
+  // The hint on show (hidden between hints), and whose button it names.
+  engine::Node* propHint = nullptr;
+  int hintProp = -1;
   // Held while open, so removePause can tell whether the overlay already
   // closed itself.
   engine::RefPtr<PauseLayer> pauseOverlay;
@@ -119,6 +132,9 @@ class BattleHud : public engine::Layer, public BattleView {
   // Life text "L / m" on lifeLabel and its shadow (re-formatted on change).
   void showLifeText(int life, int fullLife);
   void makePopUps();  // the ring, hidden
+  // Shows the next prop hint not yet shown, if any, and schedules its end.
+  void nextHint();
+  void placeHint();
 
   // The values the labels show now (re-formatted only on change).
   int64_t shownMoney_ = INT64_MIN;
