@@ -431,22 +431,25 @@ class WindowShapes : public flaktest::HostedGameFixture,
     gs().boughtStones = gs().boughtStorms = gs().boughtShields = gs().boughtRestores = 9999;
     gm().toLevel(8);
   }
+
+  // Builds the screen and replays what the player did on it.
+  void show(const ScreenCase& screen) {
+    bigNumbers();
+    engine::Scene* scene = screen.build();
+    ASSERT_NE(scene, nullptr);
+    engine::Director::getInstance()->replaceScene(scene);
+    runFrames(2);
+    if (screen.setUp) screen.setUp(*this);
+    runSeconds(2.5f);  // slides, page moves and fades settle
+  }
+
+  void checkFits(const ScreenCase& screen);
 };
 
-TEST_P(WindowShapes, EverythingFitsTheWindow) {
-  const ScreenCase& screen = kScreens[std::get<0>(GetParam())];
-  launchAt(kFrames[std::get<1>(GetParam())]);
-  bigNumbers();
+void WindowShapes::checkFits(const ScreenCase& screen) {
   auto* director = engine::Director::getInstance();
-  engine::Scene* scene = screen.build();
+  engine::Scene* scene = director->getRunningScene();
   ASSERT_NE(scene, nullptr);
-  director->replaceScene(scene);
-  runFrames(2);
-  if (screen.setUp) screen.setUp(*this);
-  runSeconds(2.5f);  // slides, page moves and fades settle
-  scene = director->getRunningScene();
-  ASSERT_NE(scene, nullptr);
-
   const engine::Size win = director->getWinSize();
   const Rect window(0, 0, win.width, win.height);
   Parts parts;
@@ -490,6 +493,30 @@ TEST_P(WindowShapes, EverythingFitsTheWindow) {
   EXPECT_TRUE(covered) << "a band of the window " << boxText(window) << " shows no picture";
   if (screen.alsoApart) screen.alsoApart(scene);
   EXPECT_TRUE(missingAssetLines().empty()) << missingAssetLines().front();
+}
+
+TEST_P(WindowShapes, EverythingFitsTheWindow) {
+  const ScreenCase& screen = kScreens[std::get<0>(GetParam())];
+  launchAt(kFrames[std::get<1>(GetParam())]);
+  show(screen);
+  checkFits(screen);
+}
+
+// The same screen shown first at another shape (a phone turned, a page gone
+// fullscreen: 16:9 to the frame, or 21:9 when the frame is 16:9), then the
+// window changes under it. The picture set stays the launch's.
+TEST_P(WindowShapes, EverythingFitsAfterTheWindowChanges) {
+  const ScreenCase& screen = kScreens[std::get<0>(GetParam())];
+  const Frame to = kFrames[std::get<1>(GetParam())];
+  const Frame from = to.w == 1280 && to.h == 720 ? Frame{2560, 1080} : Frame{1280, 720};
+  launchAt(from);
+  show(screen);
+  flaktest::resizeWindow(backend(), to.w, to.h);
+  runSeconds(0.25f);  // the new layout is there at once; the splash is still up
+  ASSERT_NEAR(engine::Director::getInstance()->getWinSize().width,
+              std::round(640.0f * float(to.w) / float(to.h)), 1)
+      << "the window did not change";
+  checkFits(screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowShapes,

@@ -268,7 +268,7 @@ def shop(res, lang='en'):
     s = Screen(res, lang)
     s.put('background_menu.png', 0, 0, 0, 0)
     sw, sh = s.size('shop_board.png')
-    s.put('shop_board.png', W / 2, H / 2, sx=W / sw)
+    s.put('shop_board.png', W / 2, H / 2, sx=min(W / sw, H / sh))
     bw, bh = s.size('shopboard1.png')
     bbh = s.size('shop_buy.png')[1]
     for i, (n, x, k) in enumerate(((8, 120, 0.8), (1, 480, 1.0), (2, 840, 0.8))):

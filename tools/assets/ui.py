@@ -679,11 +679,12 @@ def draw_greystar(ctx, w, h):
 # ---------------------------------------------------------------- shop
 
 def draw_shop_board(ctx, w, h):
-    # The frame is scaled by W / its width, so its height on screen grows
-    # with the window's width: at 1140x640 it fills a 16:9 window (W 1136 or
-    # 1138) and leaves 50-point bands above and below it at 960x640. The
+    # The frame is scaled by W / its width, or H / its height on windows
+    # wider than its own shape: at 1140x640 it fills a 16:9 window (W 1136
+    # or 1138) and leaves 50-point bands above and below it at 960x640. The
     # well (rows 76..590) clears the price line (top ~500) and the buy button
-    # (bottom 127) at both widths.
+    # (bottom 127) at both widths. The coin board sits in the top bar (rows
+    # 14..76) left of the top-right bracket when the frame reaches the top.
     # translucent well where the boards slide, then a metal frame around it
     rr(ctx, 22, 76, w - 44, h - 126, 24)
     src(ctx, 'navy', 0.45)
