@@ -27,6 +27,7 @@
 #include "overlays/battle_hud.h"
 #include "physics/physics.h"
 #include "shell/about_layer.h"
+#include "shell/reward_card.h"
 #include "shell/splash_layer.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/layout_probe.h"
@@ -128,6 +129,16 @@ const ScreenCase kScreens[] = {
        engine::Director::getInstance()->injectKey(engine::KeyCode::SPACE, true);  // a revive offered
      },
      movedByTheBattle, "Menu:reviveMenu"},
+    {"deals_reward_card",
+     [] { return weaponDealLayer::scene(); },
+     [](ScriptedHost&) {
+       // The card a taken reward shows over the screen, part-way through.
+       engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+       scene->addChild(RewardCard::create(), RewardCard::kZOrder);
+     },
+     {},
+     "RewardCard",
+     0.5f},
     {"deals", [] { return weaponDealLayer::scene(); }, {}, {}},
     {"deals_double_offer",
      [] { return weaponDealLayer::scene(); },
@@ -204,6 +215,37 @@ INSTANTIATE_TEST_SUITE_P(Screens, RelayoutTest,
                            return std::string(kScreens[std::get<0>(info.param)].name) + "_" +
                                   sizeName(p.from) + "_to_" + sizeName(p.to);
                          });
+
+// A resize during a fade reaches the screen coming in, whether it comes
+// before the black middle (the new screen not yet on) or after it.
+class FadeRelayoutTest : public flaktest::HostedGameFixture {
+ protected:
+  FadeRelayoutTest() : HostedGameFixture(13) {}
+};
+
+TEST_F(FadeRelayoutTest, TheScreenComingInIsLaidOutForTheNewSize) {
+  for (int framesIn : {6, 20}) {  // of the 30-frame fade: before and after the middle
+    SCOPED_TRACE(framesIn);
+    auto* director = engine::Director::getInstance();
+    backend().setFrameSize(1280, 720);
+    director->setOpenGLView(engine::View::createWithFrameSize("flak", 1280, 720));
+    director->replaceScene(mainMenuLayer::scene());
+    runFrames(2);
+    director->replaceScene(PurchaseLayer::scene(), 0.5f);
+    runFrames(framesIn);
+    ASSERT_TRUE(director->isInTransition());
+    flaktest::resizeWindow(backend(), 2400, 1080);
+    runSeconds(1.0f);
+    ASSERT_FALSE(director->isInTransition());
+    ASSERT_NE(flaktest::runningLayer<PurchaseLayer>(), nullptr);
+    const auto resized = flaktest::layoutOf(director->getRunningScene());
+
+    director->replaceScene(PurchaseLayer::scene());
+    runFrames(2);
+    ASSERT_NE(flaktest::runningLayer<PurchaseLayer>(), nullptr);
+    EXPECT_EQ(flaktest::layoutDifferences(resized, flaktest::layoutOf(director->getRunningScene())), "");
+  }
+}
 
 // The title hangs from pins across the top: after a resize the pins are
 // where a menu started at the new size puts them, each piece keeps its
