@@ -1063,6 +1063,37 @@ TEST_F(SdlAndHeadlessTest, TheSameSceneLooksTheSameThroughBothBackends) {
   director->setBackend(std::make_unique<engine::HeadlessBackend>(tempDir()));
 }
 
+// A window dragged larger: SDL's size event reaches the view through the
+// director's input, and the running scene is laid out for it before the
+// next frame is drawn.
+TEST_F(SdlAndHeadlessTest, AResizedWindowReachesTheRunningScene) {
+  engine::Director* director = engine::Director::getInstance();
+  director->reset();
+  auto owned = std::make_unique<engine::SdlWindowBackend>(tempDir() + "/sdl");
+  engine::SdlWindowBackend* sdl = owned.get();
+  director->setBackend(std::move(owned));
+  engine::View* view = engine::View::createWithFrameSize("flak", 960, 640);
+  view->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::FIXED_HEIGHT);
+  director->setOpenGLView(view);
+  engine::Scene* scene = engine::Scene::create();
+  engine::Layer* layer = engine::Layer::create();
+  scene->addChild(layer);
+  director->runWithScene(scene);
+  director->mainLoop(1.0f / 60);
+
+  SDL_SetWindowSize(sdl->sdlWindow(), 1920, 1080);
+  std::vector<InputEvent> events;
+  sdl->pollEvents(events);
+  director->handleInput(events);
+  EXPECT_EQ(view->getFrameSize(), Size(1920, 1080));
+  EXPECT_EQ(director->getWinSize(), Size(1138, 640));
+  EXPECT_EQ(layer->getContentSize(), Size(1138, 640));
+  director->mainLoop(1.0f / 60);
+
+  director->reset();
+  director->setBackend(std::make_unique<engine::HeadlessBackend>(tempDir()));
+}
+
 // --- the atlas packer ----------------------------------------------------------
 
 TEST(ShelfPackerTest, BoxesStayInsideAndNeverOverlap) {
