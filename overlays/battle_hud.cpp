@@ -67,6 +67,7 @@ BattleHud::~BattleHud() = default;
 void BattleHud::onFrameResize(const engine::Size& win) {
   engine::Layer::onFrameResize(win);  // and an open pause overlay
   placements.apply(win);
+  placeHint();  // after the prop board and buttons it points at
 }
 
 bool BattleHud::init() {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -17,9 +18,11 @@
 #include "battle/challenge_mode_layer.h"
 #include "battle/main_mode_layer.h"
 #include "engine/director.h"
+#include "engine/file_utils.h"
 #include "engine/layer.h"
 #include "engine/particle.h"
 #include "engine/view.h"
+#include "host/host_store.h"
 #include "menus/main_menu_layer.h"
 #include "menus/purchase_layer.h"
 #include "menus/weapon_deal_layer.h"
@@ -164,6 +167,9 @@ class RelayoutTest : public flaktest::HostedGameFixture,
   // Builds the screen, replays what the player did and lets it settle.
   void show(const ScreenCase& screen) {
     std::srand(31);  // both starts draw the same battle
+    // And both are a new player's: the same prop hint shows in both.
+    std::remove((engine::FileUtils::getInstance()->getWritablePath() + "/" + HostStore::kFileName).c_str());
+    HostStore::shared().load();
     engine::Scene* scene = screen.build();
     ASSERT_NE(scene, nullptr);
     engine::Director::getInstance()->replaceScene(scene);
