@@ -116,10 +116,12 @@ void BattleHud::nextHint() {
   hintProp = prop;
   static_cast<engine::Label*>(propHint->getChildByName("text"))->setString(hintText(prop));
   placeHint();
-  propHint->setVisible(true);
+  propHint->setVisible(!(pauseOverlay && pauseOverlay->getParent() == this));
+  hintOn = true;
   store.markHintShown(prop);
   scheduleOnce(
       [this](float) {
+        hintOn = false;
         propHint->setVisible(false);
         scheduleOnce([this](float) { nextHint(); }, kHintGap, "BattleHud.hint");
       },
@@ -431,11 +433,16 @@ void BattleHud::actionPause(engine::Node*) {
   if (gm->paused) return;
   if (gameLayer) gameLayer->pauseBattle();
   enableButtons(false);
+  // A hint waits out the pause unseen: the overlay's buttons come first.
+  if (propHint) propHint->setVisible(false);
   PauseLayer* overlay = PauseLayer::create();
   if (overlay) {
     overlay->gameLayer = gameLayer;
     overlay->setChallengeMode(style().challengeMode);
-    overlay->onResume = [this] { enableButtons(true); };
+    overlay->onResume = [this] {
+      enableButtons(true);
+      if (propHint) propHint->setVisible(hintOn);
+    };
     addChild(overlay, kOverlayZ);
   }
   pauseOverlay.reset(overlay);
@@ -449,6 +456,7 @@ void BattleHud::removePause() {
   if (pauseOverlay && pauseOverlay->getParent() == this) removeChild(pauseOverlay.get(), true);
   GameManager::sharedGameManager()->paused = false;
   pauseOverlay.reset();
+  if (propHint) propHint->setVisible(hintOn);
 }
 
 void BattleHud::updatePropMenu() {

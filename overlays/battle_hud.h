@@ -121,6 +121,7 @@ class BattleHud : public engine::Layer, public BattleView {
   // The hint on show (hidden between hints), and whose button it names.
   engine::Node* propHint = nullptr;
   int hintProp = -1;
+  bool hintOn = false;  // a hint's time is running (it hides under the pause overlay)
   // Held while open, so removePause can tell whether the overlay already
   // closed itself.
   engine::RefPtr<PauseLayer> pauseOverlay;

@@ -9,6 +9,8 @@
 #include "host/host_store.h"
 #include "menus/zoom_button.h"
 #include "overlays/battle_hud.h"
+#include "overlays/pause_layer.h"
+#include "shell/autoplay.h"
 #include "tests/overlays/around_battle_probe.h"
 
 namespace flaktest {
@@ -83,14 +85,23 @@ TEST_F(PropHints, APausedBattleHoldsTheHintsAndTheyNeverPauseIt) {
   runSeconds(BattleHud::kHintDelay + 0.1f);
   ASSERT_EQ(hintShowing(), BattleHud::hintText(0));
   hud->actionPause(nullptr);
+  EXPECT_EQ(hintShowing(), "") << "the pause overlay's buttons come first";
   runSeconds(3 * BattleHud::kHintSeconds);
-  EXPECT_EQ(hintShowing(), BattleHud::hintText(0)) << "held, not run through under the pause";
   EXPECT_FALSE(HostStore::shared().hintShown(1));
   hud->removePause();
   EXPECT_FALSE(battle->isPaused());
+  EXPECT_EQ(hintShowing(), BattleHud::hintText(0)) << "held, not run through under the pause";
   runSeconds(BattleHud::kHintSeconds + BattleHud::kHintGap);
   EXPECT_EQ(hintShowing(), BattleHud::hintText(1));
   EXPECT_FALSE(battle->isPaused());
+
+  // Paused by the button, resumed by the overlay's own Resume.
+  tapNode(hud->pauseButton);
+  ASSERT_TRUE(hud->pauseOverlay);
+  EXPECT_EQ(hintShowing(), "");
+  tapNode(findButton(hud->pauseOverlay.get(), "resumeNormal"));
+  EXPECT_FALSE(battle->isPaused());
+  EXPECT_EQ(hintShowing(), BattleHud::hintText(1));
 }
 
 }  // namespace
