@@ -1,9 +1,7 @@
 #include "rules/game_state.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "engine/file_utils.h"
 #include "engine/log.h"
@@ -85,46 +83,79 @@ std::string GameState::profilePath() {
   return engine::FileUtils::getInstance()->getWritablePath() + "/" + kFileName;
 }
 
-// The writable directory can move while the game runs (tests move it; a
-// platform may hand out another one), so it is asked for on every save; the
-// file's names are only rebuilt when it has changed.
+// The writable directory of the moment; once the folder is locked, the game
+// keeps to the folder it locked (see ProfileFile).
 void GameState::refreshPaths() {
   file_.setLocation(engine::FileUtils::getInstance()->getWritablePath(), kFileName);
 }
 
+namespace {
+
+// "write: No space left on device" -> "no space left on device": the
+// player's few words from a save's reason.
+std::string forPlayer(const std::string& why) {
+  const std::size_t colon = why.rfind(": ");
+  std::string words = colon == std::string::npos ? why : why.substr(colon + 2);
+  if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z') words[0] = char(words[0] - 'A' + 'a');
+  return words;
+}
+
+}  // namespace
+
+void GameState::stopSaving(const char* tag, const std::string& line, const char* player) {
+  engine::logWarning(tag, "%s", line.c_str());
+  if (!stopped_) notSaving_ = player;
+  stopped_ = true;
+}
+
 ProfileFile::Lock GameState::claimFolder() {
+  // Asked once: a lock taken later would save over a profile this game
+  // read while another game held it.
+  if (lockTried_) return lock_;
+  lockTried_ = true;
   refreshPaths();
-  const ProfileFile::Lock l = file_.lock();
-  if (l == ProfileFile::Lock::Busy && !busyLogged_) {
-    engine::logWarning("profile.busy", "profile %s is in use by another game: this one does not save",
-                       file_.path().c_str());
-    busyLogged_ = true;
-  }
-  if (l != ProfileFile::Lock::Busy) busyLogged_ = false;
-  return l;
+  std::string why;
+  lock_ = file_.lock(why);
+  const std::string& path = file_.path();
+  if (lock_ == ProfileFile::Lock::Busy)
+    stopSaving("profile.busy", "profile " + path + " is in use by another game: this one does not save",
+               "another game is using the data folder");
+  else if (lock_ == ProfileFile::Lock::Unavailable)
+    stopSaving("profile.unlocked",
+               "can not lock the folder of " + path + " (" + why +
+                   "): this game does not save, so that no other game saves over it",
+               "the data folder cannot be locked");
+  return lock_;
 }
 
 void GameState::readData() {
-  refreshPaths();
+  // Lock, then read: a game that read first could load what a closing
+  // game had not yet saved and write that back over its last save.
+  claimFolder();
   const std::string& path = file_.path();
   // Take what the file has; a field is only filled when all of its bytes
   // are there, so a file cut short mid-field leaves that field (and every
   // later one) at its default. Bytes past the layout are ignored.
   unsigned char bytes[kFileSize];
   std::string why;
-  const long read = file_.read(bytes, sizeof bytes, why);
-  if (read < 0) {
+  std::size_t got = 0;
+  const ProfileFile::Read read = file_.read(bytes, sizeof bytes, got, why);
+  if (read != ProfileFile::Read::Ok) {
     // No profile yet is the normal first start: the player is told where
     // it will be, and the rule book's own line stays for the verbose log.
     // Anything else under the name (a folder, an unreadable file) is news.
-    std::error_code ec;
-    const bool missing = !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    const bool missing = read == ProfileFile::Read::Missing;
     engine::logAt(missing ? engine::LogLevel::Debug : engine::LogLevel::Warning, "profile.open",
                   "can not open file %s (%s)", path.c_str(), why.c_str());
     if (missing) engine::logInfo("profile.new", "new profile at %s", path.c_str());
+    // Progress is in there: the defaults must never be saved over it.
+    if (read == ProfileFile::Read::Unreadable)
+      stopSaving("profile.unreadable",
+                 "profile " + path +
+                     " is there but cannot be read: this game plays without saving, so that it is kept",
+                 "the saved profile cannot be read");
     return;
   }
-  const std::size_t got = static_cast<std::size_t>(read);
   std::size_t offset = 0;
   forEachField(*this, [&](const FieldRef& f) {
     if (offset + f.width <= got) getField(f, bytes + offset);
@@ -138,6 +169,16 @@ void GameState::readData() {
 }
 
 bool GameState::saveData() {
+  if (stopped_) return false;
+  std::string why;
+  // A folder removed or re-made since it was locked may be another game's
+  // by now: follow the name no further.
+  if (!file_.stillBound(why)) {
+    stopSaving("profile.unbound",
+               "can not save to " + file_.path() + " (" + why + "): this game no longer saves",
+               "the data folder was removed or replaced");
+    return false;
+  }
   unsigned char bytes[kFileSize];
   std::size_t offset = 0;
   forEachField(*this, [&](const FieldRef& f) {
@@ -148,8 +189,6 @@ bool GameState::saveData() {
   // keeps a crash of the game from tearing the file. What that gives up is
   // only the whole system going down (power cut, kernel crash) within
   // seconds of a save, which may lose the latest saves.
-  if (claimFolder() == ProfileFile::Lock::Busy) return false;
-  std::string why;
   if (!file_.write(bytes, sizeof bytes, why)) {
     // Once per run of failures: a read-only disk must not add a line at
     // every kill.
@@ -158,9 +197,11 @@ bool GameState::saveData() {
                          "can not create file %s (%s); further failures are not logged until a save succeeds",
                          file_.path().c_str(), why.c_str());
     saveFailing_ = true;
+    notSaving_ = forPlayer(why);
     return false;
   }
   saveFailing_ = false;
+  notSaving_.clear();
   engine::logDebug("save.done", "write data done");
   if (const SaveObserver& watch = saveObserver()) watch(*this);
   return true;

@@ -39,25 +39,37 @@ class GameState {
   // Writable directory + "/profiledata".
   static std::string profilePath();
   // Takes the one-game-per-folder lock on the writable directory (see
-  // ProfileFile). Busy: another game holds it, and this one will not save.
+  // ProfileFile); readData takes it before it reads. Anything but Held
+  // means this game never saves: Busy, another game holds the folder;
+  // Unavailable, no lock can be had there.
   ProfileFile::Lock claimFolder();
 
-  // Loads the file into the fields. A missing or unreadable file (or one
-  // that is not a regular file: a FIFO, a folder) logs "can not open file
-  // %s (why)" and keeps the defaults; a short file fills only the fields
-  // whose bytes are all present. Values are taken as stored.
+  // Takes the folder's lock, then loads the file into the fields. A missing
+  // file logs "can not open file %s (why)" and keeps the defaults; a file
+  // that is there but cannot be read (no permission, an I/O error, not a
+  // regular file: a FIFO, a folder) logs the same, keeps the defaults and
+  // turns saving off for good, so the progress in it is never written over.
+  // A short file fills only the fields whose bytes are all present. Values
+  // are taken as stored.
   void readData();
   // Writes all fields (188 bytes) through ProfileFile: in place, or as a
   // new whole file, so a crash or a failed save leaves the previous file
   // whole. False when it could not: a failure logs "can not create file %s"
-  // (once, until a save succeeds again); a folder held by another game logs
-  // once and is never written. The fields keep their values either way.
+  // (once, until a save succeeds again). A game that does not hold the
+  // folder's lock, read an unreadable profile, or whose folder was removed
+  // or replaced since it was locked logs once and never writes. The fields
+  // keep their values either way.
   [[nodiscard]] bool saveData();
   [[nodiscard]] bool save() { return saveData(); }
   // For the many saves after a change of the fields: a failure is logged by
   // saveData, the fields keep their values and the game goes on; the next
   // save tries again.
   void saveAndGoOn() { (void)saveData(); }
+  // Why progress is not being saved, in a few words for the player ("no
+  // space left on device", "another game is using the data folder"); empty
+  // while saves work. A failed save sets it until a save succeeds; the
+  // reasons that stop saving for good keep it.
+  const std::string& notSavingReason() const { return notSaving_; }
 
   int getCoins() const { return coins; }
   // coins += n, save; returns the new balance. No sign check; the sum
@@ -118,9 +130,15 @@ class GameState {
  private:
   // The props of product `index` onto the bought counts, without a save.
   void grantProduct(int index);
-  // Points file_ at the writable directory of the moment.
+  // Points file_ at the writable directory of the moment (before the lock
+  // is taken; the locked folder is kept from then on).
   void refreshPaths();
+  // Saving off for good, with the log line and the player's reason.
+  void stopSaving(const char* tag, const std::string& line, const char* forPlayer);
   ProfileFile file_;
+  bool lockTried_ = false;
+  ProfileFile::Lock lock_ = ProfileFile::Lock::Unavailable;
+  bool stopped_ = false;      // this game never saves again
   bool saveFailing_ = false;  // the last save failed (and said so)
-  bool busyLogged_ = false;
+  std::string notSaving_;
 };

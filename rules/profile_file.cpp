@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
 std::string reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 // A write may stop short (a signal, a disk that fills up half-way): go on
@@ -41,10 +43,11 @@ int onlyRegular(int fd, struct stat& st, std::string& why) {
   return fd;
 }
 
-// Opens without blocking (a FIFO would wait for a writer for ever) and keeps
-// the descriptor only for a regular file.
-int openRegular(const std::string& path, int flags, struct stat& st, std::string& why) {
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+// Opens `name` in folder `dirFd` (or a path when dirFd is AT_FDCWD) without
+// blocking (a FIFO would wait for a writer for ever) and keeps the
+// descriptor only for a regular file.
+int openRegular(int dirFd, const std::string& name, int flags, struct stat& st, std::string& why) {
+  const int fd = ::openat(dirFd, name.c_str(), flags | kOpenFlags);
   if (fd < 0) {
     why = reason("open");
     return -1;
@@ -54,52 +57,90 @@ int openRegular(const std::string& path, int flags, struct stat& st, std::string
 
 }  // namespace
 
-ProfileFile::~ProfileFile() {
-  letGo();
-  if (lockFd_ >= 0) ::close(lockFd_);
-}
+ProfileFile::~ProfileFile() { unlock(); }
 
 void ProfileFile::setLocation(const std::string& dir, const char* name) {
   if (dir == dir_ && !path_.empty()) return;
-  letGo();
-  if (lockFd_ >= 0) ::close(lockFd_);
-  lockFd_ = -1;
+  unlock();
   dir_ = dir;
+  name_ = name;
   path_ = dir + "/" + name;
 }
 
-ProfileFile::Lock ProfileFile::lock() {
-  if (lockFd_ >= 0) return Lock::Held;
-  const std::string lockPath = path_ + kLockSuffix;
-  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
-  if (fd < 0) return Lock::Unavailable;
+void ProfileFile::unlock() {
+  letGo();
+  if (dirFd_ >= 0) ::close(dirFd_);  // the flock goes with it
+  dirFd_ = -1;
+}
+
+ProfileFile::Lock ProfileFile::lock(std::string& why) {
+  if (dirFd_ >= 0) return Lock::Held;
+  const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    why = reason("open the folder");
+    return Lock::Unavailable;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const bool busy = errno == EWOULDBLOCK;
+    why = busy ? "another game holds it" : reason("lock the folder");
     ::close(fd);
     return busy ? Lock::Busy : Lock::Unavailable;
   }
-  lockFd_ = fd;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    why = reason("look at the folder");
+    ::close(fd);
+    return Lock::Unavailable;
+  }
+  dirFd_ = fd;
+  dirDev_ = st.st_dev;
+  dirIno_ = st.st_ino;
   return Lock::Held;
 }
 
-long ProfileFile::read(unsigned char* out, std::size_t size, std::string& why) const {
+bool ProfileFile::stillBound(std::string& why) const {
+  if (dirFd_ < 0) {
+    why = "the folder is not locked";
+    return false;
+  }
   struct stat st {};
-  const int fd = openRegular(path_, O_RDONLY, st, why);
-  if (fd < 0) return -1;
-  std::size_t got = 0;
+  if (::stat(dir_.c_str(), &st) != 0) {
+    why = "the folder was removed while the game ran";
+    return false;
+  }
+  if (st.st_dev != dirDev_ || st.st_ino != dirIno_) {
+    why = "the folder was replaced while the game ran";
+    return false;
+  }
+  return true;
+}
+
+ProfileFile::Read ProfileFile::read(unsigned char* out, std::size_t size, std::size_t& got,
+                                    std::string& why) const {
+  got = 0;
+  const int raw = dirFd_ >= 0 ? ::openat(dirFd_, name_.c_str(), O_RDONLY | kOpenFlags)
+                              : ::open(path_.c_str(), O_RDONLY | kOpenFlags);
+  if (raw < 0) {
+    const bool missing = errno == ENOENT;
+    why = reason("open");
+    return missing ? Read::Missing : Read::Unreadable;
+  }
+  struct stat st {};
+  const int fd = onlyRegular(raw, st, why);
+  if (fd < 0) return Read::Unreadable;
   while (got < size) {
     const ssize_t n = ::read(fd, out + got, size - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       why = reason("read");
       ::close(fd);
-      return -1;
+      return Read::Unreadable;
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  return static_cast<long>(got);
+  return Read::Ok;
 }
 
 void ProfileFile::keep(int fd, const struct stat& st) {
@@ -120,6 +161,10 @@ void ProfileFile::letGo() {
 }
 
 bool ProfileFile::write(const unsigned char* data, std::size_t size, std::string& why) {
+  if (dirFd_ < 0) {
+    why = "the folder is not locked";
+    return false;
+  }
   // A file-size limit below the image would cut the write short part-way
   // and leave new bytes before old ones: refuse before writing anything.
   rlimit lim{};
@@ -131,23 +176,23 @@ bool ProfileFile::write(const unsigned char* data, std::size_t size, std::string
   // The kept file only while the name still leads to it as it did (a
   // player who deletes the profile, or a restore that renames one over
   // it, must not see the next saves go into a file no name leads to).
-  if (fd_ >= 0 && !(::stat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_ &&
+  if (fd_ >= 0 && !(::fstatat(dirFd_, name_.c_str(), &st, 0) == 0 && st.st_dev == dev_ && st.st_ino == ino_ &&
                     st.st_mode == mode_ && st.st_uid == uid_ && st.st_gid == gid_))
     letGo();
   if (fd_ < 0) {
-    int fd = openRegular(path_, O_WRONLY, st, why);
+    int fd = openRegular(dirFd_, name_, O_WRONLY, st, why);
     if (fd < 0) {
       // Only a name that names nothing is made anew; a FIFO or a folder in
       // the way is left alone. (A dangling symlink also reports ENOENT: it is
       // created through, as a symlink is written through.)
-      if (::lstat(path_.c_str(), &st) != 0 && errno == ENOENT) {
+      if (::fstatat(dirFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
         bool taken = false;
         if (create(data, size, taken, why)) return true;
         // Another file took the name between the look and the link: write
         // into that one instead.
-        if (!taken || (fd = openRegular(path_, O_WRONLY, st, why)) < 0) return false;
-      } else if (S_ISLNK(st.st_mode) && ::stat(path_.c_str(), &st) != 0 && errno == ENOENT) {
-        fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+        if (!taken || (fd = openRegular(dirFd_, name_, O_WRONLY, st, why)) < 0) return false;
+      } else if (S_ISLNK(st.st_mode) && ::fstatat(dirFd_, name_.c_str(), &st, 0) != 0 && errno == ENOENT) {
+        fd = ::openat(dirFd_, name_.c_str(), O_WRONLY | O_CREAT | kOpenFlags, 0666);
         if (fd < 0)
           why = reason("create through the link");
         else
@@ -178,8 +223,8 @@ bool ProfileFile::create(const unsigned char* data, std::size_t size, bool& take
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
     char suffix[64];
     std::snprintf(suffix, sizeof suffix, ".tmp.%ld.%lu", static_cast<long>(::getpid()), ++tempCounter_);
-    tmp = path_ + suffix;
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    tmp = name_ + suffix;
+    fd = ::openat(dirFd_, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -194,15 +239,15 @@ bool ProfileFile::create(const unsigned char* data, std::size_t size, bool& take
   }
   // A link never replaces a file that appeared meanwhile; a file system
   // without hard links takes the rename instead.
-  if (ok && ::link(tmp.c_str(), path_.c_str()) != 0) {
+  if (ok && ::linkat(dirFd_, tmp.c_str(), dirFd_, name_.c_str(), 0) != 0) {
     if (errno == EEXIST) {
       taken = true;
       ok = false;
-    } else if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+    } else if (::renameat(dirFd_, tmp.c_str(), dirFd_, name_.c_str()) != 0) {
       why = reason("rename");
       ok = false;
     }
   }
-  ::unlink(tmp.c_str());  // already gone after a rename
+  ::unlinkat(dirFd_, tmp.c_str(), 0);  // already gone after a rename
   return ok;
 }

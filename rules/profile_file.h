@@ -11,6 +11,18 @@
 // O_EXCL, so two games or a stale leftover never share one) and linked in
 // under the real name, which a link never replaces.
 //
+// One game per folder: lock() opens the folder itself and takes an flock
+// on it. The folder exists whenever the profile can be written, and nothing
+// in it (a stale lock file, a folder or symlink loop in its place, a file
+// system out of inodes, a read-only folder) can stand in the way; a second
+// game finds the folder locked and never writes. The lock goes with the
+// process, so a crash leaves nothing that blocks the next start.
+//
+// Saves are bound to the folder opened: every name is looked up from its
+// descriptor, and each save first checks that the folder's path still
+// names it. A folder removed (or replaced by a new one) while the game runs
+// ends the saves: a second game may already hold the new folder.
+//
 // The file stays open from one save to the next: a save runs at every
 // kill, inside a frame, and opening and closing cost more than the write.
 // Each save first looks the name up, and when it no longer leads to the
@@ -18,12 +30,6 @@
 // that file's owner or mode changed, the file is let go and the name
 // opened afresh, so a save lands where an open at that moment would have
 // put it, never in a file that has left the name.
-//
-// One game per folder: the first save takes an flock on "profiledata.lock"
-// beside the profile and keeps it while the folder stays the same. A game
-// that finds it held never writes (the other game's saves stay whole and its
-// progress is not overwritten by ours); the lock goes with the process, so a
-// crash leaves nothing that blocks the next start.
 //
 // A "profiledata" symlink is written through to its target. Anything but a
 // regular file under the name (a FIFO, a folder, a device) is neither read
@@ -35,11 +41,13 @@
 
 class ProfileFile {
  public:
-  static constexpr const char* kLockSuffix = ".lock";
   enum class Lock { Held, Busy, Unavailable };
+  // What read() found: the bytes, no file under the name, or a file that
+  // is there and cannot be read (which must never be saved over).
+  enum class Read { Ok, Missing, Unreadable };
 
   ProfileFile() = default;
-  ~ProfileFile();  // lets go of the lock and the file
+  ~ProfileFile();  // lets go of the lock, the folder and the file
   ProfileFile(const ProfileFile&) = delete;
   ProfileFile& operator=(const ProfileFile&) = delete;
 
@@ -50,15 +58,18 @@ class ProfileFile {
   const std::string& folder() const { return dir_; }
 
   // Takes the folder's lock unless already held. Busy: another process
-  // holds it. Unavailable: no lock file can be made there (a read-only or
-  // missing folder, where no save can succeed either).
-  Lock lock();
+  // holds it. Unavailable: the folder cannot be opened or locked (why says
+  // what); no save may be made then.
+  Lock lock(std::string& why);
+  bool locked() const { return dirFd_ >= 0; }
+  // The folder's path still names the folder locked; why when it does not.
+  bool stillBound(std::string& why) const;
 
-  // Up to `size` bytes of the file into `out`: the count read, or -1 when
-  // there is nothing to read (why says what: missing, not a regular file,
-  // unreadable).
-  long read(unsigned char* out, std::size_t size, std::string& why) const;
-  // The whole image, in place or by creating the file. False with a reason.
+  // Up to `size` bytes of the file into `out`; `got` is the count read.
+  // From the locked folder when held, else by path. why says what went wrong.
+  Read read(unsigned char* out, std::size_t size, std::size_t& got, std::string& why) const;
+  // The whole image, in place or by creating the file, in the locked
+  // folder (false when none is held). False with a reason.
   bool write(const unsigned char* data, std::size_t size, std::string& why);
 
  private:
@@ -68,8 +79,11 @@ class ProfileFile {
   // The file kept open for the next save; -1 when there is none.
   void keep(int fd, const struct stat& st);
   void letGo();
-  std::string dir_, path_;
-  int lockFd_ = -1;
+  void unlock();
+  std::string dir_, name_, path_;
+  int dirFd_ = -1;  // the locked folder
+  dev_t dirDev_ = 0;
+  ino_t dirIno_ = 0;
   int fd_ = -1;
   // What the kept file was when the name led to it: a lookup of the name
   // that finds the same file, owner and mode still leads there.

@@ -288,8 +288,9 @@ TEST_F(GameStateTest, AWritableDirectoryThatIsAFileLogsAndKeepsPlaying) {
   EXPECT_EQ(logCount("profile.open", blocker + "/profiledata"), 1);
   EXPECT_EQ(gs->incCoins(5), 5);
   EXPECT_EQ(gs->decCoins(2), 3);
-  // One line for the run of failures, not one a save.
-  EXPECT_EQ(logCount("save.failed", blocker + "/profiledata"), 1);
+  // No folder to lock: one line, and no save is tried.
+  EXPECT_EQ(logCount("profile.unlocked", blocker + "/profiledata"), 1);
+  EXPECT_EQ(gs->notSavingReason(), "the data folder cannot be locked");
   backend().setWritableDir(home);
 }
 

@@ -109,13 +109,15 @@ TEST_P(FullDiskTest, ASaveThatRunsOutOfRoomKeepsThePreviousProfile) {
 INSTANTIATE_TEST_SUITE_P(Limits, FullDiskTest, ::testing::Values(0, 1, 60, 187, 188),
                          [](const auto& info) { return "bytes" + std::to_string(info.param); });
 
-TEST_F(ProfileFaultsTest, AWritableDirectoryThatVanishesMidGameLogsAndComesBack) {
+// The app's data cleared while it runs: the game goes on in memory, and
+// saves stop for good, since a folder made again under the name may be
+// another game's by then.
+TEST_F(ProfileFaultsTest, AWritableDirectoryThatVanishesMidGameEndsTheSaves) {
   writeProfile(midRun().bytes);
   GameManager* gm = GameManager::sharedGameManager();
   GameState* gs = GameState::sharedGameState();
   ASSERT_EQ(gs->level, 5);
 
-  // Someone clears the app's data while it runs.
   const std::string dir = engine::FileUtils::getInstance()->getWritablePath();
   std::filesystem::remove_all(dir);
   ASSERT_FALSE(std::filesystem::exists(dir));
@@ -123,18 +125,15 @@ TEST_F(ProfileFaultsTest, AWritableDirectoryThatVanishesMidGameLogsAndComesBack)
   EXPECT_EQ(gs->decCoins(10), 4400);
   EXPECT_TRUE(gm->nextLevel());
   EXPECT_EQ(gs->level, 6);
-  // One line for the run of failures, not one a save.
-  EXPECT_EQ(logCount("save.failed", profilePath()), 1);
+  // One line for it, not one a save.
+  EXPECT_EQ(logCount("profile.unbound", profilePath() + " (the folder was removed while the game ran)"), 1);
+  EXPECT_EQ(gs->notSavingReason(), "the data folder was removed or replaced");
   EXPECT_FALSE(std::filesystem::exists(dir));  // a save never makes the directory
 
-  // The directory is back (the platform recreates it): the next save holds
-  // everything the game kept in memory.
   std::filesystem::create_directories(dir);
   EXPECT_EQ(gs->incCoins(1), 4401);
-  const ProfileBytes now{readProfile()};
-  ASSERT_EQ(now.bytes.size(), GameState::kFileSize);
-  EXPECT_EQ(now.get32(0), 6);
-  EXPECT_EQ(now.get32(56), 4401);
+  EXPECT_FALSE(gs->save());
+  EXPECT_FALSE(profileExists());
 }
 
 TEST_F(ProfileFaultsTest, ALaunchWithNoWritableDirectoryPlaysOnDefaults) {
@@ -153,7 +152,6 @@ TEST_F(ProfileFaultsTest, AReadOnlyWritableDirectoryKeepsTheOldProfileLoadable) 
   const ProfileBytes before = midRun();
   writeProfile(before.bytes);
   const std::string dir = engine::FileUtils::getInstance()->getWritablePath();
-  GameState* gs = GameState::sharedGameState();
 
   // Root writes through any mode bits, so the child drops to an ordinary
   // user first when it is root; the directory is readable but not writable
@@ -164,8 +162,7 @@ TEST_F(ProfileFaultsTest, AReadOnlyWritableDirectoryKeepsTheOldProfileLoadable) 
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 9;
     const bool wrote = std::ofstream(dir + "/probe").good();
     if (wrote) return 8;  // the directory is writable after all
-    GameState::purge();
-    gs = GameState::sharedGameState();
+    GameState* gs = GameState::sharedGameState();
     if (gs->coins != 4310) return 4;  // cannot even read the old profile
     if (gs->incCoins(5) != 4315) return 3;
     if (gs->save()) return 1;
@@ -201,14 +198,16 @@ TEST_F(ProfileFaultsTest, AProfileMadeReadOnlyBetweenSavesIsNotWrittenThrough) {
   EXPECT_EQ(code, 0);
 }
 
-TEST_F(ProfileFaultsTest, AProfileThatIsADirectoryReadsAsDefaultsAndNeverCrashes) {
+TEST_F(ProfileFaultsTest, AProfileThatIsADirectoryPlaysOnDefaultsWithoutSaving) {
   ASSERT_TRUE(std::filesystem::create_directory(profilePath()));
   GameManager::sharedGameManager();
   GameState* gs = GameState::sharedGameState();
   EXPECT_EQ(gs->level, 1);
   EXPECT_EQ(gs->coins, 0);
   EXPECT_EQ(gs->incCoins(9), 9);
-  EXPECT_GE(logCount("save.failed", profilePath()), 1);
+  EXPECT_FALSE(gs->save());
+  EXPECT_EQ(logCount("profile.unreadable", profilePath()), 1);
+  EXPECT_EQ(gs->notSavingReason(), "the saved profile cannot be read");
   EXPECT_TRUE(std::filesystem::is_directory(profilePath()));
   EXPECT_FALSE(tmpLeftBehind());
 }

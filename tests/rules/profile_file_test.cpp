@@ -202,8 +202,9 @@ TEST_F(ProfileFileTest, ChangesToTheNameBetweenSavesAreFollowedAsAFreshOpenWould
   }
 }
 
-// Two games on one folder: the second one never writes while the first
-// runs, says so once, and saves again once the first is gone.
+// Two games on one folder: the second one never writes, says so once, and
+// does not start saving when the first is gone (what it holds was read
+// while the first one played on); the next game does.
 TEST_F(ProfileFileTest, ASecondGameOnTheSameFolderNeverWritesOverTheFirst) {
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -222,9 +223,16 @@ TEST_F(ProfileFileTest, ASecondGameOnTheSameFolderNeverWritesOverTheFirst) {
   EXPECT_TRUE(profileIsWhole());
   EXPECT_NE(ProfileBytes{readProfile()}.get32(kCoins), -5);
 
+  EXPECT_FALSE(gs->save());
+  EXPECT_NE(ProfileBytes{readProfile()}.get32(kCoins), -5);
+
   // The first game's lock went with it.
+  flaktest::purgeGameSingletons();
+  gs = GameState::sharedGameState();
+  EXPECT_EQ(gs->claimFolder(), ProfileFile::Lock::Held);
+  gs->coins = -6;
   EXPECT_TRUE(gs->save());
-  EXPECT_EQ(ProfileBytes{readProfile()}.get32(kCoins), -5);
+  EXPECT_EQ(ProfileBytes{readProfile()}.get32(kCoins), -6);
 }
 
 // SIGKILL at random moments of a game that saves as fast as it can, with a
