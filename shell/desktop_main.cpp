@@ -54,7 +54,8 @@ bool parseLong(const char* s, long& out, long min) {
   char* end = nullptr;
   errno = 0;
   long v = std::strtol(s, &end, 10);
-  if (errno || !end || *end || v < min) return false;
+  // An empty value (a script's unset variable) is no number, not 0.
+  if (errno || !end || end == s || *end || v < min) return false;
   out = v;
   return true;
 }
@@ -278,7 +279,13 @@ void installBackend(Run& r) {
 // One game per data folder: a second one would overwrite the first one's
 // progress with its own, save after save.
 Exit claimDataFolder(const Run& r) {
-  if (GameState::sharedGameState()->claimFolder() != ProfileFile::Lock::Busy) return {};
+  if (GameState::sharedGameState()->claimFolder() != ProfileFile::Lock::Busy) {
+    // The other reasons not to save let the game be played; the player is
+    // told here and on the menu.
+    if (const std::string& why = GameState::sharedGameState()->notSavingReason(); !why.empty())
+      engine::logWarning("start.not_saving", "progress is not being saved: %s", why.c_str());
+    return {};
+  }
   engine::logError("start.second_game",
                    "another game is already running on the data folder %s; close it first, or give this one "
                    "another --data-dir",
@@ -347,8 +354,13 @@ int finish(Run& r) {
                 static_cast<unsigned long long>(sceneHash(director->getRunningScene())),
                 director->getFrameCount());
   int rc = 0;
-  if (r.headless && !r.o.screenshot.empty() && !r.headless->savePNG(r.o.screenshot)) {
-    engine::logError("screenshot.failed", "could not write %s", r.o.screenshot.c_str());
+  std::string why;
+  if (r.headless && !r.o.screenshot.empty() && !r.headless->savePNG(r.o.screenshot, why)) {
+    engine::logError("screenshot.failed", "--screenshot %s: %s", r.o.screenshot.c_str(), why.c_str());
+    rc = 1;
+  }
+  if (!r.o.record.empty() && !r.recorder.finish(why)) {
+    engine::logError("record.failed", "--record %s: %s", r.o.record.c_str(), why.c_str());
     rc = 1;
   }
   currentApp()->applicationWillTerminate();

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/director.h"
+#include "engine/log.h"
 
 namespace {
 
@@ -213,10 +214,20 @@ int InputScript::feed(double engineTime) {
 // --- recording -----------------------------------------------------------------
 
 InputRecorder::~InputRecorder() {
-  if (!file_) return;
-  engine::Director::getInstance()->setInputTap(nullptr);
-  flush();
-  std::fclose(file_);
+  std::string ignored;
+  finish(ignored);
+}
+
+bool InputRecorder::finish(std::string& error) {
+  if (file_) {
+    engine::Director::getInstance()->setInputTap(nullptr);
+    flush();
+    if (std::fclose(file_) != 0 && error_.empty())
+      error_ = std::string("cannot write it: ") + std::strerror(errno);
+    file_ = nullptr;
+  }
+  error = error_;
+  return error_.empty();
 }
 
 bool InputRecorder::start(const std::string& path, const std::string& options, std::string& error) {
@@ -238,8 +249,11 @@ bool InputRecorder::start(const std::string& path, const std::string& options, s
 
 void InputRecorder::flush() {
   if (!file_ || pending_.empty()) return;
-  std::fwrite(pending_.data(), 1, pending_.size(), file_);
-  std::fflush(file_);
+  if (error_.empty() && (std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size() ||
+                         std::fflush(file_) != 0)) {
+    error_ = std::string("cannot write it: ") + std::strerror(errno);
+    engine::logError("record.failed", "recording: %s", error_.c_str());
+  }
   pending_.clear();
 }
 

@@ -72,8 +72,12 @@ class InputRecorder {
 
   // Opens (truncates) path, writes the options line and taps the director.
   bool start(const std::string& path, const std::string& options, std::string& error);
-  // Hands the lines gathered so far to the file.
+  // Hands the lines gathered so far to the file. A failed write (a full
+  // disk) is kept for finish(); the lines after it are dropped.
   void flush();
+  // Stops the tap and closes the file: false, with the reason, when any
+  // part of the recording could not be written.
+  bool finish(std::string& error);
   long eventsWritten() const { return events_; }
   // The script line of one tapped event at that time (no newline).
   static std::string line(const engine::InputEvent& e, double time);
@@ -81,5 +85,6 @@ class InputRecorder {
  private:
   std::FILE* file_ = nullptr;
   std::string pending_;
+  std::string error_;  // the first failed write
   long events_ = 0;
 };

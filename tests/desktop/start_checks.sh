@@ -33,6 +33,10 @@ expect "empty --data-dir" 2 "not an empty name" -- "${run[@]}" --data-dir ''
 expect "--data-dir before an option" 2 "--data-dir needs a value, not the option --help" -- "${run[@]}" --data-dir --help
 expect "--script before an option" 2 "--script needs a value, not the option --headless" -- --script --headless --no-jvm
 [ -e ./--help ] && { echo "FAIL a folder named after an option was made"; fail=1; }
+expect "empty --seed" 2 "--seed needs a number" -- "${run[@]}" --data-dir d1 --seed ''
+# A write that fails (a full disk) is an error with the reason, not a 0-byte file.
+expect "--screenshot on a full disk" 1 "--screenshot /dev/full: cannot write it: No space left on device" -- "${run[@]}" --data-dir d1 --screenshot /dev/full
+expect "--record on a full disk" 1 "--record /dev/full: cannot write it: No space left on device" -- "${run[@]}" --data-dir d1 --record /dev/full
 expect "data folder is a file" 2 "is a file, not a folder" -- "${run[@]}" --data-dir afile/flak
 expect "--script a folder" 2 "is a folder" -- "${run[@]}" --data-dir d1 --script adir
 expect "--script /dev/zero" 2 "longer than" -- "${run[@]}" --data-dir d1 --script /dev/zero

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/backend/png/png_file.h"
 #include "engine/backend/ttf/font_faces.h"
 #include "engine/log.h"
 #include "engine/math.h"
@@ -444,12 +445,20 @@ static void framePixels(Size frame, int& W, int& H) {
 }
 
 bool HeadlessBackend::savePNG(const std::string& path) const {
+  std::string why;
+  return savePNG(path, why);
+}
+
+bool HeadlessBackend::savePNG(const std::string& path, std::string& why) const {
   int W = 0, H = 0;
   framePixels(frame_, W, H);
   SDL_Surface* target = impl_->rasterise(W, H);
-  if (!target) return false;
-  const bool ok = IMG_SavePNG(target, path.c_str()) == 0;
-  if (!ok) logWarning("png.write", "savePNG: cannot write %s: %s", path.c_str(), IMG_GetError());
+  if (!target) {
+    why = "cannot draw the frame";
+    return false;
+  }
+  const bool ok = writePngFile(target, path, why);
+  if (!ok) logWarning("png.write", "savePNG: %s: %s", path.c_str(), why.c_str());
   return ok;
 }
 
@@ -495,8 +504,9 @@ bool HeadlessBackend::writePNG(const std::string& path, int w, int h, const std:
     }
   }
   SDL_UnlockSurface(s);
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok) logWarning("png.write", "writePNG: cannot write %s: %s", path.c_str(), IMG_GetError());
+  std::string why;
+  const bool ok = writePngFile(s, path, why);
+  if (!ok) logWarning("png.write", "writePNG: %s: %s", path.c_str(), why.c_str());
   SDL_FreeSurface(s);
   return ok;
 }

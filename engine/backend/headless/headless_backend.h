@@ -73,6 +73,8 @@ class HeadlessBackend : public Backend {
   // Software rasterisation of the last rendered draw list, at the window's
   // pixel size: into a PNG file, or into pixels (rows top first, no file).
   [[nodiscard]] bool savePNG(const std::string& path) const;
+  // The same, with the reason when it fails (a full disk, a folder missing).
+  [[nodiscard]] bool savePNG(const std::string& path, std::string& why) const;
   bool renderToPixels(int& w, int& h, std::vector<Color4B>& pixels) const;
   // PNG files as rows of pixels, top row first (tests make their own
   // pictures and read frames back without touching SDL themselves).

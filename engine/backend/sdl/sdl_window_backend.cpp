@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/backend/png/png_file.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -438,11 +439,12 @@ SDL_Surface* SdlWindowBackend::readFrame() const {
 bool SdlWindowBackend::saveFrame(const std::string& path) const {
   SDL_Surface* s = readFrame();
   if (!s) return false;
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  std::string why;
+  const bool ok = writePngFile(s, path, why);
   if (ok)
     logInfo("screenshot.saved", "screenshot of frame %lu saved to %s", frames_, path.c_str());
   else
-    logWarning("screenshot.failed", "cannot save screenshot %s (%s)", path.c_str(), IMG_GetError());
+    logWarning("screenshot.failed", "cannot save screenshot %s (%s)", path.c_str(), why.c_str());
   SDL_FreeSurface(s);
   return ok;
 }
