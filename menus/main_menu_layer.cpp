@@ -17,6 +17,7 @@
 #include "engine/log.h"
 #include "engine/math.h"
 #include "host/host_bridge.h"
+#include "menus/save_notice.h"
 #include "menus/zoom_button.h"
 #include "physics/contact_listener.h"
 #include "physics/physics.h"
@@ -32,6 +33,8 @@ constexpr int kKeyPriority = 10;
 // Every slide of the big buttons and the hint carries this tag, so a new
 // slide replaces the one still running instead of fighting it.
 constexpr int kSlideTag = 0x51DE;
+// The not-saving notice is over everything (the exit notice included).
+constexpr int kNoticeZ = 100;
 
 constexpr const char* kTitlePictures[mainMenuLayer::kTitleTiles] = {"title1.png", "title2.png", "title3.png",
                                                                     "title4.png", "title5.png", "title6.png"};
@@ -184,6 +187,7 @@ bool mainMenuLayer::init() {
 
   showMusicButton();
   showFTMenu();
+  if (SaveNotice* notice = SaveNotice::createIfNotSaving()) addChild(notice, kNoticeZ);
 
   for (int i = 0; i < kTitleTiles; ++i) addSpriteInBox2d(titleTiles[i], i);
 

@@ -10,6 +10,7 @@
 #include "engine/ref.h"
 #include "engine/sprite.h"
 #include "host/host_bridge.h"
+#include "menus/save_notice.h"
 #include "menus/zoom_button.h"
 #include "overlays/fit_to_plate.h"
 #include "rules/game_manager.h"
@@ -30,6 +31,8 @@ constexpr int kScoreZ = kHeadlineZ + 1;
 // card right of the card's centre, up to the card's rim on the right.
 constexpr float kScorePlateShare = 0.43f;  // of the card's width
 constexpr float kHeadlineSeconds = 2.0f;
+// The not-saving notice is over the card and the headline.
+constexpr int kNoticeZ = kScoreZ + 1;
 
 // Past the eighth wave the saved run is complete; the result screen says
 // so in either mode.
@@ -70,6 +73,7 @@ bool GameOverLayer::init() {
   }
 
   showResult(runComplete());
+  if (SaveNotice* notice = SaveNotice::createIfNotSaving()) addChild(notice, kNoticeZ);
 
   geneADJNI(AdCode::OfferScreenOpens);
 
