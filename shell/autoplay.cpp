@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "battle/battle_layer.h"
@@ -55,10 +56,11 @@ int priceOf(int product) { return GameManager::sharedGameManager()->getProductsP
 // player stuck on a wave (lost twice or more) saves for the defence instead.
 int wantedPack(int lossesHere) {
   const GameState* gs = GameState::sharedGameState();
-  const bool defenceLow = gs->boughtShields + gs->boughtRestores < kStockedDefence;
+  // Summed wide: a profile may hold counts near the int32 limit.
+  const bool defenceLow = int64_t(gs->boughtShields) + gs->boughtRestores < kStockedDefence;
   if (defenceLow && gs->coins >= priceOf(kShieldPack)) return kShieldPack;
   if (defenceLow && lossesHere >= 2) return 0;
-  if (gs->coins >= priceOf(kStormPack) && gs->boughtStones + gs->boughtStorms < kStockedAttack)
+  if (gs->coins >= priceOf(kStormPack) && int64_t(gs->boughtStones) + gs->boughtStorms < kStockedAttack)
     return kStormPack;
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "battle/main_mode_layer.h"
@@ -127,6 +128,25 @@ TEST_F(AutoplayTest, WithCoinsToSpareALostWaveSendsItToTheShopForShieldsAndRefil
   EXPECT_LT(gs->coins, 3500 - 3000 + 500);  // paid 3000; the continued wave pays a little back
   EXPECT_EQ(gs->level, 5);
   EXPECT_NE(flaktest::runningLayer<mainModeLayer>(), nullptr) << "the run was not continued after the shop";
+}
+
+// Counts near the int32 limit (a damaged or edited profile) are plenty:
+// the sum of two of them must not wrap round to "few left".
+TEST_F(AutoplayTest, HugeBoughtCountsSendItToNoShop) {
+  GameManager::sharedGameManager()->toLevel(5);
+  GameState* gs = GameState::sharedGameState();
+  gs->coins = 3500;
+  gs->boughtStones = gs->boughtStorms = gs->boughtShields = gs->boughtRestores = INT32_MAX;
+  host.defaultGeneAD = 0;
+  engine::Director::getInstance()->runWithScene(mainModeLayer::scene());
+  runFrames(1);
+  mainModeLayer* battle = flaktest::runningLayer<mainModeLayer>();
+  ASSERT_NE(battle, nullptr);
+  battle->cannonLife = 0;
+  battle->loseBattle();
+  play(20);
+  EXPECT_EQ(player.stats().purchases, 0);
+  EXPECT_GE(gs->coins, 3500);
 }
 
 }  // namespace
