@@ -1,5 +1,7 @@
 #include "engine/sprite.h"
 
+#include <cstdint>
+#include <fstream>
 #include <utility>
 
 #include "engine/director.h"
@@ -16,6 +18,27 @@ const Backend* g_textureOwner = nullptr;
 float contentScale() {
   float f = Director::getInstance()->getContentScaleFactor();
   return f > 0 ? f : 1.0f;
+}
+
+// A PNG's width and height from its header (the IHDR chunk that must come
+// first), without decoding it; false for anything else.
+bool pngHeaderSize(const std::string& path, int& w, int& h) {
+  unsigned char head[24];
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  for (int i = 0; i < 8; ++i)
+    if (head[i] != kSignature[i]) return false;
+  if (head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R') return false;
+  auto be32 = [&](int at) {
+    return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 |
+           uint32_t(head[at + 3]);
+  };
+  const uint32_t pw = be32(16), ph = be32(20);
+  if (pw == 0 || ph == 0 || pw > 0x7FFFFFFF || ph > 0x7FFFFFFF) return false;
+  w = int(pw);
+  h = int(ph);
+  return true;
 }
 
 }  // namespace
@@ -45,13 +68,45 @@ TextureRef TextureCache::addImage(const std::string& fileName) {
     logWarning("sprite.no_backend", "cannot load picture %s: no backend", fileName.c_str());
     return {};
   }
+  int w = 0, h = 0;
+  if (pngHeaderSize(path, w, h) && oversized(fileName, w, h)) {
+    failed_.insert(path);
+    return {};
+  }
   TextureRef tex = backend->loadTexture(path);
   if (!tex) {
     failed_.insert(path);  // the backend has said why, in one line
     return {};
   }
+  if (oversized(fileName, tex.pixelWidth, tex.pixelHeight)) {
+    backend->releaseTexture(tex.id);
+    failed_.insert(path);
+    return {};
+  }
   textures_.emplace(path, tex);
   return tex;
+}
+
+void TextureCache::setSizeTable(SizeTable table) {
+  sizes_ = std::move(table);
+  // What was loaded under the old table is measured again when asked for.
+  textures_.clear();
+  failed_.clear();
+}
+
+bool TextureCache::oversized(const std::string& fileName, int w, int h) const {
+  if (sizes_.empty()) return false;
+  const std::size_t slash = fileName.rfind('/');
+  const auto it = sizes_.find(slash == std::string::npos ? fileName : fileName.substr(slash + 1));
+  if (it == sizes_.end()) return false;
+  const float scale = contentScale();
+  const float maxW = kSizeSlack * it->second.width * scale, maxH = kSizeSlack * it->second.height * scale;
+  if (float(w) <= maxW && float(h) <= maxH) return false;
+  logWarning(
+      "asset.oversized",
+      "picture %s is %dx%d pixels, far beyond the %gx%g its size table gives this folder: taken as missing",
+      fileName.c_str(), w, h, double(it->second.width * scale), double(it->second.height * scale));
+  return true;
 }
 
 // Forgets the textures without releasing them: removeAll runs between tests and
@@ -60,6 +115,7 @@ void TextureCache::removeAll() {
   textures_.clear();
   failed_.clear();
   g_textureOwner = nullptr;
+  sizes_.clear();
 }
 
 // --- SpriteFrameCache ----------------------------------------------------------

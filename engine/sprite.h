@@ -37,9 +37,22 @@ class TextureCache {
   // fileName is resolved through FileUtils; empty ref (and one log line) if
   // missing.
   TextureRef addImage(const std::string& fileName);
-  void removeAll();  // backend change / tests
+  void removeAll();  // backend change / tests; forgets the size table too
+
+  // The size each picture is drawn for, in points, by file name (without
+  // its folder). A picture far larger than that in the loaded folder's
+  // pixels (points x the content scale factor) is taken as missing, with a
+  // line: a huge replaced file must not slow every frame. A PNG is measured
+  // from its header, before it is decoded. Names not listed are not checked.
+  using SizeTable = std::unordered_map<std::string, Size>;
+  void setSizeTable(SizeTable table);
+  // How far beyond the table a picture may go, on each side.
+  static constexpr float kSizeSlack = 2.0f;
 
  private:
+  // Whether w x h pixels is far beyond the table's size for fileName (logs).
+  bool oversized(const std::string& fileName, int w, int h) const;
+  SizeTable sizes_;
   std::unordered_map<std::string, TextureRef> textures_;
   // Paths whose picture failed to load: a damaged file is decoded (and
   // logged) once, not at every sprite that names it.

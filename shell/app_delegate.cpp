@@ -1,5 +1,9 @@
 #include "shell/app_delegate.h"
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
@@ -26,6 +30,24 @@ std::unique_ptr<AppDelegate> theApp;
 engine::Node* splashFirst() { return splashLayer::scene(); }
 FirstSceneFactory firstScene = splashFirst;
 }  // namespace
+
+engine::TextureCache::SizeTable readPictureSizes(const std::string& manifestPath) {
+  engine::TextureCache::SizeTable table;
+  std::ifstream in(manifestPath);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name, folders, size;
+    int w = 0, h = 0;
+    char x = 0, tail = 0;
+    if (!(fields >> name >> folders >> size)) continue;
+    if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &tail) != 3 || x != 'x' || w <= 0 || h <= 0)
+      continue;
+    table[name] = engine::Size(float(w), float(h));
+  }
+  return table;
+}
 
 void setFirstSceneFactory(FirstSceneFactory f) { firstScene = f ? f : splashFirst; }
 
@@ -78,6 +100,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
   const ResourceDirectory& res = resourceForFrameHeight(frame.height);
   engine::FileUtils::getInstance()->setSearchPaths({res.directory});
   director->setContentScaleFactor(contentScaleFor(res));
+  // A picture far beyond its listed size is taken as missing.
+  engine::TextureCache::instance().setSizeTable(
+      readPictureSizes(engine::FileUtils::getInstance()->getResourceRoot() + "/MANIFEST"));
 
   director->setDisplayStats(false);
   director->setAnimationInterval(1.0f / 60);

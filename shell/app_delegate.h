@@ -5,6 +5,7 @@
 
 #include "engine/application.h"
 #include "engine/node.h"
+#include "engine/sprite.h"
 #include "engine/types.h"
 
 struct ResourceDirectory {
@@ -16,6 +17,11 @@ struct ResourceDirectory {
 extern const ResourceDirectory smallResource;
 extern const ResourceDirectory mediumResource;
 extern const ResourceDirectory largeResource;
+
+// The pictures' sizes in points from the resources' MANIFEST ("name
+// folders WxH" lines), for engine::TextureCache::setSizeTable. Empty when
+// the file is missing; lines without a size are skipped.
+engine::TextureCache::SizeTable readPictureSizes(const std::string& manifestPath);
 extern const engine::Size designResolutionSize;
 
 class AppDelegate : public engine::Application {

@@ -130,6 +130,44 @@ TEST_F(SpriteTest, APictureThatFailsToDecodeIsTriedOnce) {
   EXPECT_EQ(lines, 1);
 }
 
+// A picture far beyond the size its table gives the loaded folder (a huge
+// file in place of a small one) is taken as missing, measured before it is
+// decoded; within twice the size, or not listed, it loads.
+TEST_F(SpriteTest, APictureFarLargerThanItsTableSizeIsTakenAsMissing) {
+  struct Case {
+    const char* folder;
+    float factor;  // pixels per point of the folder's set
+    int w, h;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"ipad", 1.0f, 48, 48, true},    {"ipad", 1.0f, 49, 20, false},   {"ipad", 1.0f, 2000, 2000, false},
+      {"ipadhd", 2.0f, 96, 96, true},  {"ipadhd", 2.0f, 97, 10, false}, {"iphone", 0.5f, 24, 24, true},
+      {"iphone", 0.5f, 25, 25, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "rotor" + std::to_string(n++) + ".png";
+    SCOPED_TRACE(std::string(c.folder) + "/" + name + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+    picture(std::string(c.folder) + "/" + name, c.w, c.h);
+    picture(std::string(c.folder) + "/unlisted.png", 2 * c.w, 2 * c.h);
+    engine::TextureCache::instance().setSizeTable({{name, engine::Size(24, 24)}});
+    engine::FileUtils::getInstance()->setSearchPaths({c.folder});
+    engine::Director::getInstance()->setContentScaleFactor(c.factor);
+    logLines.clear();
+    const size_t held = backend().textureCount();
+    Sprite* s = Sprite::create(name);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->hasTexture(), c.loads);
+    EXPECT_EQ(logCount("asset.oversized", name), c.loads ? 0 : 1);
+    if (!c.loads) {
+      EXPECT_EQ(s->getContentSize(), engine::Size(0, 0));
+      EXPECT_EQ(backend().textureCount(), held) << "decoded all the same";
+    }
+    EXPECT_TRUE(Sprite::create("unlisted.png")->hasTexture());
+  }
+}
+
 TEST_F(SpriteTest, DrawsWithDisplayedColourOpacityBlendAndFlips) {
   picture("ipad/w.png", 10, 20);
   Sprite* s = Sprite::create("w.png");

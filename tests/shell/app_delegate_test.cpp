@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/layer.h"
+#include "engine/sprite.h"
 #include "engine/view.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
+#include "tests/engine/engine_test_util.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -74,6 +78,41 @@ TEST_F(AppDelegateTest, AFrameThatGrowsLaterKeepsItsSet) {
   d->getOpenGLView()->setFrameSize(2560, 1440);
   EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths(), std::vector<std::string>{"ipad"});
   EXPECT_FLOAT_EQ(d->getContentScaleFactor(), 1.0f);
+}
+
+// The launch takes the pictures' sizes from the MANIFEST: a huge file in
+// place of a rotor is taken as missing in whichever set the frame chose,
+// and a picture of its listed size loads.
+TEST_F(AppDelegateTest, APictureFarBeyondItsListedSizeIsTakenAsMissingInEitherSet) {
+  const engine::TextureCache::SizeTable table =
+      readPictureSizes(std::string(FLAK_RESOURCES_DIR) + "/MANIFEST");
+  ASSERT_EQ(table.count("helipropeller.png"), 1u);
+  EXPECT_EQ(table.at("helipropeller.png"), engine::Size(24, 24));
+  EXPECT_TRUE(readPictureSizes(tempDir() + "/no-such-MANIFEST").empty());
+
+  const std::string res = tempDir() + "/res";
+  std::filesystem::create_directories(res);
+  std::filesystem::copy_file(std::string(FLAK_RESOURCES_DIR) + "/MANIFEST", res + "/MANIFEST");
+  const engine::Color4B grey{120, 120, 120, 255};
+  struct Case {
+    float w, h;
+    const char* folder;
+    int scale;
+  };
+  for (const Case& c : {Case{960, 640, "ipad", 1}, Case{1920, 1080, "ipadhd", 2}}) {
+    SCOPED_TRACE(c.folder);
+    ASSERT_FALSE(
+        flaktest::writePicture(res, std::string(c.folder) + "/helipropeller.png", 1200, 1200, grey).empty());
+    ASSERT_FALSE(flaktest::writePicture(res, std::string(c.folder) + "/helibody.png", 150 * c.scale,
+                                        50 * c.scale, grey)
+                     .empty());
+    flaktest::ScopedResourceRoot root(res);
+    launchAt(c.w, c.h);
+    EXPECT_FALSE(engine::Sprite::create("helipropeller.png")->hasTexture());
+    EXPECT_EQ(logCount("asset.oversized", "helipropeller.png"), 1);
+    EXPECT_TRUE(engine::Sprite::create("helibody.png")->hasTexture());
+    logLines.clear();
+  }
 }
 
 TEST_F(AppDelegateTest, BackgroundStopsFramesAndForegroundSetsTheFlag) {
