@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "host/host_bridge.h"
+#include "menus/fit_to_plate.h"
 #include "menus/purchase_board_layer.h"
 #include "menus/zoom_button.h"
 #include "rules/game_manager.h"
@@ -45,10 +46,6 @@ constexpr float kFrameBracketReach = 74.0f;
 constexpr float kFrameTopBar = 76.0f;
 // Room between the coin board and a bracket when it sits in the top bar.
 constexpr float kCoinsBracketGap = 6.0f;
-// Widths of the wells the shop's numbers sit in, less a little padding
-// (tools/assets/SIZES.md): the coin board's and a prop count plate's.
-constexpr float kCoinsPlate = 128.0f;
-constexpr float kPropCountPlate = 56.0f;
 
 // The frame fills the width where that leaves it whole, and shrinks to the
 // height on a window wider than its own shape.
@@ -322,7 +319,7 @@ void PurchaseLayer::updatePropMenu() {
     char text[32];
     std::snprintf(text, sizeof text, "X%lld", totals[i]);
     propCountLabels[i]->setString(text);
-    propCountLabels[i]->fitToWidth(kPropCountPlate);
+    fitToPlate(propCountLabels[i], plate::kPropCount);
   }
 }
 
@@ -331,7 +328,7 @@ void PurchaseLayer::updateAllBoards() {
     char text[24];
     std::snprintf(text, sizeof text, "%d", GameState::sharedGameState()->getCoins());
     coinsLabel->setString(text);
-    coinsLabel->fitToWidth(kCoinsPlate);
+    fitToPlate(coinsLabel, plate::kCoinBoard);
   }
   updatePropMenu();
 }

@@ -21,6 +21,7 @@
 #include "engine/placements.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
+#include "menus/fit_to_plate.h"
 
 class BattleLayer;
 class PauseLayer;
@@ -47,11 +48,11 @@ class BattleHud : public engine::Layer, public BattleView {
   // How wide the plates are that the labels sit in (points, from the
   // pictures' wells less a little padding; tools/assets/SIZES.md). Each
   // label shrinks to fit its plate (fitToPlate).
-  static constexpr float kClockPlate = 58;      // time_dollar.png's clock well
-  static constexpr float kMoneyPlate = 104;     // time_dollar.png's money well
-  static constexpr float kCoinsPlate = 128;     // shop_coins.png's well
-  static constexpr float kLifePlate = 240;      // life_bg.png
-  static constexpr float kPropCountPlate = 56;  // prop_txt_board.png
+  static constexpr float kClockPlate = 58;   // time_dollar.png's clock well
+  static constexpr float kMoneyPlate = 104;  // time_dollar.png's money well
+  static constexpr float kCoinsPlate = plate::kCoinBoard;
+  static constexpr float kLifePlate = 240;  // life_bg.png
+  static constexpr float kPropCountPlate = plate::kPropCount;
 
   // What differs between the two HUDs besides the run values.
   struct Style {

@@ -7,6 +7,13 @@
 // each change of its text.
 #include "engine/label.h"
 
+// Plates drawn in pictures that more than one screen shows (points: the
+// well less a little padding; tools/assets/SIZES.md).
+namespace plate {
+inline constexpr float kCoinBoard = 128;  // shop_coins.png's well
+inline constexpr float kPropCount = 56;   // prop_txt_board.png
+}  // namespace plate
+
 // Scales `label` to at most `plateWidth` points wide (1 when it fits; it
 // never grows). A null label or a plate of no width changes nothing.
 void fitToPlate(engine::Label* label, float plateWidth);

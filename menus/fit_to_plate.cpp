@@ -1,4 +1,4 @@
-#include "overlays/fit_to_plate.h"
+#include "menus/fit_to_plate.h"
 
 void fitToPlate(engine::Label* label, float plateWidth) {
   if (label) label->fitToWidth(plateWidth);
