@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "menus/main_menu_layer.h"
 #include "menus/purchase_board_layer.h"
 #include "menus/purchase_layer.h"
+#include "menus/save_notice.h"
 #include "menus/weapon_deal_layer.h"
 #include "menus/zoom_button.h"
 #include "overlays/battle_hud.h"
@@ -140,6 +142,9 @@ struct ScreenCase {
   Backdrop backdrop = Backdrop::Picture;
   // What else must stay apart on this screen.
   std::function<void(engine::Scene*)> alsoApart = {};
+  // Saves fail from the start (a profile that cannot be read), so the
+  // screen shows its "not saving" notice.
+  bool notSaving = false;
 };
 
 // --- finding the screen's parts ---------------------------------------------------
@@ -402,6 +407,22 @@ const ScreenCase kScreens[] = {
     {"pause", [] { return mainModeLayer::scene(); }, pauseBattle, battleWorld, hudPlates},
     {"game_over", [] { return mainModeLayer::scene(); }, loseBattle, battleWorld, gameOverPlates},
     {"challenge", [] { return challengeModeLayer::scene(); }, {}, battleWorld, hudPlates},
+    {"menu_not_saving",
+     [] { return mainMenuLayer::scene(); },
+     {},
+     movedByTheMenuWorld,
+     {},
+     Backdrop::Picture,
+     plateOffTheSign,
+     true},
+    {"game_over_not_saving",
+     [] { return mainModeLayer::scene(); },
+     loseBattle,
+     battleWorld,
+     gameOverPlates,
+     Backdrop::Picture,
+     {},
+     true},
     {"ad_card", [] { return mainMenuLayer::scene(); }, cardOver<adTimeLayer>(), movedByTheMenuWorld, {}},
     {"reward_card", [] { return mainMenuLayer::scene(); }, cardOver<RewardCard>(), movedByTheMenuWorld, {}},
 };
@@ -434,6 +455,11 @@ class WindowShapes : public flaktest::HostedGameFixture,
 
   // Builds the screen and replays what the player did on it.
   void show(const ScreenCase& screen) {
+    if (screen.notSaving) {
+      flaktest::purgeGameSingletons();
+      ASSERT_TRUE(std::filesystem::create_directory(profilePath()));
+      ASSERT_FALSE(GameState::sharedGameState()->notSavingReason().empty());
+    }
     bigNumbers();
     engine::Scene* scene = screen.build();
     ASSERT_NE(scene, nullptr);
@@ -492,6 +518,12 @@ void WindowShapes::checkFits(const ScreenCase& screen) {
   }
   EXPECT_TRUE(covered) << "a band of the window " << boxText(window) << " shows no picture";
   if (screen.alsoApart) screen.alsoApart(scene);
+  if (screen.notSaving) {
+    const Node* notice = nullptr;
+    for (const Node* n : parts.needed)
+      if (n->getParent() && n->getParent()->getName() == SaveNotice::kName) notice = n;
+    EXPECT_NE(notice, nullptr) << "no notice that progress is not saved";
+  }
   EXPECT_TRUE(missingAssetLines().empty()) << missingAssetLines().front();
 }
 
