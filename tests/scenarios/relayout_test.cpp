@@ -29,6 +29,7 @@
 #include "menus/zoom_button.h"
 #include "overlays/battle_hud.h"
 #include "physics/physics.h"
+#include "rules/game_state.h"
 #include "shell/about_layer.h"
 #include "shell/reward_card.h"
 #include "shell/splash_layer.h"
@@ -142,6 +143,17 @@ const ScreenCase kScreens[] = {
      {},
      "RewardCard",
      0.5f},
+    {"menu_restart_question",
+     [] {
+       GameState::sharedGameState()->level = 3;  // a run to continue
+       return mainMenuLayer::scene();
+     },
+     [](ScriptedHost&) {
+       auto* menu = flaktest::runningLayer<mainMenuLayer>();
+       ASSERT_NE(menu, nullptr);
+       menu->actionNewGame(nullptr);  // asks before throwing the run away
+     },
+     movedByTheMenuWorld, "Node:restartQuestion"},
     {"deals", [] { return weaponDealLayer::scene(); }, {}, {}},
     {"deals_double_offer",
      [] { return weaponDealLayer::scene(); },
