@@ -54,6 +54,10 @@ constexpr float kSignX = 0.8f;
 constexpr float kSignY = 0.3f;
 constexpr float kSignTurn = 5.0f;
 constexpr engine::Rect kSignBoard{-144, -156, 288, 374};
+// Where the hint picture rests, as fractions of the window (it waits at
+// -kHintX while the exit notice is up).
+constexpr float kHintX = 0.29f;
+constexpr float kHintY = 0.48f;
 // Room the swinging version plate keeps from the sign and the hint.
 constexpr float kPlateClearance = 3.0f;
 // Where the big buttons rest once slid in, as fractions of the window.
@@ -152,7 +156,7 @@ bool mainMenuLayer::init() {
   // Where the hint rests, or off the left edge while the exit notice is up.
   placements.add(tipsSprite, [this](engine::Node& n, const engine::Size& win) {
     n.stopActionByTag(kSlideTag);
-    n.setPosition((menuShown ? 0.29f : -0.29f) * win.width, 0.48f * win.height);
+    n.setPosition((menuShown ? kHintX : -kHintX) * win.width, kHintY * win.height);
   });
   tipsSprite->setOpacity(128);
   addChild(tipsSprite, 2);
@@ -291,7 +295,7 @@ float mainMenuLayer::placeTitle(const engine::Size& win, engine::Vec2* at) {
     engine::Rect hint;
     if (tipsSprite) {
       const engine::Size t = tipsSprite->getContentSize();
-      hint = engine::Rect(0.29f * win.width - 0.5f * t.width, 0.48f * win.height - 0.5f * t.height, t.width,
+      hint = engine::Rect(kHintX * win.width - 0.5f * t.width, kHintY * win.height - 0.5f * t.height, t.width,
                           t.height);
     }
     for (int i = kTitleTiles - 1; i >= 0; --i) {
@@ -582,7 +586,7 @@ void mainMenuLayer::setMenuEnabled(bool enabled) {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   menuShown = enabled;
   const engine::Vec2 menuAt((enabled ? kMenuRestX : kMenuAwayX) * win.width, kMenuRestY * win.height);
-  const engine::Vec2 tipsAt(enabled ? 0.29f * win.width : -0.29f * win.width, 0.48f * win.height);
+  const engine::Vec2 tipsAt((enabled ? kHintX : -kHintX) * win.width, kHintY * win.height);
   auto slide = [](engine::Node* node, engine::Vec2 to) {
     if (!node) return;
     node->stopActionByTag(kSlideTag);
