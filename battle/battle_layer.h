@@ -289,12 +289,9 @@ class BattleLayer : public engine::Layer {
   static constexpr size_t kShotPool = 128, kWreckPool = 192, kStonePool = 24;
   static constexpr size_t kPilotPool = 64, kHelicopterPool = 48, kTrailPool = 16;
   // Made before the battle starts (fillPools): what a battle at its peak
-  // load has alive at once. Shots and wreck pieces are made to the pools'
-  // size: at the peak the kills cascade (about 13 a second in the bench's
-  // 1x battle) and keep up to 108 shots and 173 falling pieces alive at
-  // once, where the built-in player's wave 8 has at most 24 pieces. Trails
-  // are not made ahead: a new one draws its seed from rand(), which would
-  // change the battle's random sequence.
+  // load has alive at once (the figures behind the sizes: bench/README.md,
+  // "Pool sizes"). Trails are not made ahead: a new one draws its seed from
+  // rand(), which would change the battle's random sequence.
   static constexpr size_t kShotSpares = kShotPool, kWreckSpares = kWreckPool, kPilotSpares = 24,
                           kHelicopterSpares = 32;
   static constexpr const char* kShotPictureAtStart = "bulletc1.png";

@@ -295,9 +295,9 @@ struct DrawHash {
 bool g_heapDetail = false;  // --memory ... --heap: the allocator's figures each minute
 int g_liveMinute = 0;       // --memory ... --live M: what minute M allocated and kept
 
-// The profile save that every kill and every pilot hit makes
-// (GameState::incCoins -> saveData: write beside, fsync, rename), on the
-// disk of the bench's temporary writable directory.
+// The profile save a frame with kills or pilot hits makes (GameState::
+// incCoins -> saveData: the whole image written in place), on the disk of
+// the bench's temporary writable directory.
 void BM_ProfileSave(benchmark::State& state) {
   g_engine->resetScene();
   GameManager::purge();

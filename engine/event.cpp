@@ -160,7 +160,6 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int fi
   ListenerBook::registered(l) = true;
   ListenerBook::setPriority(l, fixedPriority);
   listeners_.push_back(l);
-  ++arrival_;
 }
 
 void EventDispatcher::addEventListenerForMenu(EventListener* l, Node* node) {

@@ -177,7 +177,6 @@ class EventDispatcher {
 
  private:
   std::vector<EventListener*> listeners_;  // retained, by arrival
-  unsigned long arrival_ = 0;
 };
 
 template <class L>

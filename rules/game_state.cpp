@@ -185,13 +185,13 @@ bool GameState::saveData() {
     putField(f, bytes + offset);
     offset += f.width;
   });
-  // No fsync: a save runs on every kill, and the in-place write already
-  // keeps a crash of the game from tearing the file. What that gives up is
-  // only the whole system going down (power cut, kernel crash) within
-  // seconds of a save, which may lose the latest saves.
+  // No fsync: a battle saves in every frame with a kill, and the in-place
+  // write already keeps a crash of the game from tearing the file. What
+  // that gives up is only the whole system going down (power cut, kernel
+  // crash) within seconds of a save, which may lose the latest saves.
   if (!file_.write(bytes, sizeof bytes, why)) {
     // Once per run of failures: a read-only disk must not add a line at
-    // every kill.
+    // every save.
     if (!saveFailing_)
       engine::logWarning("save.failed",
                          "can not create file %s (%s); further failures are not logged until a save succeeds",

@@ -23,8 +23,8 @@
 // names it. A folder removed (or replaced by a new one) while the game runs
 // ends the saves: a second game may already hold the new folder.
 //
-// The file stays open from one save to the next: a save runs at every
-// kill, inside a frame, and opening and closing cost more than the write.
+// The file stays open from one save to the next: a battle saves in every
+// frame with a kill, and opening and closing cost more than the write.
 // Each save first looks the name up, and when it no longer leads to the
 // file held open (deleted, renamed over, a symlink pointed elsewhere) or
 // that file's owner or mode changed, the file is let go and the name
