@@ -4,6 +4,7 @@
 
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/game_random.h"
 #include "rules/game_manager.h"
 
 BackgroundLayer* BackgroundLayer::create() { return engine::make(new BackgroundLayer()); }
@@ -29,7 +30,7 @@ void BackgroundLayer::onFrameResize(const engine::Size& win) {
 
 void BackgroundLayer::blackIt() {
   if (GameManager::sharedGameManager()->debugMode || !backgroundPicture) return;
-  const auto v = static_cast<uint8_t>(64 + 32 * (rand() % 4));
+  const auto v = static_cast<uint8_t>(64 + 32 * (engine::gameRand() % 4));
   if (!darken_) {
     darkenTo_ = engine::TintTo::create(0.2f, v, v, v);
     darken_ = engine::Sequence::create({darkenTo_.get(), engine::TintTo::create(0.2f, 255, 255, 255)});

@@ -16,6 +16,7 @@
 #include "battle/spawner.h"
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/game_random.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/math.h"
@@ -546,7 +547,7 @@ void BattleLayer::cannonAutoFireRocket() {
   rocket->setRotation(rot - 90);
 
   engine::RefPtr<tailSmoke> kept = takeFrom(trailPool_);
-  // A kept trail is made new again: its particles, its seed (one rand(), as
+  // A kept trail is made new again: its particles, its seed (one engine::gameRand(), as
   // a new one draws) and its row.
   if (kept && !kept->initWithTotalParticles(kTrailParticles)) kept.reset();
   if (tailSmoke* trail = kept ? kept.get() : tailSmoke::create(kTrailParticles)) {
@@ -643,7 +644,7 @@ bool BattleLayer::handleCollision() {
     if (hit.kind == Kind::PilotPart) {
       auto* part = dynamic_cast<Box2DSprite*>(s);
       if (part && part->owner && part->owner->destroyJoint()) {
-        context.playEffect(rand() % 2 == 1 ? "audio/hitpilot.mp3" : "audio/hitpilot2.mp3");
+        context.playEffect(engine::gameRand() % 2 == 1 ? "audio/hitpilot.mp3" : "audio/hitpilot2.mp3");
         if (bloodBurst) {
           bloodBurst->setPosition(s->getPosition());
           bloodBurst->resetSystem();
@@ -696,7 +697,7 @@ void BattleLayer::addWreck(engine::Vec2 p, float r) {
   const float W = win_.width;
   const engine::Vec2 at[3] = {p, engine::Vec2(p.x - 0.02f * W, p.y), engine::Vec2(p.x + 0.02f * W, p.y)};
   for (const engine::Vec2& pos : at) {
-    const int k = rand() % 5 + 1;
+    const int k = engine::gameRand() % 5 + 1;
     const char* name = kWreckPictures[k];
     engine::RefPtr<ActedSprite> piece = takeFrom(wreckPool_);
     if (piece)
@@ -757,8 +758,8 @@ void BattleLayer::dropPilot(Pilot* pilot) {
 
 void BattleLayer::shake() {
   if (!backgroundLayer) return;
-  const int dx = rand() % 10 - 5;
-  const int dy = rand() % 10 - 5;
+  const int dx = engine::gameRand() % 10 - 5;
+  const int dy = engine::gameRand() % 10 - 5;
   if (!shakeMove) {
     shakeOut = engine::MoveTo::create(0.2f, engine::Vec2(0, 0));
     shakeMove = engine::Sequence::create({shakeOut, engine::MoveTo::create(0.2f, engine::Vec2(0, 0))});

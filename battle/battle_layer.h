@@ -291,7 +291,7 @@ class BattleLayer : public engine::Layer {
   // Made before the battle starts (fillPools): what a battle at its peak
   // load has alive at once (the figures behind the sizes: bench/README.md,
   // "Pool sizes"). Trails are not made ahead: a new one draws its seed from
-  // rand(), which would change the battle's random sequence.
+  // engine::gameRand(), which would change the battle's random sequence.
   static constexpr size_t kShotSpares = kShotPool, kWreckSpares = kWreckPool, kPilotSpares = 24,
                           kHelicopterSpares = 32;
   static constexpr const char* kShotPictureAtStart = "bulletc1.png";

@@ -7,6 +7,7 @@
 #include "battle/battle_layer.h"
 #include "battle/helicopter.h"
 #include "engine/action.h"
+#include "engine/game_random.h"
 #include "physics/physics.h"
 #include "rules/game_manager.h"
 
@@ -38,7 +39,7 @@ void BattleLayer::actionProps(int index) {
 void BattleLayer::fallStones() {
   if (context.manager().paused || !run().payProp(kStones)) return;
   for (int i = 0; i < 3; ++i) {
-    engine::RefPtr<ActedSprite> stone = newStone(rand() % 2 == 1 ? "stone2.png" : "stone1.png");
+    engine::RefPtr<ActedSprite> stone = newStone(engine::gameRand() % 2 == 1 ? "stone2.png" : "stone1.png");
     if (!stone) continue;
     stone->setPosition(0.4f * win_.width, (0.9f + 0.05f * float(i)) * win_.height);
     stone->setTag(tagStone);
@@ -71,8 +72,8 @@ void BattleLayer::doWindStorm() {
     const engine::Node* sprite = physics::spriteOf(b);
     // Both draws happen for every helicopter, asleep or not, so the random
     // sequence does not depend on which bodies sleep.
-    const int r1 = rand();
-    const int r2 = rand();
+    const int r1 = engine::gameRand();
+    const int r2 = engine::gameRand();
     if (b->GetType() != b2_dynamicBody || !b->IsAwake()) continue;
     const float k1 = float(r1 % 5 + 1) / 5.0f;
     const float k2 = float(r2 % 5 + 1) / 5.0f;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/game_random.h"
 #include "engine/log.h"
 #include "physics/physics.h"
 #include "rules/game_manager.h"
@@ -116,7 +117,7 @@ bool Pilot::place(physics::GameWorld* w, engine::Vec2 positionPt) {
   }
 
   // Send the torso spinning counter-clockwise, about 2 pi n rad/s.
-  const int n = rand() % 4 + 2;
+  const int n = engine::gameRand() % 4 + 2;
   b2Body* t = torso->body;
   if (t->GetType() == b2_dynamicBody && t->IsAwake()) {
     t->ApplyAngularImpulse(2.0f * static_cast<float>(n) * (3.14f * t->GetInertia()), true);

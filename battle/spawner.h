@@ -3,7 +3,7 @@
 // come in, one alone or (one draw in eight) a formation of three. The battle
 // layer adds a helicopter at each point (addTargetInBox2d).
 //
-// Draws rand() exactly as the battle always has: the formation roll first,
+// Draws engine::gameRand() exactly as the battle always has: the formation roll first,
 // then the height, so a seeded run meets the same helicopters.
 #include <array>
 

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <type_traits>
 
+#include "engine/game_random.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -104,8 +106,8 @@ bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
   }
   // The only allocation of the system's life: the pool.
   particles_.assign(size_t(numberOfParticles), Particle{});
-  // One draw from rand() per system: a seeded run repeats its particles.
-  random_ = uint32_t(std::rand()) * 2654435761u | 1u;
+  // One draw from engine::gameRand() per system: a seeded run repeats its particles.
+  random_ = uint32_t(engine::gameRand()) * 2654435761u | 1u;
   totalParticles_ = numberOfParticles;
   particleCount_ = 0;
   pull_ = spin_ = false;

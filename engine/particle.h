@@ -1,8 +1,8 @@
 #pragma once
 // The quad particle system, gravity and radius emitter modes. A value with a
 // variance is spread uniformly over base +- variance, drawn from the
-// system's own small generator: it is seeded by one rand() when the system
-// is made (so a seeded run repeats), and particles never draw from rand()
+// system's own small generator: it is seeded by one engine::gameRand() when the system
+// is made (so a seeded run repeats), and particles never draw from engine::gameRand()
 // themselves, so the game's own random sequence does not depend on how many
 // particles were emitted. A value without a variance draws nothing, and the
 // draws are made one at a time in a fixed order, so every compiler gives a

@@ -13,6 +13,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/game_random.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/math.h"
@@ -118,7 +119,8 @@ engine::Scene* mainMenuLayer::scene() {
   // A fresh draw sequence for every visit to the menu, from the engine's
   // clock so that a headless run stays repeatable, mixed with the sequence
   // so far so that the program's --seed still decides the run.
-  std::srand(static_cast<unsigned>(std::rand()) ^ static_cast<unsigned>(engine::getTickMilliseconds()));
+  engine::seedGameRand(static_cast<unsigned>(engine::gameRand()) ^
+                       static_cast<unsigned>(engine::getTickMilliseconds()));
   return engine::sceneWith<mainMenuLayer>("mainMenuLayer: the main menu", kSceneZ);
 }
 

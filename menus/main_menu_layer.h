@@ -31,7 +31,7 @@ class mainMenuLayer : public engine::Layer {
   // z-order of the layer in its scene.
   static constexpr int kSceneZ = 5;
 
-  // Seeds rand() from the time of day, then a scene holding the layer at
+  // Seeds engine::gameRand() from the time of day, then a scene holding the layer at
   // z-order 5. Every screen that goes back to the menu uses this.
   static engine::Scene* scene();
   static mainMenuLayer* create();

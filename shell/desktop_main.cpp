@@ -14,6 +14,7 @@
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/game_random.h"
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "host/host_bridge.h"
@@ -250,7 +251,7 @@ Exit prepareDataFolder(Run& r) {
 // The seed, the engine's settings from the options, and the resources.
 Exit configureEngine(Run& r) {
   r.seed = r.o.seedSet ? r.o.seed : unsigned(std::time(nullptr));
-  std::srand(r.seed);
+  engine::seedGameRand(r.seed);
   if (!r.o.lang.empty()) r.settings.language = r.o.lang;
   r.settings.windowWidth = r.o.width;
   r.settings.windowHeight = r.o.height;

@@ -18,6 +18,7 @@
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/game_random.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "menus/main_menu_layer.h"
@@ -152,7 +153,7 @@ EMSCRIPTEN_KEEPALIVE const char* flak_web_button(const char* stem) {
 
 int main() {
   const double seed = flak_js_seed();
-  std::srand(seed >= 0 ? unsigned(seed) : unsigned(std::time(nullptr)));
+  engine::seedGameRand(seed >= 0 ? unsigned(seed) : unsigned(std::time(nullptr)));
   engine::FileUtils::getInstance()->setResourceRoot(kResourceRoot);
   // The console shows what a player's terminal would, unless the page asks
   // for another level (flakConfig.log: debug, info, warning or error).

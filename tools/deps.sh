@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what Flak builds, runs and tests with, from Debian's packages,
 # when something is missing. Sourced by ./play and ./check.
-flak_packages_build=(cmake make g++ pkg-config libbox2d-dev libsdl2-dev libsdl2-image-dev
+# Box2D is compiled by the project from Debian's source package (dpkg-dev
+# unpacks it; tools/box2d_source.sh).
+flak_packages_build=(cmake make g++ pkg-config dpkg-dev libsdl2-dev libsdl2-image-dev
   libsdl2-ttf-dev libsdl2-mixer-dev openjdk-17-jdk-headless xdg-utils)
 flak_packages_test=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth valgrind clang libclang-rt-14-dev)
 

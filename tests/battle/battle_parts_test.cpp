@@ -15,6 +15,7 @@
 #include "battle/helicopter.h"
 #include "battle/layout.h"
 #include "battle/spawner.h"
+#include "engine/game_random.h"
 #include "engine/layer.h"
 #include "engine/math.h"
 #include "engine/node.h"
@@ -38,7 +39,7 @@ TEST(Spawner, LoneHelicoptersAndFormationsComeInLeftOfTheWindowInsideTheBand) {
   const int half = (band.top - band.bottom) / 2;
   for (float barrel : {0.0f, -60.0f}) {
     band.barrelRotation = barrel;
-    std::srand(7);
+    engine::seedGameRand(7);
     int lone = 0, formations = 0;
     for (int i = 0; i < 400; ++i) {
       const Spawner::Plan p = Spawner::next(band);
@@ -71,7 +72,7 @@ TEST(Spawner, AnUpsideDownBandStartsEveryoneAtItsBottom) {
   band.bottom = 500;
   band.top = 300;
   band.barrelRotation = -80.0f;
-  std::srand(3);
+  engine::seedGameRand(3);
   for (int i = 0; i < 100; ++i) {
     const Spawner::Plan p = Spawner::next(band);
     EXPECT_EQ(p.at[0].y, 500.0f);

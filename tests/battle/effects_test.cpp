@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/particle_effect.h"
+#include "engine/game_random.h"
 #include "engine/ref.h"
 #include "tests/support/game_fixture.h"
 
@@ -33,7 +34,7 @@ TEST_F(EffectsTest, ABurstEmitsItsWholeCountInItsFirstUpdateWhateverTheFrameTime
                           {"bloodExplosion", [](int n) { return bloodExplosion::create(n); }, 75}};
   for (const Burst& b : bursts) {
     for (float dt : {1e-4f, 1.0f / 60, 0.5f}) {
-      srand(3);
+      engine::seedGameRand(3);
       engine::ParticleSystem* s = keep(b.make(b.total));
       ASSERT_NE(s, nullptr) << b.name;
       s->update(dt);

@@ -16,6 +16,7 @@
 #include "battle/pilot.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/game_random.h"
 #include "engine/layer.h"
 #include "physics/physics.h"
 #include "tests/support/game_fixture.h"
@@ -25,7 +26,7 @@ namespace {
 class EntitySceneTest : public flaktest::GameFixture {};
 
 TEST_F(EntitySceneTest, HelicoptersPilotAndEffectsAreDrawnWhereTheyBelong) {
-  srand(11);
+  engine::seedGameRand(11);
   engine::Director* director = engine::Director::getInstance();
   const engine::Size win = director->getWinSize();
   ASSERT_EQ(win, engine::Size(960, 640));

@@ -14,6 +14,7 @@
 #include "battle/battle_world.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/file_utils.h"
+#include "engine/game_random.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
 #include "physics/physics.h"
@@ -197,7 +198,7 @@ TEST_F(PilotTest, FiveLimitedJointsToTheTorso) {
 }
 
 TEST_F(PilotTest, JointLimitsHoldThroughAFallOntoTheGround) {
-  srand(7);
+  engine::seedGameRand(7);
   Pilot* p = make({480, 500});
   ASSERT_NE(p, nullptr);
   auto worstOverrun = [p] {
@@ -289,7 +290,7 @@ TEST_F(PilotTest, DestroyPilotLeavesNothingOfItInTheWorld) {
 TEST_F(PilotTest, TorsoSpinsCounterClockwiseAtOneOfFourRates) {
   std::set<int> seen;
   for (unsigned seed = 1; seed <= 60; ++seed) {
-    srand(seed);
+    engine::seedGameRand(seed);
     Pilot* p = make();
     ASSERT_NE(p, nullptr);
     const float w = p->getTorso()->body->GetAngularVelocity();

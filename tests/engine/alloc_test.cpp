@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/director.h"
+#include "engine/game_random.h"
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/particle.h"
@@ -56,7 +57,7 @@ TEST_F(EngineFixture, SteadyFramesAllocateNothing) {
     std::filesystem::create_directories(res + "/fonts");
     std::filesystem::copy_file(font, res + "/fonts/space.ttf");
   }
-  std::srand(3);
+  engine::seedGameRand(3);
 
   engine::Scene* scene = engine::Scene::create();
   for (int i = 0; i < 200; ++i) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/director.h"
+#include "engine/game_random.h"
 #include "engine/layer.h"
 #include "engine/math.h"
 #include "tests/engine/engine_test_util.h"
@@ -28,7 +29,7 @@ class ParticleTest : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    std::srand(7);
+    engine::seedGameRand(7);
     root_ = std::make_unique<ScopedResourceRoot>(tempDir() + "/res");
     writePicture(tempDir() + "/res", "ipad/dot.png", 8, 8, engine::Color4B(255, 255, 255, 255));
   }
@@ -283,12 +284,12 @@ TEST_F(ParticleTest, ColoursAndSizesRunFromStartToEnd) {
   EXPECT_NEAR(q.color.a, 0.5, 0.01);
 }
 
-// Particles draw from their system's own generator, seeded by one rand()
+// Particles draw from their system's own generator, seeded by one engine::gameRand()
 // when the system is made: the same seed gives the same particles, and
-// emitting (many or few) leaves the game's own rand() sequence alone.
+// emitting (many or few) leaves the game's own engine::gameRand() sequence alone.
 TEST_F(ParticleTest, ASeededRunRepeatsItsParticlesAndEmissionLeavesRandAlone) {
   auto run = [this](unsigned seed, int total) {
-    std::srand(seed);
+    engine::seedGameRand(seed);
     ParticleSystemQuad* p = burst(total);
     p->setPosVar(Vec2(50, 50));
     p->setSpeed(40);
@@ -298,13 +299,13 @@ TEST_F(ParticleTest, ASeededRunRepeatsItsParticlesAndEmissionLeavesRandAlone) {
     p->update(kFrame);
     std::vector<float> xs;
     for (int i = 0; i < p->getParticleCount(); ++i) xs.push_back(p->particles()[size_t(i)].pos.x);
-    return std::make_pair(xs, std::rand());
+    return std::make_pair(xs, engine::gameRand());
   };
   const auto a = run(11, 40), b = run(11, 40), c = run(12, 40);
   ASSERT_FALSE(a.first.empty());
   EXPECT_EQ(a.first, b.first);
   EXPECT_NE(a.first, c.first);
-  // The next rand() after making a system is the same whatever it emitted.
+  // The next engine::gameRand() after making a system is the same whatever it emitted.
   EXPECT_EQ(run(11, 5).second, a.second);
   // Spread over the whole range, not stuck at one value.
   const auto [lo, hi] = std::minmax_element(a.first.begin(), a.first.end());
@@ -584,9 +585,9 @@ TEST_F(ParticleTest, ParticlesAndTheirCornersAreTheNumbersTheWrittenOutFormulasG
     e.lifeVar = c.lifeVar;
     if (!c.pull) e.radial = e.radialVar = e.tangential = e.tangentialVar = 0;
     for (const engine::Affine& parent : parents) {
-      std::srand(31);
-      Reference ref{e, uint32_t(std::rand()) * 2654435761u | 1u};
-      std::srand(31);
+      engine::seedGameRand(31);
+      Reference ref{e, uint32_t(engine::gameRand()) * 2654435761u | 1u};
+      engine::seedGameRand(31);
       ParticleSystemQuad* p = ParticleSystemQuad::createWithTotalParticles(kTotal);
       e.apply(*p);
       p->setEmissionRate(std::numeric_limits<float>::infinity());

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/file_utils.h"
+#include "engine/game_random.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "tests/support/game_fixture.h"
@@ -227,10 +228,10 @@ TEST_F(ProfileFaultsTest, DamagedProfilesOfEveryShapeStartAPlayableGame) {
       {"all ones", std::vector<uint8_t>(188, 0xFF)},
       {"text", std::vector<uint8_t>({'{', '"', 'l', 'e', 'v', 'e', 'l', '"', ':', '3', '}'})},
   };
-  srand(12);
+  engine::seedGameRand(12);
   for (int i = 0; i < 40; ++i) {
-    std::vector<uint8_t> noise(size_t(rand() % 400));
-    for (auto& b : noise) b = uint8_t(rand());
+    std::vector<uint8_t> noise(size_t(engine::gameRand() % 400));
+    for (auto& b : noise) b = uint8_t(engine::gameRand());
     files.push_back({"random #" + std::to_string(i), noise});
   }
 

@@ -11,6 +11,7 @@
 
 #include "battle/main_mode_layer.h"
 #include "engine/director.h"
+#include "engine/game_random.h"
 #include "host/host_bridge.h"
 #include "menus/weapon_deal_layer.h"
 #include "overlays/game_over_layer.h"
@@ -26,7 +27,7 @@ class AutoplayTest : public flaktest::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    srand(5);
+    engine::seedGameRand(5);
     host_ = std::make_unique<ScopedHostOverride>(&host);
     // The desktop's default host: its key brings the offers up.
     standIn_ = std::make_unique<RewardStandIn>();

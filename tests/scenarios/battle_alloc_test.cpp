@@ -10,6 +10,7 @@
 #include "battle/pilot.h"
 #include "engine/action.h"
 #include "engine/audio.h"
+#include "engine/game_random.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
 #include "physics/game_world.h"
@@ -226,13 +227,13 @@ TEST_F(BattleAlloc, ARocketTakesAKeptTrailMadeNewAndAllocatesNothing) {
   EXPECT_EQ(first->getParent(), nullptr);
 
   // The next rocket wears the same trail, restarted from nothing, and it
-  // draws its seed from rand() as a new trail does: once.
-  std::srand(7);
+  // draws its seed from engine::gameRand() as a new trail does: once.
+  engine::seedGameRand(7);
   EXPECT_EQ(newCallsDuring(fire), 0);
-  const int next = std::rand();
-  std::srand(7);
-  (void)std::rand();
-  EXPECT_EQ(next, std::rand());
+  const int next = engine::gameRand();
+  engine::seedGameRand(7);
+  (void)engine::gameRand();
+  EXPECT_EQ(next, engine::gameRand());
   ASSERT_EQ(count(tagRocket), 1);
   EXPECT_EQ(withTag(tagRocket)[0]->getUserData(), first);
   EXPECT_EQ(first->getParent(), layer);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/game_random.h"
 #include "tests/scenarios/battle_scenario.h"
 
 namespace flaktest {
@@ -27,7 +28,7 @@ class BattleDeterminism : public BattleScenario {
     toWave(8);
     gs().rocketLauncher = 1;
     gs().fastRocket = 1;
-    srand(2024);
+    engine::seedGameRand(2024);
     if (!start()) return out;
     const engine::Vec2 c = barrel();
     for (int f = 0; f < 60 * 20; ++f) {

@@ -2,6 +2,7 @@
 // counts, and that a paused battle takes no prop.
 #include <cstdlib>
 
+#include "engine/game_random.h"
 #include "engine/sprite.h"
 #include "tests/scenarios/battle_scenario.h"
 
@@ -152,13 +153,13 @@ TEST_F(BattleProps, TheStormPushesAwakeHelicoptersLeftAndUpAndDrawsForSleepingOn
   sleepBody->SetAwake(false);
   const b2Vec2 before = awakeBody->GetLinearVelocity();
 
-  srand(77);
+  engine::seedGameRand(77);
   layer->windPending = true;
   layer->doWindStorm();
-  const int afterStorm = rand();
-  srand(77);
-  for (int i = 0; i < 4; ++i) rand();  // two draws for each helicopter
-  EXPECT_EQ(afterStorm, rand());
+  const int afterStorm = engine::gameRand();
+  engine::seedGameRand(77);
+  for (int i = 0; i < 4; ++i) engine::gameRand();  // two draws for each helicopter
+  EXPECT_EQ(afterStorm, engine::gameRand());
 
   // The force acts in the next step only: the awake one turns and slows
   // (pushed to the left), the sleeping one is untouched.

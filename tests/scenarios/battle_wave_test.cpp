@@ -4,6 +4,7 @@
 
 #include "battle/background_layer.h"
 #include "battle/pilot.h"
+#include "engine/game_random.h"
 #include "engine/label.h"
 #include "menus/weapon_deal_layer.h"
 #include "overlays/game_over_layer.h"
@@ -187,8 +188,8 @@ TEST_F(BattleWave, ComingBackFromTheBackgroundOpensThePauseOverlayOnce) {
 // A seed whose first draw modulo 8 is (or is not) 3, the formation's draw.
 unsigned seedWhoseFirstDraw(bool formation) {
   for (unsigned s = 1;; ++s) {
-    srand(s);
-    if ((rand() % 8 == 3) == formation) return s;
+    engine::seedGameRand(s);
+    if ((engine::gameRand() % 8 == 3) == formation) return s;
   }
 }
 
@@ -202,7 +203,7 @@ TEST_F(BattleWave, TheSpawnerSendsFormationsOfThreeAndSinglesInTheirBands) {
   auto newHelicopters = [&](unsigned seed, float barrelRotation) {
     const size_t before = bodies(tagHelicopter).size();
     layer->cannonBarrel->setRotation(barrelRotation);
-    srand(seed);
+    engine::seedGameRand(seed);
     layer->gameLogic(0);
     std::vector<engine::Vec2> out;
     std::vector<b2Body*> all = bodies(tagHelicopter);

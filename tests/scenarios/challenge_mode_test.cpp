@@ -9,6 +9,7 @@
 #include "battle/challenge_mode_layer.h"
 #include "battle/fake_state.h"
 #include "battle/pilot.h"
+#include "engine/game_random.h"
 #include "engine/label.h"
 #include "engine/view.h"
 #include "overlays/game_over_layer.h"
@@ -55,7 +56,7 @@ class Challenge : public BattleScenarioOf<challengeModeLayer> {
   std::vector<engine::Vec2> spawned(unsigned seed, float barrelRotation) {
     layer->cannonBarrel->setRotation(barrelRotation);
     const size_t had = bodies(tagHelicopter).size();
-    srand(seed);
+    engine::seedGameRand(seed);
     layer->gameLogic(0);
     std::vector<engine::Vec2> at;
     const std::vector<b2Body*> now = bodies(tagHelicopter);

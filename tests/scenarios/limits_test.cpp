@@ -17,6 +17,7 @@
 
 #include "battle/challenge_mode_layer.h"
 #include "battle/helicopter.h"
+#include "engine/game_random.h"
 #include "physics/physics.h"
 #include "shell/autoplay.h"
 #include "tests/scenarios/battle_scenario.h"
@@ -51,8 +52,8 @@ TEST_F(Limits, ABattleThatUsesEveryPilotSlotGoesOnWithoutPilots) {
   int frames = 0;
   while (layer->pilotCount < BattleLayer::kMaxPilots && frames < 1200 && !HasFatalFailure()) {
     if (frames % 2 == 0) {
-      Helicopter* h =
-          layer->addTargetInBox2d(engine::Vec2(float(60 + rand() % 840), float(250 + rand() % 300)));
+      Helicopter* h = layer->addTargetInBox2d(
+          engine::Vec2(float(60 + engine::gameRand() % 840), float(250 + engine::gameRand() % 300)));
       ASSERT_NE(h, nullptr);
       for (b2Body* b : bodies(tagHelicopter)) b->SetLinearVelocity(b2Vec2(-1, 0));
     }

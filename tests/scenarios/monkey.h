@@ -64,7 +64,7 @@ inline std::string screenName() {
 
 // Seeded random input, kept in flight across frames: a drag is a down,
 // some moves and an up; a multi-touch is two or three fingers together.
-// The monkey draws from its own generator, never the game's rand(), so a
+// The monkey draws from its own generator, never the game's engine::gameRand(), so a
 // run driven by it can be replayed from its recorded input alone.
 class Monkey {
  public:

@@ -19,6 +19,7 @@
 #include "battle/challenge_mode_layer.h"
 #include "battle/main_mode_layer.h"
 #include "engine/director.h"
+#include "engine/game_random.h"
 #include "host/host_bridge.h"
 #include "menus/main_menu_layer.h"
 #include "menus/purchase_layer.h"
@@ -74,7 +75,7 @@ class MonkeySoak : public GameFixture {
 
   // Runs the soak; returns the simulated seconds per screen.
   std::map<std::string, double> soak(float minutes, unsigned seed) {
-    srand(seed);
+    engine::seedGameRand(seed);
     splashLayer::resetTapCount();
     AppDelegate* app = currentApp();
     if (!app || !scriptedHost_) {
@@ -99,8 +100,8 @@ class MonkeySoak : public GameFixture {
         // The host's answers change from leg to leg, so revives and ads
         // come and go.
         if (scriptedHost_) {
-          host.defaultGeneAD = rand() % 3 == 0 ? 0 : 1;
-          host.defaultHasGS = rand() % 2;
+          host.defaultGeneAD = engine::gameRand() % 3 == 0 ? 0 : 1;
+          host.defaultHasGS = engine::gameRand() % 2;
         }
         engine::Director* director = engine::Director::getInstance();
         if (leg.door && !director->isInTransition()) director->replaceScene(leg.door(), 0.5f);

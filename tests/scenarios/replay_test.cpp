@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_random.h"
 #include "host/host_bridge.h"
 #include "shell/app_delegate.h"
 #include "shell/input_script.h"
@@ -45,7 +46,7 @@ class Replay : public flaktest::GameFixture {
     if (pid == 0) {
       ScriptedHost host;
       ScopedHostOverride scoped(&host);
-      srand(kSeed);
+      engine::seedGameRand(kSeed);
       AppDelegate app;
       if (!app.applicationDidFinishLaunching()) ::_exit(2);
       for (int f = 0; f < kFrames; ++f) {

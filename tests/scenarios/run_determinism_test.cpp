@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_random.h"
 #include "host/host_bridge.h"
 #include "shell/autoplay.h"
 #include "tests/scenarios/monkey.h"
@@ -45,7 +46,7 @@ class RunDeterminism : public flaktest::GameFixture {
     Run out;
     ScriptedHost host;
     ScopedHostOverride scoped(&host);
-    srand(4242);
+    engine::seedGameRand(4242);
     AppDelegate app;
     EXPECT_TRUE(app.applicationDidFinishLaunching());
     Autoplay player;

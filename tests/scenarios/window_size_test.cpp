@@ -13,6 +13,7 @@
 #include <string>
 
 #include "battle/challenge_mode_layer.h"
+#include "engine/game_random.h"
 #include "engine/view.h"
 #include "host/host_bridge.h"
 #include "shell/autoplay.h"
@@ -31,7 +32,7 @@ class WindowSizeTest : public flaktest::GameFixture, public ::testing::WithParam
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    srand(77);
+    engine::seedGameRand(77);
     host_ = std::make_unique<ScopedHostOverride>(&host);
     const Window w = GetParam();
     backend().setFrameSize(w.width, w.height);

@@ -7,6 +7,7 @@
 
 #include "battle/fake_state.h"
 #include "engine/file_utils.h"
+#include "engine/game_random.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "shell/screens.h"
@@ -30,7 +31,7 @@ void GameFixture::resetGameState() {
 
 void HostedGameFixture::SetUp() {
   GameFixture::SetUp();
-  std::srand(seed_);
+  engine::seedGameRand(seed_);
   hostOverride_ = std::make_unique<ScopedHostOverride>(&host);
 }
 

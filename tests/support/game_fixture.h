@@ -39,7 +39,7 @@ class GameFixture : public EngineFixture {
 };
 
 // A game fixture whose host is a ScriptedHost (yes to everything until a
-// test says otherwise) and whose rand() starts from the fixture's seed.
+// test says otherwise) and whose engine::gameRand() starts from the fixture's seed.
 class HostedGameFixture : public GameFixture {
  protected:
   explicit HostedGameFixture(unsigned seed) : seed_(seed) {}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries the web version links (SDL2, SDL2_image, SDL2_ttf
-# with freetype, SDL2_mixer, Box2D) for WebAssembly from Debian's own source
+# with freetype, SDL2_mixer) for WebAssembly from Debian's own source
 # packages, with Debian's Emscripten. The result is cached outside the source
 # tree in a folder named after the packages' versions, so a second build, or
 # a second checkout, reuses it; a new Debian version of any of them (or a
@@ -15,46 +15,18 @@ flak_web_env
 root=$(flak_web_cache_root)
 jobs=${FLAK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-packages=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer box2d freetype)
+# Box2D is not among them: the project compiles it (third_party/box2d.cmake).
+packages=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype)
 
-# --- Debian's source packages, through a private apt setup -----------------
-# A source list of our own (the deb-src twins of the system's Debian lines)
-# and our own index folders leave the system's apt setup untouched.
-aptdir="$root/apt"
-mkdir -p "$aptdir/parts" "$aptdir/lists/partial" "$aptdir/cache/archives/partial"
-: >"$aptdir/sources.list"
-if [ -f /etc/apt/sources.list ]; then
-  sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list >>"$aptdir/sources.list"
-fi
-rm -f "$aptdir/parts/"*.sources
-for f in /etc/apt/sources.list.d/*.sources; do
-  [ -f "$f" ] || continue
-  sed 's/^Types:.*$/Types: deb-src/' "$f" >"$aptdir/parts/$(basename "$f")"
-done
-apt_opts=(-o "Dir::Etc::SourceList=$aptdir/sources.list" -o "Dir::Etc::SourceParts=$aptdir/parts"
-  -o "Dir::State::Lists=$aptdir/lists" -o "Dir::Cache=$aptdir/cache" -q)
-# apt hands downloads to its unprivileged user, who cannot enter a home
-# folder; our own lists are ours to fetch.
-[ "$(id -u)" -eq 0 ] && apt_opts+=(-o "APT::Sandbox::User=root")
-
-stamp="$aptdir/lists/.updated"
-if [ ! -f "$stamp" ] || [ -n "$(find "$stamp" -mmin +1440 2>/dev/null)" ]; then
-  if apt-get "${apt_opts[@]}" update >"$aptdir/update.log" 2>&1; then
-    touch "$stamp"
-  else
-    echo "flak: could not refresh the source package lists (see $aptdir/update.log); using the ones we have" >&2
-  fi
-fi
+# Debian's source packages, through the private apt setup of
+# tools/debian_source.sh.
+source "$here/../debian_source.sh"
+flak_debian_source_setup
 
 versions=()
 for p in "${packages[@]}"; do
-  dsc=$(apt-get "${apt_opts[@]}" source --print-uris "$p" 2>/dev/null | awk '{print $2}' | grep '\.dsc$' | head -1 || true)
-  if [ -z "$dsc" ]; then
-    echo "flak: Debian's source package $p is not in the package lists (is dpkg-dev installed, is the archive reachable?)" >&2
-    exit 1
-  fi
-  v=${dsc%.dsc}
-  versions+=("$p=${v#*_}")
+  v=$(flak_debian_source_version "$p")
+  versions+=("$p=$v")
 done
 em_version=$(dpkg-query -W -f='${Version}' emscripten 2>/dev/null || cat /usr/share/emscripten/emscripten-version.txt)
 key=$( (printf '%s\n' "${versions[@]}" "emscripten=$em_version"; cat "$0") | sha256sum | cut -c1-16)
@@ -79,7 +51,7 @@ rm -rf "$prefix" "$root/src-$key"
 src="$root/src-$key"
 logs="$prefix/logs"
 mkdir -p "$src" "$logs"
-(cd "$src" && apt-get "${apt_opts[@]}" source "${packages[@]}" >"$logs/source.log" 2>&1) || {
+flak_debian_source_fetch "$src" "${packages[@]}" >"$logs/source.log" 2>&1 || {
   cat "$logs/source.log" >&2
   exit 1
 }
@@ -119,8 +91,6 @@ build sdl2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF &
 pids=($!)
 build freetype freetype -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
   -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE &
-pids+=($!)
-build box2d box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF &
 pids+=($!)
 wait_all "${pids[@]}" || exit 1
 
