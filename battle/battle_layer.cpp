@@ -16,6 +16,7 @@
 #include "battle/spawner.h"
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/exact_math.h"
 #include "engine/game_random.h"
 #include "engine/label.h"
 #include "engine/log.h"
@@ -103,8 +104,8 @@ const b2PolygonShape& wreckShape(int k) {
 // from the pivot, along `degrees` (clockwise from up).
 engine::Vec2 launchPoint(engine::Vec2 pivot, float degrees, float winWidth) {
   const float rad = engine::degToRad(degrees);
-  return engine::Vec2(pivot.x + std::sin(rad) * layout::kMuzzle * winWidth,
-                      pivot.y + std::cos(rad) * layout::kMuzzle * winWidth);
+  return engine::Vec2(pivot.x + engine::exact::sin(rad) * layout::kMuzzle * winWidth,
+                      pivot.y + engine::exact::cos(rad) * layout::kMuzzle * winWidth);
 }
 
 // The body of a shell or rocket: `speed` m/s along `degrees`, weightless.
@@ -113,7 +114,7 @@ void launchBody(physics::GameWorld& world, BodyKind kind, engine::Sprite* sprite
   const float b = engine::degToRad(degrees);
   b2Body* body = physics::createBody(world, kind, sprite, sprite->getPosition(),
                                      physics::boxShape(sprite->getContentSize()),
-                                     b2Vec2(speed * std::sin(b), speed * std::cos(b)));
+                                     b2Vec2(speed * engine::exact::sin(b), speed * engine::exact::cos(b)));
   physics::applyWeightlessForce(body);
 }
 
@@ -452,7 +453,7 @@ bool BattleLayer::aimAngle(engine::Vec2 location, float& degrees) const {
   const int dy = static_cast<int>(location.y - c.y);
   if (dy < 1) return false;
   const int dx = static_cast<int>(location.x - c.x);
-  degrees = engine::radToDeg(std::atan(float(dx) / float(dy)));
+  degrees = engine::radToDeg(engine::exact::atan(float(dx) / float(dy)));
   return true;
 }
 
@@ -579,12 +580,12 @@ void BattleLayer::heliFireAt(engine::Vec2 p, float gr, float hr) {
   const float alpha = Helicopter::getGunRelatedAlpha();
   const float t = engine::degToRad(gr) + engine::degToRad(hr);
   engine::Sprite* bullet = newShot("bulleth1.png", tagHeliBullet);
-  bullet->setPosition(p.x + kBulletOffset * W * std::cos(t + alpha),
-                      p.y - kBulletOffset * W * std::sin(t + alpha));
+  bullet->setPosition(p.x + kBulletOffset * W * engine::exact::cos(t + alpha),
+                      p.y - kBulletOffset * W * engine::exact::sin(t + alpha));
   const float v = kBulletSpeed * W;
   b2Body* body = physics::createBody(*world(), BodyKind::HeliBullet, bullet, bullet->getPosition(),
                                      physics::circleShape(bullet->getContentSize().height / 2),
-                                     b2Vec2(v * std::cos(t), -v * std::sin(t)));
+                                     b2Vec2(v * engine::exact::cos(t), -v * engine::exact::sin(t)));
   physics::applyWeightlessForce(body);
 }
 
@@ -685,7 +686,7 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
 
 void BattleLayer::calcWreckSpeed(float r) {
   const float rad = engine::degToRad(r);
-  const float c = std::cos(rad), s = std::sin(rad);
+  const float c = engine::exact::cos(rad), s = engine::exact::sin(rad);
   for (int k = 1; k <= 5; ++k) {
     const b2Vec2& b = kWreckBase[k];
     wreckSpeed[size_t(k)] = b2Vec2(b.x * c + b.y * s, b.x * s + b.y * c);

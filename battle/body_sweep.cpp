@@ -7,6 +7,7 @@
 #include "battle/battle_world.h"
 #include "battle/helicopter.h"
 #include "battle/layout.h"
+#include "engine/exact_math.h"
 #include "engine/math.h"
 #include "engine/node.h"
 #include "physics/body_sync.h"
@@ -133,7 +134,7 @@ bool BodySweep::flyHelicopter(b2Body* b, Helicopter& heli, const Frame& frame, c
   const engine::Vec2 basePos = frame.cannonBase;
   heli.updateHelicopter();
   const float hr = heli.getRotation();
-  const float a = engine::radToDeg(std::atan((y - basePos.y) / (x - basePos.x)));
+  const float a = engine::radToDeg(engine::exact::atan((y - basePos.y) / (x - basePos.x)));
   const float target = a < 0 ? std::fabs(a) : 180.0f - a;
   heli.setGunRotation(target - hr);
   if (heli.canFire(frame.fireInterval)) {
@@ -141,8 +142,9 @@ bool BodySweep::flyHelicopter(b2Body* b, Helicopter& heli, const Frame& frame, c
     const engine::Size& s = heli.getContentSize();
     const float dx = g.x - s.width / 2, dy = g.y - s.height / 2;
     const float d = std::sqrt(dx * dx + dy * dy);
-    const float c = engine::degToRad(hr) + std::atan(std::fabs(dy) / std::fabs(dx));
-    shots_.push_back({engine::Vec2(x + d * std::cos(c), y - d * std::sin(c)), heli.getGunRotation(), hr});
+    const float c = engine::degToRad(hr) + engine::exact::atan(std::fabs(dy) / std::fabs(dx));
+    shots_.push_back({engine::Vec2(x + d * engine::exact::cos(c), y - d * engine::exact::sin(c)),
+                      heli.getGunRotation(), hr});
     shotIndex = static_cast<int>(shots_.size()) - 1;
   }
   const b2Vec2 v = b->GetLinearVelocity();

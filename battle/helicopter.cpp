@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/layout.h"
+#include "engine/exact_math.h"
 #include "engine/math.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
@@ -151,7 +152,7 @@ void turnRotor(engine::Node& rotor) {
   RotorTrig& t = rotorTrig[size_t(turns)];
   if (t.degrees != degrees) {
     const float rad = engine::degToRad(degrees);
-    t = {degrees, std::cos(rad), std::sin(rad)};
+    t = {degrees, engine::exact::cos(rad), engine::exact::sin(rad)};
   }
   rotor.setRotation(degrees, t.cosine, t.sine);
 }
@@ -175,7 +176,7 @@ void Helicopter::setGunRotation(float degrees) {
   if (degrees > 0.0f && degrees < 90.0f) gun->setRotation(degrees);
 }
 
-float Helicopter::getGunRelatedAlpha() { return std::atan(7.0f / 12.0f); }
+float Helicopter::getGunRelatedAlpha() { return engine::exact::atan(7.0f / 12.0f); }
 
 bool Helicopter::canFire() { return canFire(GameManager::sharedGameManager()->fireInterval); }
 

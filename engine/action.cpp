@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/exact_math.h"
 #include "engine/log.h"
 #include "engine/node.h"
 
@@ -272,7 +273,7 @@ void EaseIn::stop() {
   ActionInterval::stop();
 }
 void EaseIn::update(float t) {
-  if (target_) inner_->update(std::pow(t, rate_));
+  if (target_) inner_->update(exact::pow(t, rate_));
 }
 Action* EaseIn::clone() const { return EaseIn::create(static_cast<ActionInterval*>(inner_->clone()), rate_); }
 
@@ -289,7 +290,7 @@ EaseOut* EaseOut::create(ActionInterval* inner, float rate) {
   return make(a);
 }
 void EaseOut::update(float t) {
-  if (target_) inner_->update(rate_ != 0 ? std::pow(t, 1.0f / rate_) : 1.0f);
+  if (target_) inner_->update(rate_ != 0 ? exact::pow(t, 1.0f / rate_) : 1.0f);
 }
 Action* EaseOut::clone() const {
   return EaseOut::create(static_cast<ActionInterval*>(inner_->clone()), rate_);

@@ -7,6 +7,7 @@
 
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/exact_math.h"
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/math.h"
@@ -78,8 +79,8 @@ inline Affine nodeTransform(float cs, float sn, float sx, float sy, Vec2 pos, Ve
 
 void Node::keepRotationTrig() const {
   const float rad = degToRad(rotation_);
-  rotationCos_ = std::cos(rad);
-  rotationSin_ = std::sin(rad);
+  rotationCos_ = exact::cos(rad);
+  rotationSin_ = exact::sin(rad);
   rotationTrig_ = true;
 }
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "engine/exact_math.h"
 #include "engine/game_random.h"
 
 #if defined(__SSE2__)
@@ -207,7 +208,7 @@ void ParticleSystem::plan() {
   pulls_ = gravity &&
            (radialAccel_ != 0 || radialAccelVar_ != 0 || tangentialAccel_ != 0 || tangentialAccelVar_ != 0);
   const float a = degToRad(angle_);
-  direction_ = Vec2(std::cos(a), std::sin(a));
+  direction_ = Vec2(exact::cos(a), exact::sin(a));
   planned_ = true;
 }
 
@@ -257,7 +258,7 @@ void ParticleSystem::plan() {
     Vec2 unit = direction_;
     if (!fixedDirection_) {
       const float a = degToRad(v[kAngle]);
-      unit = Vec2(std::cos(a), std::sin(a));
+      unit = Vec2(exact::cos(a), exact::sin(a));
     }
     p.dir = unit * v[kSpeed];
     p.radialAccel = v[kRadialAccel];
@@ -337,7 +338,7 @@ void ParticleSystem::update(float dt) {
       } else {
         p.angle += p.degreesPerSecond * dt;
         p.radius += p.deltaRadius * dt;
-        p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+        p.pos = Vec2(-exact::cos(p.angle) * p.radius, -exact::sin(p.angle) * p.radius);
       }
       p.color.r += p.deltaColor.r * dt;
       p.color.g += p.deltaColor.g * dt;
@@ -451,7 +452,7 @@ void ParticleSystemQuad::drawParticles(Renderer& renderer, const Affine& transfo
       } else {
         // Clockwise spin in a y-up space.
         const float r = degToRad(-p.rotation);
-        const float cr = std::cos(r), sr = std::sin(r);
+        const float cr = exact::cos(r), sr = exact::sin(r);
         auto corner = [&](float x, float y) {
           return place(Vec2(c.x + x * cr - y * sr, c.y + x * sr + y * cr));
         };

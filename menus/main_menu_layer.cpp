@@ -12,6 +12,7 @@
 #include "engine/action.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/exact_math.h"
 #include "engine/file_utils.h"
 #include "engine/game_random.h"
 #include "engine/label.h"
@@ -408,8 +409,8 @@ void mainMenuLayer::addProjectileInBox2d(engine::Sprite* sprite) {
   if (!sprite || !world) return;
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   const float theta = engine::degToRad(cannonUp->getRotation());
-  const b2Vec2 velocity(layout::kRocketSpeed * win.width * std::sin(theta),
-                        layout::kRocketSpeed * win.width * std::cos(theta));
+  const b2Vec2 velocity(layout::kRocketSpeed * win.width * engine::exact::sin(theta),
+                        layout::kRocketSpeed * win.width * engine::exact::cos(theta));
   const b2PolygonShape box = physics::boxShape(sprite->getContentSize());
   // The menu's rocket is a heavy shell: it meets the tiles and nothing else.
   constexpr float kRocketDensity = 10.0f;
@@ -716,14 +717,15 @@ bool mainMenuLayer::fireAt(engine::Vec2 touch) {
   const int dx = static_cast<int>(touch.x - c.x);
   if (dy < 1) return true;  // at or below the pivot: claimed, nothing else
 
-  cannonUp->setRotation(engine::radToDeg(std::atan(static_cast<float>(dx) / static_cast<float>(dy))));
+  cannonUp->setRotation(
+      engine::radToDeg(engine::exact::atan(static_cast<float>(dx) / static_cast<float>(dy))));
 
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   const float theta = engine::degToRad(cannonUp->getRotation());
   engine::Sprite* rocket = engine::Sprite::create("rocket.png");
   rocket->setTag(tagCannonShell);
-  rocket->setPosition(c.x + std::sin(theta) * layout::kMuzzle * win.width,
-                      c.y + std::cos(theta) * layout::kMuzzle * win.width);
+  rocket->setPosition(c.x + engine::exact::sin(theta) * layout::kMuzzle * win.width,
+                      c.y + engine::exact::cos(theta) * layout::kMuzzle * win.width);
   rocket->setRotation(cannonUp->getRotation() - 90.0f);
   addChild(rocket, 5);
 
@@ -740,8 +742,8 @@ bool mainMenuLayer::fireAt(engine::Vec2 touch) {
 void mainMenuLayer::placeTrail(engine::Node* rocket, engine::Node* trail) const {
   const float w = engine::Director::getInstance()->getWinSize().width;
   const float phi = engine::degToRad(rocket->getRotation() + 90.0f);
-  trail->setPosition(rocket->getPositionX() - kTrailOffset * w * std::sin(phi),
-                     rocket->getPositionY() - kTrailOffset * w * std::cos(phi));
+  trail->setPosition(rocket->getPositionX() - kTrailOffset * w * engine::exact::sin(phi),
+                     rocket->getPositionY() - kTrailOffset * w * engine::exact::cos(phi));
 }
 
 void mainMenuLayer::initEmitter() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "engine/exact_math.h"
 #include "engine/log.h"
 #include "engine/math.h"
 #include "engine/node.h"
@@ -159,7 +160,8 @@ void placeRocketTrail(const engine::Node* rocket, engine::Node* trail, float win
   if (!rocket || !trail) return;
   const float a = engine::degToRad(rocket->getRotation() + 90.0f);
   const float d = kRocketTrailFactor * winWidth;
-  trail->setPosition(rocket->getPositionX() - d * std::sin(a), rocket->getPositionY() - d * std::cos(a));
+  trail->setPosition(rocket->getPositionX() - d * engine::exact::sin(a),
+                     rocket->getPositionY() - d * engine::exact::cos(a));
 }
 
 bool isBodyCollidingWithObjectType(b2Body* body, int tag) {

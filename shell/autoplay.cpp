@@ -10,6 +10,7 @@
 #include "battle/battle_layer.h"
 #include "battle/layout.h"
 #include "engine/director.h"
+#include "engine/exact_math.h"
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/math.h"
@@ -358,17 +359,17 @@ void Autoplay::aimAndFire(BattleLayer* battle) {
   // The double cannon's shells leave 5 degrees either side of the barrel
   // (one finger), which pass a helicopter a few hundred points away on both
   // sides; so the barrel turns 5 degrees off, and one shell flies true.
-  float angle = std::atan2(aim.x - pivot.x, aim.y - pivot.y);  // clockwise from up
+  float angle = engine::exact::atan2(aim.x - pivot.x, aim.y - pivot.y);  // clockwise from up
   if (!rockets && battle->run().doubleCannon()) angle += (aim.x < pivot.x ? 5.0f : -5.0f) / kDegPerRad;
-  const b2Vec2 dir(std::sin(angle), std::cos(angle));
+  const b2Vec2 dir(engine::exact::sin(angle), engine::exact::cos(angle));
   const float reach = std::min(300.0f, 0.45f * std::min(win.width, win.height));
   const engine::Vec2 touch(pivot.x + dir.x * reach, pivot.y + dir.y * reach);
   if (!fireDown_) {
     director()->injectTouchBegan(kFireFinger, touch);
     fireDown_ = true;
     ++stats_.touches;
-  } else if (std::fabs(std::atan2(touch.x - pivot.x, touch.y - pivot.y) -
-                       std::atan2(fireAim_.x - pivot.x, fireAim_.y - pivot.y)) *
+  } else if (std::fabs(engine::exact::atan2(touch.x - pivot.x, touch.y - pivot.y) -
+                       engine::exact::atan2(fireAim_.x - pivot.x, fireAim_.y - pivot.y)) *
                  kDegPerRad >
              0.5f) {
     director()->injectTouchMoved(kFireFinger, touch);

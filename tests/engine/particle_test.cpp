@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/director.h"
+#include "engine/exact_math.h"
 #include "engine/game_random.h"
 #include "engine/layer.h"
 #include "engine/math.h"
@@ -245,7 +246,7 @@ TEST_F(ParticleTest, CornersAreTheTurnedSquareAboutTheCentreInTheNodesSpace) {
     p->draw(renderer, t);
     ASSERT_EQ(list.commands.size(), 1u);
     const engine::DrawCommand& q = list.commands[0];
-    const float r = -spin * float(M_PI) / 180.0f, cr = std::cos(r), sr = std::sin(r);
+    const float r = -spin * float(M_PI) / 180.0f, cr = engine::exact::cos(r), sr = engine::exact::sin(r);
     const Vec2 local[4] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
     for (int i = 0; i < 4; ++i) {
       const Vec2 c(4 + local[i].x * cr - local[i].y * sr, 6 + local[i].x * sr + local[i].y * cr);
@@ -424,7 +425,7 @@ struct Reference {
     const float a = engine::degToRad(spread(e.angle, e.angleVar));
     if (gravity) {
       const float s = spread(e.speed, e.speedVar);
-      p.dir = Vec2(std::cos(a) * s, std::sin(a) * s);
+      p.dir = Vec2(engine::exact::cos(a) * s, engine::exact::sin(a) * s);
       p.radialAccel = spread(e.radial, e.radialVar);
       p.tangentialAccel = spread(e.tangential, e.tangentialVar);
     } else {
@@ -463,7 +464,7 @@ struct Reference {
         } else {
           p.angle += p.degreesPerSecond * dt;
           p.radius += p.deltaRadius * dt;
-          p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+          p.pos = Vec2(-engine::exact::cos(p.angle) * p.radius, -engine::exact::sin(p.angle) * p.radius);
         }
         p.color.r += p.deltaColor.r * dt;
         p.color.g += p.deltaColor.g * dt;
@@ -500,7 +501,7 @@ struct Reference {
       verts[3] = Vec2(ax0 + cy1c + t.tx, bx0 + dy1 + t.ty);
     } else {
       const float r = engine::degToRad(-p.rotation);
-      const float cr = std::cos(r), sr = std::sin(r);
+      const float cr = engine::exact::cos(r), sr = engine::exact::sin(r);
       auto corner = [&](float x, float y) {
         return t.apply(Vec2(c.x + x * cr - y * sr, c.y + x * sr + y * cr));
       };

@@ -79,7 +79,7 @@ class BattleDeterminism : public BattleScenario {
 //   build/check/tests/test_scenarios --gtest_filter='BattleDeterminism.*'
 // copy the hash it prints ("the wave now hashes to ..."), put it here and
 // say in the commit why the game plays differently.
-constexpr uint64_t kPinnedWaveHash = 0x507e5db7fd88fae8ull;
+constexpr uint64_t kPinnedWaveHash = 0x44c69de7decab0d4ull;
 
 TEST_F(BattleDeterminism, ASeededScriptedWaveRepeatsExactly) {
   const Outcome first = playScriptedWave();
