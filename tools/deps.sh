@@ -12,6 +12,10 @@ flak_packages_test=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb
 # wasm too), and the browser its test drives.
 flak_packages_web=(emscripten dpkg-dev googletest python3 chromium)
 
+# The determinism check on arm64: Debian's cross compiler and user-mode
+# emulator, and GoogleTest's sources to compile for it.
+flak_packages_arm64=(g++-aarch64-linux-gnu qemu-user googletest dpkg-dev)
+
 flak_install_missing() {
   local missing=()
   local p
