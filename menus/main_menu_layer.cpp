@@ -107,7 +107,8 @@ Quad signBoard(const engine::Size& win) {
   const float a = -kSignTurn * 3.14159265f / 180.0f;  // clockwise
   Quad q = cornersOf(kSignBoard);
   for (engine::Vec2& p : q)
-    p = centre + engine::Vec2(p.x * std::cos(a) - p.y * std::sin(a), p.x * std::sin(a) + p.y * std::cos(a));
+    p = centre + engine::Vec2(p.x * engine::exact::cos(a) - p.y * engine::exact::sin(a),
+                              p.x * engine::exact::sin(a) + p.y * engine::exact::cos(a));
   return q;
 }
 
