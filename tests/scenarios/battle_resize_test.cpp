@@ -13,6 +13,7 @@
 #include <string>
 
 #include "battle/layout.h"
+#include "engine/game_random.h"
 #include "engine/view.h"
 #include "shell/autoplay.h"
 #include "tests/scenarios/battle_scenario.h"
@@ -49,7 +50,7 @@ class BattleResizeTest : public flaktest::BattleScenario, public ::testing::With
 };
 
 TEST_P(BattleResizeTest, MidWaveTheBodiesStayTheCannonKeepsItsAimAndTheEdgesFollow) {
-  srand(19);
+  engine::seedGameRand(19);
   toWave(3);
   ASSERT_NE(start(), nullptr);
   Autoplay player;  // fires, aims and uses props as a player would

@@ -19,6 +19,7 @@
 #include "battle/main_mode_layer.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/game_random.h"
 #include "engine/layer.h"
 #include "engine/particle.h"
 #include "engine/view.h"
@@ -178,7 +179,7 @@ class RelayoutTest : public flaktest::HostedGameFixture,
 
   // Builds the screen, replays what the player did and lets it settle.
   void show(const ScreenCase& screen) {
-    std::srand(31);  // both starts draw the same battle
+    engine::seedGameRand(31);  // both starts draw the same battle
     // And both are a new player's: the same prop hint shows in both.
     std::remove((engine::FileUtils::getInstance()->getWritablePath() + "/" + HostStore::kFileName).c_str());
     HostStore::shared().load();
