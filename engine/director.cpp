@@ -285,12 +285,15 @@ void Director::handleInput(const std::vector<InputEvent>& events) {
         injectKey(e.key, e.type == InputEvent::Type::KeyPressed);
         break;
       case InputEvent::Type::EnterBackground:
+        if (inputTap_) inputTap_(e);
         if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
         break;
       case InputEvent::Type::EnterForeground:
+        if (inputTap_) inputTap_(e);
         if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
         break;
       case InputEvent::Type::Resize:
+        if (inputTap_) inputTap_(e);
         if (e.width > 0 && e.height > 0) {
           if (view_) view_->setFrameSize(static_cast<float>(e.width), static_cast<float>(e.height));
         } else {

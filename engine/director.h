@@ -89,8 +89,10 @@ class Director {
   // but unseen by the input tap, since a replay's host produces it again.
   void injectHostKey(KeyCode key, bool pressed);
   // Sees every touch (x, y in points) and key the director is handed, from
-  // the backend or injected, before anything filters it: feeding the same
-  // ones at the same frame gives the same game (a recording). Empty: none.
+  // the backend or injected, and every window event handleInput is handed
+  // (a resize in pixels, background, foreground; not Quit), before anything
+  // filters it: feeding the same ones at the same frame gives the same game
+  // (a recording). Empty: none.
   using InputTap = std::function<void(const InputEvent& inPoints)>;
   void setInputTap(InputTap tap) { inputTap_ = std::move(tap); }
 

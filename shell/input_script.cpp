@@ -101,6 +101,18 @@ bool InputScript::parseLine(std::string line, int lineNo, std::string& error) {
     if (w.size() != 4) return fail(quoteShort(what) + " needs a key name");
     if (!parseKey(w[3], e.key)) return fail("unknown key " + quoteShort(w[3]));
     e.kind = what == "key-down" ? Event::Kind::KeyDown : Event::Kind::KeyUp;
+  } else if (what == "resize") {
+    double width, height;
+    if (w.size() != 5 || !parseNumber(w[3], width) || !parseNumber(w[4], height) || width < 1 || height < 1 ||
+        width > kMaxWindowPixels || height > kMaxWindowPixels || width != std::floor(width) ||
+        height != std::floor(height))
+      return fail("'resize' needs WIDTH HEIGHT, whole pixels 1.." + std::to_string(kMaxWindowPixels));
+    e.kind = Event::Kind::Resize;
+    e.width = int(width);
+    e.height = int(height);
+  } else if (what == "background" || what == "foreground") {
+    if (w.size() != 3) return fail(quoteShort(what) + " takes nothing after it");
+    e.kind = what == "background" ? Event::Kind::Background : Event::Kind::Foreground;
   } else {
     return fail("unknown event " + quoteShort(what));
   }
@@ -205,6 +217,20 @@ int InputScript::feed(double engineTime) {
       case Event::Kind::KeyUp:
         director->injectKey(e.key, false);
         break;
+      case Event::Kind::Resize:
+      case Event::Kind::Background:
+      case Event::Kind::Foreground: {
+        // Through the same door as the backend's own, so the game meets
+        // them as it met them when recorded.
+        engine::InputEvent w;
+        w.type = e.kind == Event::Kind::Resize       ? engine::InputEvent::Type::Resize
+                 : e.kind == Event::Kind::Background ? engine::InputEvent::Type::EnterBackground
+                                                     : engine::InputEvent::Type::EnterForeground;
+        w.width = e.width;
+        w.height = e.height;
+        director->handleInput({w});
+        break;
+      }
     }
     ++n;
   }
@@ -270,6 +296,11 @@ std::string InputRecorder::line(const engine::InputEvent& e, double time) {
   if (touch)
     std::snprintf(buf, sizeof buf, "at %.6f %s %d %.9g %.9g", time, touch, e.touchId, double(e.x),
                   double(e.y));
+  else if (e.type == T::Resize)
+    std::snprintf(buf, sizeof buf, "at %.6f resize %d %d", time, e.width, e.height);
+  else if (e.type == T::EnterBackground || e.type == T::EnterForeground)
+    std::snprintf(buf, sizeof buf, "at %.6f %s", time,
+                  e.type == T::EnterBackground ? "background" : "foreground");
   else
     std::snprintf(buf, sizeof buf, "at %.6f %s %s", time, e.type == T::KeyPressed ? "key-down" : "key-up",
                   keyName(e.key));

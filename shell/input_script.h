@@ -7,7 +7,12 @@
 //   at 2.0 touch-up 0 500 420
 //   at 3.0 key-down back
 //   at 3.1 key-up back
-// (touch-cancel ID X Y is a touch the system took away.) A script is read
+// (touch-cancel ID X Y is a touch the system took away.) What the window
+// and the system do to a game is recorded too, at its frame:
+//   at 4.0 resize 1280 720      (the window's new size in pixels)
+//   at 5.0 background
+//   at 6.0 foreground
+// A script is read
 // a line at a time, within the limits below, so an endless or huge file
 // (--script /dev/zero) is refused instead of filling the memory.
 #include <cstdio>
@@ -22,16 +27,28 @@ class InputScript {
   static constexpr std::size_t kMaxLineBytes = 1024;
   static constexpr std::size_t kMaxFileBytes = 64u << 20;
   static constexpr std::size_t kMaxEvents = 2'000'000;
+  static constexpr int kMaxWindowPixels = 16384;
   // The comment line a recording starts with, followed by its options.
   static constexpr const char* kRecordedPrefix = "# recorded with: ";
 
   struct Event {
-    enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, KeyDown, KeyUp };
+    enum class Kind {
+      TouchDown,
+      TouchMove,
+      TouchUp,
+      TouchCancel,
+      KeyDown,
+      KeyUp,
+      Resize,
+      Background,
+      Foreground
+    };
     double time = 0;
     Kind kind = Kind::TouchDown;
     int touchId = 0;
     engine::Vec2 position;
     engine::KeyCode key = engine::KeyCode::NONE;
+    int width = 0, height = 0;  // Resize, in pixels
   };
 
   // false with "line N: what is wrong" in error on the first bad line (a

@@ -59,6 +59,12 @@ const char* kindName(Kind k) {
       return "key-down";
     case Kind::KeyUp:
       return "key-up";
+    case Kind::Resize:
+      return "resize";
+    case Kind::Background:
+      return "background";
+    case Kind::Foreground:
+      return "foreground";
   }
   return nullptr;
 }
@@ -80,6 +86,10 @@ std::string canonical(const InputScript& s) {
       const char* key = keyName(e.key);
       check(key != nullptr, "key event with no named key");
       std::snprintf(line, sizeof line, "at %.17g %s %s\n", e.time, kind, key);
+    } else if (e.kind == Kind::Resize) {
+      std::snprintf(line, sizeof line, "at %.17g %s %d %d\n", e.time, kind, e.width, e.height);
+    } else if (e.kind == Kind::Background || e.kind == Kind::Foreground) {
+      std::snprintf(line, sizeof line, "at %.17g %s\n", e.time, kind);
     } else {
       std::snprintf(line, sizeof line, "at %.17g %s %d %.17g %.17g\n", e.time, kind, e.touchId,
                     double(e.position.x), double(e.position.y));
@@ -92,6 +102,8 @@ std::string canonical(const InputScript& s) {
 bool sameEvent(const InputScript::Event& a, const InputScript::Event& b) {
   if (a.kind != b.kind || a.time != b.time) return false;
   if (a.kind == Kind::KeyDown || a.kind == Kind::KeyUp) return a.key == b.key;
+  if (a.kind == Kind::Resize) return a.width == b.width && a.height == b.height;
+  if (a.kind == Kind::Background || a.kind == Kind::Foreground) return true;
   return a.touchId == b.touchId && a.position.x == b.position.x && a.position.y == b.position.y;
 }
 

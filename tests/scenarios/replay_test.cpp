@@ -49,11 +49,12 @@ class Replay : public flaktest::GameFixture {
       engine::seedGameRand(kSeed);
       AppDelegate app;
       if (!app.applicationDidFinishLaunching()) ::_exit(2);
-      for (int f = 0; f < kFrames; ++f) {
+      // Game frames, not loop turns: frames in the background run no game.
+      engine::Director* d = engine::Director::getInstance();
+      for (int turn = 0; d->getFrameCount() < kFrames && turn < 2 * kFrames; ++turn) {
         input();
         runFrames(1);
       }
-      engine::Director* d = engine::Director::getInstance();
       std::ofstream(out) << std::hex << sceneHash(d->getRunningScene()) << std::dec << " on "
                          << flaktest::screenName() << " after " << d->getFrameCount() << " frames, "
                          << events() << " events";
@@ -71,12 +72,33 @@ class Replay : public flaktest::GameFixture {
 TEST_F(Replay, ARecordedMonkeyRunReplaysToTheSameSceneAndProfile) {
   const std::string file = tempDir() + "/monkey.script";
   const Ending recorded = playInChild(
-      [&, monkey = flaktest::Monkey(16, false), recorder = std::make_shared<InputRecorder>(),
-       started = false]() mutable {
+      [&, monkey = flaktest::Monkey(16, false), recorder = std::make_shared<InputRecorder>(), started = false,
+       frame = 0]() mutable {
         if (!started) {
           std::string err;
           started = recorder->start(file, "--seed 99", err);
         }
+        // The window and the system change the game too: a turn to a wide
+        // window and back, a trip to the background, as the backend hands
+        // them over.
+        using T = engine::InputEvent::Type;
+        const struct {
+          int frame;
+          T type;
+          int width, height;
+        } window[] = {{2000, T::Resize, 1280, 600},
+                      {3500, T::EnterBackground, 0, 0},
+                      {3560, T::EnterForeground, 0, 0},
+                      {6000, T::Resize, 960, 640}};
+        for (const auto& w : window) {
+          if (w.frame != frame) continue;
+          engine::InputEvent e;
+          e.type = w.type;
+          e.width = w.width;
+          e.height = w.height;
+          engine::Director::getInstance()->handleInput({e});
+        }
+        ++frame;
         monkey.frame(0.05f);
         recorder->flush();
       },
@@ -87,6 +109,9 @@ TEST_F(Replay, ARecordedMonkeyRunReplaysToTheSameSceneAndProfile) {
   EXPECT_EQ(script.recordedOptions(), "--seed 99");
   // Eventful enough to mean something: many inputs, saves on the way.
   EXPECT_GT(script.events().size(), 1000u);
+  int windowLines = 0;
+  for (const auto& e : script.events()) windowLines += e.kind >= InputScript::Event::Kind::Resize;
+  EXPECT_EQ(windowLines, 4);
   ASSERT_EQ(recorded.profile.size(), 188u);
 
   const size_t events = script.events().size();

@@ -68,6 +68,11 @@ TEST(InputScript, ReportsTheFirstBadLine) {
       {"at 1 touch-down 2147483648 1 2\n", "line 1:"},
       {"at 1 touch-move 0 1e300 2\n", "line 1:"},
       {"at 1 touch-move 0 1 -1e39\n", "line 1:"},
+      {"at 1 resize 960\n", "line 1:"},
+      {"at 1 resize 0 640\n", "line 1:"},
+      {"at 1 resize 960.5 640\n", "line 1:"},
+      {"at 1 resize 99999 640\n", "line 1:"},
+      {"at 1 background now\n", "line 1:"},
   };
   for (const auto& c : cases) {
     InputScript s;
@@ -147,6 +152,13 @@ TEST(InputScript, RecordedLinesReadBackAsTheSameEvents) {
     e.y = y;
     return e;
   };
+  auto window = [](T type, int w, int h) {
+    engine::InputEvent e;
+    e.type = type;
+    e.width = w;
+    e.height = h;
+    return e;
+  };
   auto key = [](T type, engine::KeyCode k) {
     engine::InputEvent e;
     e.type = type;
@@ -154,10 +166,16 @@ TEST(InputScript, RecordedLinesReadBackAsTheSameEvents) {
     return e;
   };
   const engine::InputEvent events[] = {
-      touch(T::TouchBegan, 3, 480.123456f, 0.1f / 3), touch(T::TouchMoved, 3, -20.5f, 659.999f),
-      touch(T::TouchEnded, 3, 1e-7f, 12345.678f),     touch(T::TouchCancelled, 7, 1, 2),
-      key(T::KeyPressed, engine::KeyCode::BACK),      key(T::KeyReleased, engine::KeyCode::F1),
+      touch(T::TouchBegan, 3, 480.123456f, 0.1f / 3),
+      touch(T::TouchMoved, 3, -20.5f, 659.999f),
+      touch(T::TouchEnded, 3, 1e-7f, 12345.678f),
+      touch(T::TouchCancelled, 7, 1, 2),
+      key(T::KeyPressed, engine::KeyCode::BACK),
+      key(T::KeyReleased, engine::KeyCode::F1),
       key(T::KeyPressed, engine::KeyCode::OTHER),
+      window(T::Resize, 1280, 576),
+      window(T::EnterBackground, 0, 0),
+      window(T::EnterForeground, 0, 0),
   };
   std::string text;
   double t = 0;
@@ -170,8 +188,8 @@ TEST(InputScript, RecordedLinesReadBackAsTheSameEvents) {
   ASSERT_TRUE(s.parse(text, err)) << err;
   ASSERT_EQ(s.events().size(), std::size(events));
   using K = InputScript::Event::Kind;
-  const K kinds[] = {K::TouchDown, K::TouchMove, K::TouchUp, K::TouchCancel,
-                     K::KeyDown,   K::KeyUp,     K::KeyDown};
+  const K kinds[] = {K::TouchDown, K::TouchMove, K::TouchUp, K::TouchCancel, K::KeyDown,
+                     K::KeyUp,     K::KeyDown,   K::Resize,  K::Background,  K::Foreground};
   t = 0;
   for (std::size_t i = 0; i < std::size(events); ++i) {
     t += 1.0 / 60;
@@ -182,8 +200,11 @@ TEST(InputScript, RecordedLinesReadBackAsTheSameEvents) {
       EXPECT_EQ(got.touchId, events[i].touchId);
       EXPECT_EQ(got.position.x, events[i].x) << i;
       EXPECT_EQ(got.position.y, events[i].y) << i;
-    } else {
+    } else if (i < 7) {
       EXPECT_EQ(got.key, events[i].key) << i;
+    } else {
+      EXPECT_EQ(got.width, events[i].width) << i;
+      EXPECT_EQ(got.height, events[i].height) << i;
     }
   }
 }
