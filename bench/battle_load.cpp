@@ -14,6 +14,7 @@
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/game_random.h"
 #include "engine/layer.h"
 #include "engine/math.h"
 #include "engine/particle.h"
@@ -27,7 +28,9 @@ namespace flakbench {
 
 namespace {
 
-float frand(float lo, float hi) { return lo + (hi - lo) * float(std::rand()) / float(RAND_MAX); }
+float frand(float lo, float hi) {
+  return lo + (hi - lo) * float(engine::gameRand()) / float(engine::kGameRandMax);
+}
 
 void countParticles(engine::Node* n, LoadCounts& c) {
   if (auto* p = dynamic_cast<engine::ParticleSystem*>(n)) {
@@ -134,8 +137,8 @@ void MeasuredBattleLayer::update(float dt) {
 }
 
 bool BattleLoad::start(int wave, bool held) {
-  std::srand(1);     // every battle of a run starts the same
-  installScreens();  // a lost battle opens the game-over overlay through it
+  engine::seedGameRand(1);  // every battle of a run starts the same
+  installScreens();         // a lost battle opens the game-over overlay through it
   GameManager::purge();
   GameState::purge();
   // A fresh run: no profile left by an earlier battle of this process.

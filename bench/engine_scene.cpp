@@ -5,6 +5,7 @@
 
 #include "engine/action.h"
 #include "engine/file_utils.h"
+#include "engine/game_random.h"
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/log.h"
@@ -32,7 +33,9 @@ const char* const kPictures[] = {
     "pauseNormal.png"};
 constexpr int kPictureCount = int(sizeof(kPictures) / sizeof(kPictures[0]));
 
-float frand(float lo, float hi) { return lo + (hi - lo) * float(std::rand()) / float(RAND_MAX); }
+float frand(float lo, float hi) {
+  return lo + (hi - lo) * float(engine::gameRand()) / float(engine::kGameRandMax);
+}
 
 engine::ParticleSystemQuad* makeEmitter(int i, int total) {
   engine::ParticleSystemQuad* p = engine::ParticleSystemQuad::createWithTotalParticles(total);
@@ -65,7 +68,7 @@ engine::ParticleSystemQuad* makeEmitter(int i, int total) {
 long engineSceneTimerTicks() { return g_ticks; }
 
 engine::Scene* buildEngineScene(const EngineSceneCounts& counts, unsigned seed) {
-  std::srand(seed);
+  engine::seedGameRand(seed);
   g_ticks = 0;
   engine::Scene* scene = engine::Scene::create();
   if (!scene) return nullptr;

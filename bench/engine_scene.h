@@ -3,7 +3,7 @@
 // pictures (every one moving, a share rotating, fading or ticking a timer),
 // 30 TrueType labels and 6 particle systems of 75 particles each, in the
 // shapes the battle uses (fire, smoke, sparks). Random placement through
-// rand() after srand(seed), so every run draws the same frame.
+// engine::gameRand() after engine::seedGameRand(seed), so every run draws the same frame.
 namespace engine {
 class Scene;
 }
