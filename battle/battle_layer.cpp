@@ -342,16 +342,19 @@ void BattleLayer::update(float dt) {
       cannonAutoFireCannon();
   }
   physicsWorld->step(dt);
-  const RewardBatch batch(*this);
-  if (handleCollision()) return;
-  doWindStorm();
-  sweepBodies();
-  expirePilots();
-  physicsWorld->contacts().clear();
+  beginGathering();
+  if (!handleCollision()) {  // true: the battle was lost and its overlay is up
+    doWindStorm();
+    sweepBodies();
+    expirePilots();
+    physicsWorld->contacts().clear();
+  }
+  // The frame's kills paid in one save, the HUD refreshed once.
+  endGathering();
 }
 
 void BattleLayer::sweepBodies() {
-  const RewardBatch batch(*this);
+  beginGathering();
   BodySweep::Frame frame;
   frame.win = win_;
   frame.ground = GameManager::groundHeight();
@@ -366,6 +369,7 @@ void BattleLayer::sweepBodies() {
     addPilotAtPosition(d.position);
     addWreck(d.position, d.rotation);
   }
+  endGathering();
 }
 
 void BattleLayer::destroyCollected(b2Body* body) {
@@ -593,12 +597,12 @@ void BattleLayer::heliFireAt(engine::Vec2 p, float gr, float hr) {
 
 void BattleLayer::earnCoins(int32_t n) {
   coinsEarned_ += n;
-  if (rewardBatches_ == 0) settleRewards();
+  if (gathering_ == 0) settleRewards();
 }
 
 void BattleLayer::hudChanged() {
   hudStale_ = true;
-  if (rewardBatches_ == 0) settleRewards();
+  if (gathering_ == 0) settleRewards();
 }
 
 void BattleLayer::settleRewards() {
@@ -617,8 +621,13 @@ bool BattleLayer::handleCollision() {
   const CollisionResolver::Events events = CollisionResolver::resolve(physicsWorld->contacts());
   cannonLife -= events.cannonDamage;
   if (events.count == 0) return false;
-  const RewardBatch batch(*this);
+  beginGathering();
+  const bool lost = resolveHits(events);
+  endGathering();
+  return lost;
+}
 
+bool BattleLayer::resolveHits(const CollisionResolver::Events& events) {
   const int32_t killReward = run().killReward();
   using Kind = CollisionResolver::HitKind;
   for (int i = 0; i < events.count; ++i) {

@@ -257,23 +257,23 @@ class BattleLayer : public engine::Layer {
 
   void sweepBodies();
   void expirePilots();
-  // A frame's kills and hits are paid and shown once: the coins they earn
-  // go to the saved profile in one payment (one save, not one a kill) and
-  // the HUD's values (money, life, clock, coins) refresh once, when the
-  // outermost batch closes. Outside a batch they are paid and shown at once.
-  struct RewardBatch {
-    explicit RewardBatch(BattleLayer& l) : layer(l) { ++layer.rewardBatches_; }
-    ~RewardBatch() {
-      if (--layer.rewardBatches_ == 0) layer.settleRewards();
-    }
-    RewardBatch(const RewardBatch&) = delete;
-    RewardBatch& operator=(const RewardBatch&) = delete;
-    BattleLayer& layer;
-  };
+  // handleCollision's hits, one by one; true when the battle was lost.
+  bool resolveHits(const CollisionResolver::Events& events);
+  // A frame's kills and hits are paid and shown once: while the frame step
+  // (or a collision pass or a sweep run on its own) gathers, the coins they
+  // earn and the HUD's values (money, life, clock, coins) only pile up;
+  // settleRewards, the frame's last step, pays them in one save (not one a
+  // kill) and refreshes the HUD once. Outside a gathering step they are paid
+  // and shown at once.
+  void beginGathering() { ++gathering_; }
+  // Ends a gathering step; the outermost one settles.
+  void endGathering() {
+    if (--gathering_ == 0) settleRewards();
+  }
   void earnCoins(int32_t n);
-  void hudChanged();     // a shown value changed
-  void settleRewards();  // the coins earned paid, then numFiredChanged if anything changed
-  int rewardBatches_ = 0;
+  void hudChanged();         // a shown value changed
+  void settleRewards();      // the coins earned paid, then numFiredChanged if anything changed
+  int gathering_ = 0;        // gathering steps under way
   int64_t coinsEarned_ = 0;  // not paid yet
   bool hudStale_ = false;
   // The pilot's bodies out of the world and its sprites off the layer (its
