@@ -694,6 +694,7 @@ void BattleLayer::shotDownReward(Helicopter* heli, engine::Vec2 p, float r, bool
 }
 
 void BattleLayer::calcWreckSpeed(float r) {
+  // Not a rotation (both terms added): the rules' own mix, held by the pinned hash.
   const float rad = engine::degToRad(r);
   const float c = engine::exact::cos(rad), s = engine::exact::sin(rad);
   for (int k = 1; k <= 5; ++k) {

@@ -116,7 +116,8 @@ bool Pilot::place(physics::GameWorld* w, engine::Vec2 positionPt) {
     }
   }
 
-  // Send the torso spinning counter-clockwise, about 2 pi n rad/s.
+  // Send the torso spinning counter-clockwise, about 2 pi n rad/s. 3.14,
+  // not pi: the rules' own figure, and the pinned hash holds it.
   const int n = engine::gameRand() % 4 + 2;
   b2Body* t = torso->body;
   if (t->GetType() == b2_dynamicBody && t->IsAwake()) {
