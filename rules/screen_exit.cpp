@@ -4,21 +4,25 @@
 
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/log.h"
+#include "rules/game_manager.h"
 #include "rules/game_state.h"
 
 namespace {
 
 std::array<ScreenFactory, kScreenIds> gScreenFactories{};
+ScreenGate gScreenGate = nullptr;
 
-}  // namespace
+constexpr const char* kWaitFont = "fonts/space.ttf";
+constexpr const char* kWaitKey = "screen.wait";
+constexpr float kWaitPoll = 0.1f;  // seconds between looks at the gate
+const engine::Color4B kWaitBackground{0, 0, 0, 255};
 
-void setScreenFactory(ScreenId id, ScreenFactory factory) {
-  gScreenFactories[static_cast<int>(id)] = factory;
-}
+bool screenReady(ScreenId id) { return !gScreenGate || gScreenGate(id); }
 
-engine::Scene* newScreen(ScreenId id) {
+engine::Scene* buildScreen(ScreenId id) {
   ScreenFactory factory = gScreenFactories[static_cast<int>(id)];
   if (!factory) {
     engine::logError("screen.no_factory", "screen %d: no factory installed", static_cast<int>(id));
@@ -26,6 +30,41 @@ engine::Scene* newScreen(ScreenId id) {
   }
   return factory();
 }
+
+// "Loading" on black until the gate opens for `id`, then that screen.
+engine::Scene* waitingScreen(ScreenId id) {
+  engine::Scene* scene = engine::Scene::create();
+  engine::LayerColor* layer = engine::LayerColor::create(kWaitBackground);
+  if (!scene || !layer) return nullptr;
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  if (engine::Label* text =
+          engine::Label::createWithTTF("Loading...", kWaitFont, GameManager::getSmallFontSize())) {
+    text->setPosition(0.5f * win.width, 0.5f * win.height);
+    layer->addChild(text);
+  }
+  scene->addChild(layer);
+  engine::log("screen %d: waiting for its files", static_cast<int>(id));
+  layer->schedule(
+      [layer, id](float) {
+        if (!screenReady(id)) return;
+        engine::Scene* next = buildScreen(id);
+        if (!next) return;  // its factory logged why; try again
+        layer->unschedule(kWaitKey);
+        fadeToScene(next);
+      },
+      kWaitPoll, kWaitKey);
+  return scene;
+}
+
+}  // namespace
+
+void setScreenGate(ScreenGate gate) { gScreenGate = gate; }
+
+void setScreenFactory(ScreenId id, ScreenFactory factory) {
+  gScreenFactories[static_cast<int>(id)] = factory;
+}
+
+engine::Scene* newScreen(ScreenId id) { return screenReady(id) ? buildScreen(id) : waitingScreen(id); }
 
 void playClickEffect() { engine::Audio::getInstance()->playEffect("audio/click.mp3"); }
 

@@ -22,8 +22,16 @@ using ScreenFactory = engine::Scene* (*)();
 // Installs (or with null removes) the factory of one screen.
 void setScreenFactory(ScreenId id, ScreenFactory factory);
 // A new scene of screen `id`; null (one log line when no factory is
-// installed) when it cannot be built.
+// installed) when it cannot be built. While the screen gate says the
+// screen's files are not all in yet, a "Loading" scene that becomes the
+// screen once they are.
 engine::Scene* newScreen(ScreenId id);
+
+// Whether a screen's files are in: the web page fetches some of them after
+// the game has started. Null (the default) is every screen ready at once.
+// Called on the game thread, between frames and from newScreen.
+using ScreenGate = bool (*)(ScreenId);
+void setScreenGate(ScreenGate gate);
 
 // "audio/click.mp3" as a one-shot effect (pitch 1, pan 0, gain 1).
 void playClickEffect();

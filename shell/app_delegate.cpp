@@ -26,6 +26,28 @@ namespace {
 constexpr const char* kWindowTitle = "FLAK FRONTIER";
 
 std::unique_ptr<AppDelegate> theApp;
+std::string hostPictureSet;
+
+const ResourceDirectory* resourceByDirectory(const std::string& directory) {
+  for (const ResourceDirectory* r : {&smallResource, &mediumResource, &largeResource})
+    if (directory == r->directory) return r;
+  return nullptr;
+}
+
+// The rule's pick for the frame, or the host's own where it gave one.
+const ResourceDirectory& launchResource(float frameHeightPx) {
+  const ResourceDirectory& picked = AppDelegate::resourceForFrameHeight(frameHeightPx);
+  if (hostPictureSet.empty()) return picked;
+  const ResourceDirectory* host = resourceByDirectory(hostPictureSet);
+  if (!host) {
+    engine::log("pictures: the host's set %s is unknown; using %s", hostPictureSet.c_str(), picked.directory);
+    return picked;
+  }
+  if (host != &picked)
+    engine::log("pictures: %s, as the host fetched them (the frame's %.0f px would take %s)", host->directory,
+                double(frameHeightPx), picked.directory);
+  return *host;
+}
 
 engine::Node* splashFirst() { return splashLayer::scene(); }
 FirstSceneFactory firstScene = splashFirst;
@@ -78,6 +100,8 @@ const ResourceDirectory& AppDelegate::resourceForFrameHeight(float heightPx) {
   return heightPx > smallResource.size.height ? mediumResource : smallResource;
 }
 
+void AppDelegate::setHostPictureSet(const std::string& directory) { hostPictureSet = directory; }
+
 float AppDelegate::contentScaleFor(const ResourceDirectory& r) {
   float byHeight = r.size.height / designResolutionSize.height;
   float byWidth = r.size.width / designResolutionSize.width;
@@ -97,7 +121,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
                                 engine::ResolutionPolicy::FIXED_HEIGHT);
 
   engine::Size frame = view->getFrameSize();
-  const ResourceDirectory& res = resourceForFrameHeight(frame.height);
+  const ResourceDirectory& res = launchResource(frame.height);
   engine::FileUtils::getInstance()->setSearchPaths({res.directory});
   director->setContentScaleFactor(contentScaleFor(res));
   // A picture far beyond its listed size is taken as missing.

@@ -2,6 +2,7 @@
 // The application object: display configuration, the first scene, and the
 // background/foreground reactions.
 #include <memory>
+#include <string>
 
 #include "engine/application.h"
 #include "engine/node.h"
@@ -44,6 +45,12 @@ class AppDelegate : public engine::Application {
   static constexpr float kLargeSetShare = 1.5f;
   static const ResourceDirectory& resourceForFrameHeight(float heightPx);
   static float contentScaleFor(const ResourceDirectory& r);
+  // The picture folder a host has already fetched (the web page asks
+  // resourceForFrameHeight itself before the game starts, and may have
+  // fallen back to a smaller set): launch takes it over the rule's pick.
+  // "" (the default) leaves the choice to the rule; an unknown folder is
+  // logged and ignored.
+  static void setHostPictureSet(const std::string& directory);
 };
 
 // The first scene run by launch. Defaults to the splash screen; the desktop

@@ -24,6 +24,7 @@
 #include "menus/main_menu_layer.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
+#include "rules/screen_exit.h"
 #include "shell/app_delegate.h"
 #include "shell/autoplay.h"
 #include "shell/frame_step.h"
@@ -66,6 +67,12 @@ EM_JS(void, flak_js_fatal, (const char* why), {
   if (Module['flakFatal']) Module['flakFatal'](UTF8ToString(why));
 });
 
+// Whether the page has put a download stage's files in place
+// ("splash", "menu", "later"; host/web/flak.js).
+EM_JS(int, flak_js_stage_ready, (const char* stage), {
+  return Module['flakStageReady'] && Module['flakStageReady'](UTF8ToString(stage)) ? 1 : 0;
+});
+
 // clang-format on
 
 std::string configText(const char* key) {
@@ -92,6 +99,13 @@ void frame() {
   }
 }
 
+// The splash and the menu come with the page's first two stages (the
+// splash waits for the menu's files through the host's answer to "may the
+// splash go on"); every other screen needs the rest.
+bool screenFilesIn(ScreenId id) {
+  return id == ScreenId::Splash || id == ScreenId::Menu || flak_js_stage_ready("later");
+}
+
 template <class T>
 T* runningLayer() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
@@ -116,7 +130,8 @@ EMSCRIPTEN_KEEPALIVE void flak_web_frame_now() {
 EMSCRIPTEN_KEEPALIVE void flak_web_back() { ++gBackPresses; }
 
 // What the player sees, for the page's tests and its frame-time figure:
-// {"screen":"menu|battle|other","coins":N,"paused":bool,"frames":N}.
+// {"screen":"menu|battle|other","coins":N,"paused":bool,"frames":N,
+// "pictures":"the picture folder in use"}.
 //
 // Before the game has started (the page may ask while the saved data is
 // still being read) it answers {"screen":"loading"} and touches nothing:
@@ -127,11 +142,19 @@ EMSCRIPTEN_KEEPALIVE const char* flak_web_state() {
   const char* screen = runningLayer<BattleLayer>()     ? "battle"
                        : runningLayer<mainMenuLayer>() ? "menu"
                                                        : "other";
-  std::snprintf(text, sizeof text, "{\"screen\":\"%s\",\"coins\":%d,\"paused\":%s,\"frames\":%lu}", screen,
+  const auto& folders = engine::FileUtils::getInstance()->getSearchPaths();
+  std::snprintf(text, sizeof text,
+                "{\"screen\":\"%s\",\"coins\":%d,\"paused\":%s,\"frames\":%lu,\"pictures\":\"%s\"}", screen,
                 GameState::sharedGameState()->getCoins(),
                 GameManager::sharedGameManager()->paused ? "true" : "false",
-                engine::Director::getInstance()->getFrameCount());
+                engine::Director::getInstance()->getFrameCount(), folders.empty() ? "" : folders[0].c_str());
   return text;
+}
+
+// The picture folder the game's rule picks for a frame heightPx pixels
+// high: the page asks before main runs, so that it fetches only that set.
+EMSCRIPTEN_KEEPALIVE const char* flak_web_picture_set(int heightPx) {
+  return AppDelegate::resourceForFrameHeight(float(heightPx)).directory;
 }
 
 // Where the player would tap the named button of the running screen, as
@@ -170,6 +193,8 @@ int main() {
   director->setSettings(settings);
   director->setBackend(engine::createSdlBackend(kDataDir, settings));
   flakNativeAppInit(nullptr);  // the page is the host: no JNI environment
+  AppDelegate::setHostPictureSet(configText("pictureSet"));
+  setScreenGate(screenFilesIn);
   // An ads mode without rewarded videos of the host's own (rewards,
   // generous) has the native stand-in bring the offers up, as on the desktop.
   RewardPolicy::Mode rewardMode = RewardPolicy::Mode::Fair;

@@ -121,8 +121,10 @@
       return 1;
     },
     // Did the host take the back key: no, the game shows its own exit
-    // notice; anything else, e.g. "may the splash go on": yes.
-    hasGS: (code) => (code === HOST_CODES.QUERY_BACK_KEY_TAKEN ? 0 : 1),
+    // notice; may the splash go on: once the menu's files are in; anything
+    // else: yes.
+    hasGS: (code) => (code === HOST_CODES.QUERY_BACK_KEY_TAKEN ? 0
+      : code === HOST_CODES.QUERY_SPLASH_MAY_GO_ON ? Number(stagesIn.has('menu')) : 1),
     geneAD: (code) => ADS_MODES[config.ads].geneAD(code),
   };
 
@@ -206,36 +208,62 @@
     notice('This looks like a private window: progress may not be kept after it closes.');
   }
 
-  if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('flak: no offline copy (' + e + ')'));
-  }
-
   // --- download, check, start ----------------------------------------------
+  // files.json (host/web/assemble_site.mjs) names the game's two files and
+  // the resource packs: one per stage (splash, menu, later) and picture set.
+  // The page fetches the game and the splash's files, asks the game which
+  // picture set its own rule picks for this canvas, starts it on that set,
+  // and fetches the menu's files while the splash shows and the rest while
+  // the menu shows; the screens that need them wait (Module.flakStageReady).
+  const RESOURCE_ROOT = '/resources';  // shell/web_main.cpp uses the same folder
+  const stagesIn = new Set();
   function hex(buffer) {
     return Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
   }
-  function progress(done, total) {
+  const meter = {done: 0, total: 0};
+  function progress(bytes) {
+    meter.done += bytes;
+    const {done, total} = meter;
     $('bar').firstElementChild.style.width = (total ? Math.min(100, (100 * done) / total) : 0) + '%';
     $('status').textContent = `Loading Flak… ${(done / 1048576).toFixed(1)} of ${(total / 1048576).toFixed(1)} MB`;
   }
-  async function download(file, onBytes) {
+
+  // One file of the list, checked: its bytes (a compressed answer is
+  // decoded by the browser, and the check is of what it decoded, so a copy
+  // cut short in transit is refused too). onBody, when given, also gets
+  // the body as it streams in (the wasm compiles while it downloads).
+  async function fetchChecked(file, fresh, onBody) {
     let response;
     try {
-      response = await fetch(file.name, {cache: 'no-cache'});
+      // Hashed names never change: the browser's cache may answer, except
+      // on a second try after a damaged copy.
+      response = await fetch(file.name, {cache: fresh ? 'reload' : 'default'});
     } catch (e) {
       throw new Error(`${file.name} could not be downloaded (${e.message}). Check the connection and reload.`);
     }
     if (!response.ok) throw new Error(`${file.name} is missing on the server (HTTP ${response.status}).`);
-    const reader = response.body.getReader();
+    let body = response.body;
+    if (onBody) {
+      const [mine, theirs] = body.tee();
+      body = mine;
+      onBody(theirs);
+    }
+    const reader = body.getReader();
     const bytes = new Uint8Array(file.size);
     let got = 0;
     for (;;) {
-      const {done, value} = await reader.read();
+      let chunk;
+      try {
+        chunk = await reader.read();
+      } catch (e) {
+        throw new Error(`${file.name} is damaged (it stopped after ${got} of ${file.size} bytes: ${e.message}).`);
+      }
+      const {done, value} = chunk;
       if (done) break;
       if (got + value.length > file.size) throw new Error(`${file.name} is damaged (larger than it should be).`);
       bytes.set(value, got);
       got += value.length;
-      onBytes(value.length);
+      progress(value.length);
     }
     if (got !== file.size) throw new Error(`${file.name} is damaged (${got} of ${file.size} bytes).`);
     // crypto.subtle exists only on secure pages (https, localhost); over
@@ -246,6 +274,84 @@
     }
     return bytes;
   }
+  // Tried twice (the second time past the browser's cache); the offline
+  // copy gets each checked file, so a first visit is all it takes.
+  async function download(file, onBody) {
+    let bytes;
+    try {
+      bytes = await fetchChecked(file, false, onBody);
+    } catch (e) {
+      if (onBody) throw e;  // its stream is spent
+      console.warn('flak: ' + e.message + ' Trying once more.');
+      bytes = await fetchChecked(file, true);
+    }
+    keepOffline(file.name, bytes);
+    return bytes;
+  }
+  let offlineCache = null;
+  function keepOffline(name, bytes) {
+    if (!offlineCache || !window.caches) return;
+    offlineCache.then((c) => c.put(name, new Response(bytes))).catch((e) => console.warn('flak: ' + name + ' is not kept offline (' + e + ')'));
+  }
+  // The wasm compiled as it streams in; used only once its check passes.
+  function downloadWasm(file) {
+    let compiled = null;
+    const checked = download(file, (stream) => {
+      compiled = WebAssembly.compileStreaming(new Response(stream, {headers: {'Content-Type': 'application/wasm'}}));
+      compiled.catch(() => {});  // a damaged copy: the check names it
+    });
+    return checked.then((bytes) => compiled.catch(() => WebAssembly.compile(bytes)));
+  }
+
+  // A pack's files into the game's file system, where the game looks.
+  function unpack(pack, bytes) {
+    for (const [name, offset, size] of pack.files) {
+      const at = name.lastIndexOf('/');
+      Module.FS.createPath('/', RESOURCE_ROOT.slice(1) + (at > 0 ? '/' + name.slice(0, at) : ''), true, true);
+      Module.FS.writeFile(`${RESOURCE_ROOT}/${name}`, bytes.subarray(offset, offset + size));
+    }
+  }
+  const packsOf = (list, stage, set) => list.packs.filter((p) => p.stage === stage && (p.set === null || p.set === set));
+  const sizeOf = (files) => files.reduce((n, f) => n + f.size, 0);
+
+  // The picture sets to try, best first: the one the game's own rule
+  // (AppDelegate's, exported) picks for the canvas it is about to get, then
+  // the smaller ones to fall back on.
+  function setsToTry(list) {
+    // SDL gives the canvas the page's CSS size times the pixel ratio, rounded down.
+    const heightPx = Math.floor(Math.round(innerHeight) * devicePixelRatio);
+    const wanted = Module.UTF8ToString(Module._flak_web_picture_set(heightPx));
+    let at = list.sets.indexOf(wanted);
+    if (at < 0) {
+      console.warn(`flak: the game asks for the ${wanted} pictures, which this site does not have; trying ${list.sets[0]}`);
+      at = 0;
+    }
+    return list.sets.slice(at);
+  }
+  // The splash's pictures of the first set that downloads whole; a set that
+  // cannot be had is named and the next one tried.
+  async function firstSetThatLoads(list, sets) {
+    for (let i = 0; i < sets.length; i++) {
+      const packs = list.packs.filter((p) => p.stage === 'splash' && p.set === sets[i]);
+      try {
+        return {set: sets[i], packs, bytes: await Promise.all(packs.map((p) => download(p)))};
+      } catch (e) {
+        if (i + 1 === sets.length) throw e;
+        console.warn(`flak: the ${sets[i]} pictures could not be loaded (${e.message}); using the ${sets[i + 1]} pictures`);
+      }
+    }
+    throw new Error('The file list names no picture set.');
+  }
+  // A later stage's packs, in the file system before the stage is marked in.
+  async function loadStage(list, stage, set) {
+    const packs = packsOf(list, stage, set);
+    const bytes = await Promise.all(packs.map((p) => download(p)));
+    packs.forEach((p, i) => unpack(p, bytes[i]));
+    stagesIn.add(stage);
+    window.flakTimings['files-' + stage] = performance.now();
+    console.log(`flak: the ${stage} files are in (${sizeOf(packs)} bytes, ${set} pictures)`);
+  }
+
   function probeIndexedDB() {
     return new Promise((resolve) => {
       try {
@@ -265,29 +371,23 @@
       return false;
     }
   }
-
-  async function start() {
-    window.flakTimings = {start: performance.now()};
-    let list;
+  async function fileList() {
     try {
       const response = await fetch('files.json', {cache: 'no-cache'});
       if (!response.ok) throw new Error('HTTP ' + response.status);
-      list = await response.json();
-      if (!Array.isArray(list.files)) throw new Error('no file list');
+      const list = await response.json();
+      if (!list.game || !list.game.js || !list.game.wasm || !Array.isArray(list.packs) || !Array.isArray(list.sets)) {
+        throw new Error('it names no game');
+      }
+      return list;
     } catch (e) {
       throw new Error(`The game's file list could not be loaded (${e.message}).`);
     }
-    const total = list.files.reduce((n, f) => n + f.size, 0);
-    let done = 0;
-    progress(0, total);
-    const [storage, files] = await Promise.all([probeIndexedDB(),
-      Promise.all(list.files.map((f) => download(f, (n) => progress((done += n), total))))]);
-    const byName = {};
-    list.files.forEach((f, i) => { byName[f.name] = files[i]; });
-    if (!byName['game.js'] || !byName['game.wasm'] || !byName['game.data']) throw new Error('The file list names no game.');
-    window.flakTimings.downloaded = performance.now();
-    window.flakTimings.bytes = total;
+  }
 
+  // The game's module, run up to (not into) main: resolves once its
+  // runtime is ready and the saved data is read.
+  function loadGame(script, wasmModule, storage) {
     if (!hasWebGL()) {
       console.warn('flak: WebGL is not available; the game draws in software, which is slower');
       notice('WebGL is off in this browser: the game draws in software and may be slow.');
@@ -297,43 +397,94 @@
     }
     const canvas = $('canvas');
     canvas.addEventListener('webglcontextlost', (e) => e.preventDefault());
-    window.Module = {
-      canvas,
-      flakHost: host,
-      flakConfig: {lang: config.lang, seed: config.seed, ads: config.ads,
-        width: Math.round(innerWidth), height: Math.round(innerHeight)},
-      flakStorage: storage ? 'indexeddb' : 'none',
-      flakNotice: notice,
-      flakTrouble: trouble,
-      flakFatal: fatal,
-      wasmBinary: byName['game.wasm'],
-      getPreloadedPackage: (name) => byName['game.data'].buffer,
-      print: (text) => console.log(text),
-      printErr: (text) => console.warn(text),
-      onAbort: (what) => fatal('The game stopped: ' + what),
-      onRuntimeInitialized: () => {
-        window.flakTimings.started = performance.now();
-        started = true;
-        $('loading').style.display = 'none';
-        canvas.focus();
-        watchForMenu();
-        warnIfPrivate();
-      },
-    };
-    const script = document.createElement('script');
-    script.src = URL.createObjectURL(new Blob([byName['game.js']], {type: 'text/javascript'}));
-    script.onerror = () => fatal('game.js could not be run.');
-    document.body.appendChild(script);
+    return new Promise((resolve) => {
+      window.Module = {
+        canvas,
+        flakHost: host,
+        flakConfig: {lang: config.lang, seed: config.seed, ads: config.ads,
+          width: Math.round(innerWidth), height: Math.round(innerHeight), pictureSet: ''},
+        flakStorage: storage ? 'indexeddb' : 'none',
+        flakNotice: notice,
+        flakTrouble: trouble,
+        flakFatal: fatal,
+        flakStageReady: (stage) => stagesIn.has(stage),
+        instantiateWasm(imports, done) {
+          WebAssembly.instantiate(wasmModule, imports).then((instance) => done(instance, wasmModule),
+            (e) => fatal('The game could not start: ' + e.message));
+          return {};
+        },
+        print: (text) => console.log(text),
+        printErr: (text) => console.warn(text),
+        onAbort: (what) => fatal('The game stopped: ' + what),
+        onRuntimeInitialized: resolve,
+      };
+      const tag = document.createElement('script');
+      tag.src = URL.createObjectURL(new Blob([script], {type: 'text/javascript'}));
+      tag.onerror = () => fatal('game.js could not be run.');
+      document.body.appendChild(tag);
+    });
   }
-  // The time the menu first shows, for the load-time figure.
+
+  async function start() {
+    window.flakTimings = {start: performance.now()};
+    const list = await fileList();
+    if (window.caches && window.isSecureContext) offlineCache = caches.open('flak-' + list.build);
+    const common = list.packs.filter((p) => p.stage === 'splash' && p.set === null);
+    const firstSet = list.packs.filter((p) => p.stage === 'splash' && p.set === list.sets[0]);
+    meter.total = sizeOf([list.game.js, list.game.wasm, ...common, ...firstSet]);
+    progress(0);
+    const storage = probeIndexedDB();
+    const commonBytes = Promise.all(common.map((p) => download(p)));
+    const wasm = downloadWasm(list.game.wasm);
+    const script = await download(list.game.js);
+    await loadGame(script, await wasm, await storage);
+
+    const {set, packs, bytes} = await firstSetThatLoads(list, setsToTry(list));
+    const got = await commonBytes;
+    common.forEach((p, i) => unpack(p, got[i]));
+    packs.forEach((p, i) => unpack(p, bytes[i]));
+    stagesIn.add('splash');
+    window.flakTimings.downloaded = performance.now();
+    window.flakTimings.bytes = meter.done;
+    window.flakTimings.pictureSet = set;
+    Module.flakConfig.pictureSet = set;
+
+    started = true;
+    Module.callMain([]);
+    window.flakTimings.started = performance.now();
+    $('loading').style.display = 'none';
+    $('canvas').focus();
+    warnIfPrivate();
+    const menuShows = watchForMenu();
+    await loadStage(list, 'menu', set);
+    // The rest while the menu shows, so that nothing holds up the menu.
+    await menuShows;
+    await loadStage(list, 'later', set);
+  }
+  // Resolves when the menu first shows (also the load-time figure's end).
   function watchForMenu() {
-    const t = setInterval(() => {
-      const state = JSON.parse(Module.UTF8ToString(Module._flak_web_state()));
-      if (state.screen === 'menu') {
-        window.flakTimings.menu = performance.now();
-        clearInterval(t);
-      }
-    }, 50);
+    return new Promise((resolve) => {
+      const t = setInterval(() => {
+        const state = JSON.parse(Module.UTF8ToString(Module._flak_web_state()));
+        if (state.screen === 'menu') {
+          window.flakTimings.menu = performance.now();
+          clearInterval(t);
+          resolve();
+        }
+      }, 50);
+    });
   }
-  start().catch((e) => fatal(e.message));
+  // After the first paint: what the page shows while it loads is up before
+  // the big downloads begin.
+  function afterFirstPaint(then) {
+    const go = () => requestAnimationFrame(() => setTimeout(then, 0));
+    if (document.readyState === 'complete') go();
+    else window.addEventListener('load', go, {once: true});
+  }
+  afterFirstPaint(() => {
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('flak: no offline copy (' + e + ')'));
+    }
+    start().catch((e) => fatal(e.message));
+  });
 })();

@@ -38,9 +38,9 @@ function findChromium() {
 
 // Our own server on a free loopback port, in a copy of the site so the
 // damaged-download case can break a file without touching the build.
-function serve(folder) {
+function serve(folder, ...options) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(here, '../../tools/web/serve.py'), folder, '--port', '0', '--quiet'],
+    const server = spawn('python3', [path.join(here, '../../tools/web/serve.py'), folder, '--port', '0', '--quiet', ...options],
       {stdio: ['ignore', 'pipe', 'inherit']});
     server.stdout.on('data', (chunk) => {
       const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(chunk.toString());
@@ -63,6 +63,16 @@ const browser = await chromium.launch({executablePath: findChromium(), headless:
 const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'flak-web-'));
 fs.cpSync(site, copy, {recursive: true});
 const server = await serve(copy);
+const fileList = JSON.parse(fs.readFileSync(path.join(site, 'files.json')));
+// The packs a page asked for, by picture set ("" for the common ones).
+function packRequests(page) {
+  const sets = new Set();
+  page.on('request', (r) => {
+    const pack = fileList.packs.find((p) => r.url().endsWith('/' + p.name));
+    if (pack) sets.add(pack.set || '');
+  });
+  return sets;
+}
 
 // The page is driven as a player meets it: Playwright's page.evaluate
 // counts as a user gesture (it would start the sound for us), so the page
@@ -226,9 +236,15 @@ try {
   const errors = [];
   const lines = [];
   let page = await openPage(context, lines, errors);
+  const packSets = packRequests(page);
   const t0 = Date.now();
   await page.goto(server.url + '?seed=7');
   const menu = await waitFor(page, 'the menu', (s) => s.screen === 'menu', 90);
+  // The page fetched one picture set, the one the game then used, and the
+  // game's own rule on the canvas it got agreed (it logs when it does not).
+  check([...packSets].filter((s) => s).join() === menu.pictures &&
+    !lines.some((l) => l.includes('as the host fetched them')),
+  `the page fetches only the picture set the game uses (${[...packSets].join('|')}; the game: ${menu.pictures})`);
   const loadSeconds = (Date.now() - t0) / 1000;
   check(errors.length === 0, 'the page loads to the menu with no page error ' + JSON.stringify(errors));
   const canvas = await run(page, "[document.getElementById('canvas').width, document.getElementById('canvas').height]");
@@ -494,23 +510,64 @@ try {
     await ctx.close();
   }
 
-  // A damaged download: a message on the page, not a blank page.
-  const data = path.join(copy, 'game.data');
-  const bytes = fs.readFileSync(data);
-  bytes[1000] ^= 0xff;
-  fs.writeFileSync(data, bytes);
+  // A damaged or cut-short download: a message on the page, not a blank
+  // page. The common splash pack, as the server sends it (compressed), cut
+  // short; then gone altogether.
+  const splashPack = fileList.packs.find((p) => p.stage === 'splash' && !p.set);
+  const served = (name) => ['.br', '.gz', ''].map((e) => path.join(copy, name + e)).find((f) => fs.existsSync(f));
+  const cut = served(splashPack.name);
+  const whole = fs.readFileSync(cut);
+  fs.writeFileSync(cut, whole.subarray(0, whole.length >> 1));
   const ctx3 = await browser.newContext(phone);
   const p3 = await ctx3.newPage();
   await p3.goto(server.url);
   await p3.waitForSelector('#error', {state: 'visible', timeout: 30000});
   const message = await p3.textContent('#error-text');
-  check(/game\.data is damaged/.test(message), `a damaged download is named on the page ("${message}")`);
-  fs.rmSync(data);
+  check(message.includes(`${splashPack.name} is damaged`), `a cut-short compressed download is named on the page ("${message}")`);
+  for (const e of ['', '.br', '.gz']) fs.rmSync(path.join(copy, splashPack.name + e), {force: true});
   await p3.reload();
   await p3.waitForSelector('#error', {state: 'visible', timeout: 30000});
-  check(/game\.data is missing/.test(await p3.textContent('#error-text')), 'a missing download is named on the page');
+  const missing = await p3.textContent('#error-text');
+  check(missing.includes(`${splashPack.name} is missing`), `a missing download is named on the page ("${missing}")`);
   await ctx3.close();
-  fs.copyFileSync(path.join(site, 'game.data'), data);
+  for (const e of ['', '.br', '.gz']) {
+    if (fs.existsSync(path.join(site, splashPack.name + e))) fs.copyFileSync(path.join(site, splashPack.name + e), path.join(copy, splashPack.name + e));
+  }
+
+  // The phone's picture set damaged: the page names it and falls back to
+  // the next smaller set, and the game plays with that one.
+  const setPack = fileList.packs.find((p) => p.stage === 'splash' && p.set === menu.pictures);
+  const setFile = served(setPack.name);
+  const setBytes = fs.readFileSync(setFile);
+  setBytes[setBytes.length >> 1] ^= 0xff;
+  fs.writeFileSync(setFile, setBytes);
+  const ctx5 = await browser.newContext(phone);
+  const p5 = await ctx5.newPage();
+  const p5Lines = [];
+  p5.on('console', (m) => p5Lines.push(m.text()));
+  await p5.goto(server.url);
+  const fellBack = await waitFor(p5, 'the menu with a damaged picture set', (s) => s.screen === 'menu', 90);
+  const next = fileList.sets[fileList.sets.indexOf(menu.pictures) + 1];
+  check(fellBack.pictures === next && p5Lines.some((l) => l.includes(`the ${menu.pictures} pictures could not be loaded`)),
+    `a damaged picture set is named and the next one used (${fellBack.pictures})`);
+  await ctx5.close();
+  fs.copyFileSync(path.join(site, path.relative(copy, setFile)), setFile);
+
+  // A server that sends no compressed copies (and a small frame, so the
+  // smallest set): the page loads the same.
+  const plainServer = await serve(copy, '--plain');
+  try {
+    const ctx6 = await browser.newContext({...phone, viewport: {width: 480, height: 300}, deviceScaleFactor: 1});
+    const p6 = await ctx6.newPage();
+    const p6Sets = packRequests(p6);
+    await p6.goto(plainServer.url);
+    const small = await waitFor(p6, 'the menu from a plain server', (s) => s.screen === 'menu', 90);
+    check(small.pictures === fileList.sets[fileList.sets.length - 1] && [...p6Sets].filter((s) => s).join() === small.pictures,
+      `a server without compression serves the page; a 300 px frame fetches and uses only the ${small.pictures} set`);
+    await ctx6.close();
+  } finally {
+    plainServer.stop();
+  }
 
   // A browser without WebGL: a message, and the game draws in software
   // over the whole page.
@@ -531,10 +588,10 @@ try {
   }
 
   if (figures) {
-    const wasm = fs.readFileSync(path.join(site, 'game.wasm'));
+    const wasm = fs.readFileSync(path.join(site, fileList.game.wasm.name));
     const all = fs.readdirSync(site).reduce((n, f) => n + fs.statSync(path.join(site, f)).size, 0);
     console.log(`figure: game.wasm ${wasm.length} bytes, gzipped (level 9) ${zlib.gzipSync(wasm, {level: 9}).length} bytes`);
-    console.log(`figure: first download ${all} bytes, every file of the site (the game's three files: ${timings.bytes})`);
+    console.log(`figure: site ${all} bytes, every file (compressed copies too); before the game starts: ${timings.bytes} bytes`);
     const after = (t) => ((t - timings.start) / 1000).toFixed(2);
     console.log(`figure: page load to menu ${loadSeconds.toFixed(2)} s (the page's own clock: files downloaded and ` +
       `checked after ${after(timings.downloaded)} s, the game running after ${after(timings.started)} s, ` +
