@@ -43,7 +43,7 @@ engine::Scene* waitingScreen(ScreenId id) {
     layer->addChild(text);
   }
   scene->addChild(layer);
-  engine::log("screen %d: waiting for its files", static_cast<int>(id));
+  engine::logInfo("screen.waiting", "screen %d: waiting for its files", static_cast<int>(id));
   layer->schedule(
       [layer, id](float) {
         if (!screenReady(id)) return;

@@ -40,12 +40,14 @@ const ResourceDirectory& launchResource(float frameHeightPx) {
   if (hostPictureSet.empty()) return picked;
   const ResourceDirectory* host = resourceByDirectory(hostPictureSet);
   if (!host) {
-    engine::log("pictures: the host's set %s is unknown; using %s", hostPictureSet.c_str(), picked.directory);
+    engine::logWarning("pictures.unknown_host_set", "pictures: the host's set %s is unknown; using %s",
+                       hostPictureSet.c_str(), picked.directory);
     return picked;
   }
   if (host != &picked)
-    engine::log("pictures: %s, as the host fetched them (the frame's %.0f px would take %s)", host->directory,
-                double(frameHeightPx), picked.directory);
+    engine::logInfo("pictures.host_set",
+                    "pictures: %s, as the host fetched them (the frame's %.0f px would take %s)",
+                    host->directory, double(frameHeightPx), picked.directory);
   return *host;
 }
 
