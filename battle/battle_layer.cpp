@@ -335,7 +335,8 @@ void BattleLayer::tickCount(float) { shotClock += 3; }
 
 void BattleLayer::update(float dt) {
   if (!battleRunning() || !physicsWorld) return;
-  if (firing) {
+  turnBarrelByKeys(dt);
+  if (firing || keyAim_.firing()) {
     if (run().rocketLauncher())
       cannonAutoFireRocket();
     else
@@ -443,6 +444,7 @@ void BattleLayer::expirePilots() {
 
 void BattleLayer::draw(engine::Renderer& renderer, const engine::Affine& transform) {
   engine::Layer::draw(renderer, transform);
+  showCursor();
   GameManager& gm = context.manager();
   if (gm.resumedFromBackground && battleRunning()) {
     if (hud) hud->actionPause(nullptr);
@@ -890,15 +892,52 @@ void BattleLayer::continueGame() {
 
 // --- keys ---------------------------------------------------------------------------------
 
-void BattleLayer::onKeyPressed(engine::KeyCode) {}
+void BattleLayer::onKeyPressed(engine::KeyCode key) {
+  // Paused, the keys are the overlay's (its focus moves with the arrows).
+  if (context.manager().paused || !battleRunning()) return;
+  if (keyAim_.key(key, true)) {
+    // Space aims as one finger does.
+    if (key == engine::KeyCode::SPACE && fingerCount_ == 0) spreadAngle = 5.0f;
+    return;
+  }
+  static constexpr engine::KeyCode kPropKeys[] = {engine::KeyCode::DIGIT_1, engine::KeyCode::DIGIT_2,
+                                                  engine::KeyCode::DIGIT_3, engine::KeyCode::DIGIT_4};
+  for (int i = 0; i < 4; ++i)
+    if (key == kPropKeys[i] && hud) hud->pressProp(i);
+}
 
 void BattleLayer::onKeyReleased(engine::KeyCode key) {
-  if (key != engine::KeyCode::BACK || !hud) return;
-  if (context.manager().paused) {
+  keyAim_.key(key, false);
+  if ((key != engine::KeyCode::BACK && key != engine::KeyCode::P) || !hud) return;
+  if (context.manager().paused)
     hud->removePause();
-  } else if (battleRunning() && hud->viewNode()->isVisible()) {
-    // Only a battle in progress can be paused: after a loss or a won wave
-    // the HUD is gone and the overlay on screen owns the back key.
-    hud->actionPause(nullptr);
-  }
+  else
+    pauseAsBackDoes();
+}
+
+void BattleLayer::pauseAsBackDoes() {
+  // Only a battle in progress can be paused: after a loss or a won wave
+  // the HUD is gone and the overlay on screen owns the back key.
+  if (!hud || context.manager().paused || !battleRunning() || !hud->viewNode()->isVisible()) return;
+  keyAim_.releaseAll();
+  hud->actionPause(nullptr);
+}
+
+void BattleLayer::turnBarrelByKeys(float dt) {
+  if (!keyAim_.turning() || !cannonBarrel) return;
+  const engine::Vec2 c = cannonBarrel->getPosition();
+  float lo = -90, hi = 90;
+  (void)aimAngle(engine::Vec2(0, c.y + 1), lo);
+  (void)aimAngle(engine::Vec2(win_.width, c.y + 1), hi);
+  cannonBarrel->setRotation(keyAim_.turn(cannonBarrel->getRotation(), dt, lo, hi));
+}
+
+void BattleLayer::showCursor() {
+  const bool aiming = battleRunning() && !context.manager().paused && hud && hud->viewNode()->isVisible();
+  context.director().setCursor(aiming ? engine::Cursor::Crosshair : engine::Cursor::Arrow);
+}
+
+void BattleLayer::onExit() {
+  context.director().setCursor(engine::Cursor::Arrow);
+  engine::Layer::onExit();
 }

@@ -30,6 +30,7 @@
 #include "battle/battle_world.h"
 #include "battle/body_sweep.h"
 #include "battle/collision_resolver.h"
+#include "battle/keyboard_aim.h"
 #include "battle/particle_effect.h"
 #include "battle/run_values.h"
 #include "engine/action.h"
@@ -188,6 +189,10 @@ class BattleLayer : public engine::Layer {
   // --- keys ------------------------------------------------------------------
   void onKeyPressed(engine::KeyCode key);
   void onKeyReleased(engine::KeyCode key);
+  // The window lost the keyboard: as the back key in a battle in progress
+  // (the pause overlay opens; the music goes on), never a resume.
+  void windowLostFocus() { pauseAsBackDoes(); }
+  void onExit() override;
 
   // --- members (the event-listener handles first) ---------------------------
   // Everything outside the battle its code reaches: rule book, saved
@@ -317,4 +322,12 @@ class BattleLayer : public engine::Layer {
   int32_t firstLivePilot_ = 0;  // every slot below is empty
   std::array<Finger, 16> fingers_{};
   int fingerCount_ = 0;
+  KeyboardAim keyAim_;
+  // The barrel by keyboard, before the frame's shots: within the angles a
+  // finger can reach (one point above the barrel, at either edge).
+  void turnBarrelByKeys(float dt);
+  // Opens the pause overlay as the back key does in a battle in progress;
+  // nothing when it is paused already or not in progress.
+  void pauseAsBackDoes();
+  void showCursor();  // the crosshair while aiming, the arrow otherwise
 };

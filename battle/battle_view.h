@@ -25,6 +25,9 @@ class BattleView {
   virtual void actionPause(engine::Node* sender) = 0;
   // Closes the overlay actionPause opened.
   virtual void removePause() = 0;
+  // A prop by its key (index 0..3): as a tap on its button, when that
+  // button is shown and can be pressed.
+  virtual void pressProp(int index) = 0;
   // The view's own node (shown, hidden, added to the scene). Never null.
   virtual engine::Node* viewNode() = 0;
   // The battle the view shows and reports to (not owned).

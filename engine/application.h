@@ -21,6 +21,10 @@ class Application {
   virtual bool applicationDidFinishLaunching() = 0;
   virtual void applicationDidEnterBackground() = 0;
   virtual void applicationWillEnterForeground() = 0;
+  // The window lost (gained) the keyboard to another window while still
+  // shown; keys held then have been released already.
+  virtual void applicationDidLoseFocus() {}
+  virtual void applicationDidGainFocus() {}
 
   static void setGLContextAttrs(const GLContextAttrs& a);
   static GLContextAttrs getGLContextAttrs();

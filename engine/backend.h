@@ -20,8 +20,23 @@ enum class KeyCode : int {
   UP,
   DOWN,
   F1,
+  // Keyboard play on the desktop and the web page: A/D turn the barrel as
+  // the arrows do, P pauses, 1-4 use the props, Tab moves the focus (Shift
+  // with it: backwards).
+  A,
+  D,
+  P,
+  TAB,
+  BACKTAB,
+  DIGIT_1,
+  DIGIT_2,
+  DIGIT_3,
+  DIGIT_4,
   OTHER,
 };
+
+// The pointer's look over the window.
+enum class Cursor { Arrow, Crosshair };
 
 enum class LanguageType { ENGLISH, CHINESE, OTHER };
 
@@ -38,6 +53,8 @@ struct InputEvent {
     EnterBackground,
     EnterForeground,
     Resize,
+    FocusLost,    // the window stopped taking the keyboard (another window took it)
+    FocusGained,  // and took it again
     Quit
   };
   Type type = Type::TouchBegan;
@@ -64,6 +81,8 @@ class Backend {
 
   // Input gathered since the last call.
   virtual void pollEvents(std::vector<InputEvent>& out) = 0;
+  // The pointer's look; a backend with no pointer ignores it.
+  virtual void setCursor(Cursor) {}
 
   // Pictures and text. Paths are full paths. A texture that cannot be
   // loaded answers an empty TextureRef.

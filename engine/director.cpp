@@ -1,5 +1,6 @@
 #include "engine/director.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -151,6 +152,7 @@ void Director::stepTransition(float dt) {
   const float half = transition_.duration / 2;
   if (!transition_.swapped && transition_.elapsed >= half) {
     // Fully black: the new scene takes over behind the curtain.
+    focus_.clear();
     Scene* old = running_;
     exitScene(old);
     transition_.old = old;
@@ -165,6 +167,7 @@ void Director::stepTransition(float dt) {
 void Director::finishTransition() {
   if (!transition_.active) return;
   if (!transition_.swapped) {
+    focus_.clear();
     exitScene(running_);
     transition_.old = running_;
     running_ = transition_.next;
@@ -286,7 +289,17 @@ void Director::handleInput(const std::vector<InputEvent>& events) {
         break;
       case InputEvent::Type::EnterBackground:
         if (inputTap_) inputTap_(e);
+        releaseHeldKeys();
         if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+        break;
+      case InputEvent::Type::FocusLost:
+        if (inputTap_) inputTap_(e);
+        releaseHeldKeys();
+        if (Application* app = Application::getInstance()) app->applicationDidLoseFocus();
+        break;
+      case InputEvent::Type::FocusGained:
+        if (inputTap_) inputTap_(e);
+        if (Application* app = Application::getInstance()) app->applicationDidGainFocus();
         break;
       case InputEvent::Type::EnterForeground:
         if (inputTap_) inputTap_(e);
@@ -322,6 +335,8 @@ void Director::touchBatch(InputEvent::Type type, const int* ids, const Vec2* pts
     }
   }
   if (transition_.active) return;  // no input while a fade runs
+  // A finger on the screen takes over from the keyboard's focus.
+  if (type == InputEvent::Type::TouchBegan && n > 0) focus_.clear();
   auto slotOf = [this](int id) {
     for (size_t i = 0; i < kMaxTouches; ++i)
       if (touchActive_[i] && touches_[i].getId() == id) return i;
@@ -417,12 +432,42 @@ void Director::injectKey(KeyCode key, bool pressed) {
 
 void Director::injectHostKey(KeyCode key, bool pressed) {
   if (transition_.active) return;
+  auto held = std::find(heldKeys_.begin(), heldKeys_.end(), key);
+  if (!pressed) {
+    // The real release of a key already let go when the focus went.
+    auto early = std::find(releasedByFocus_.begin(), releasedByFocus_.end(), key);
+    if (early != releasedByFocus_.end()) {
+      releasedByFocus_.erase(early);
+      if (held == heldKeys_.end()) return;
+    }
+    if (held != heldKeys_.end()) heldKeys_.erase(held);
+  } else if (held == heldKeys_.end()) {
+    heldKeys_.push_back(key);
+  }
   dispatcher_.dispatchKey(key, pressed);
+  focus_.key(key, pressed, running_);
+}
+
+void Director::releaseHeldKeys() {
+  std::vector<KeyCode> keys;
+  keys.swap(heldKeys_);
+  for (KeyCode k : keys) {
+    releasedByFocus_.push_back(k);
+    dispatcher_.dispatchKey(k, false);
+  }
+}
+
+void Director::setCursor(Cursor cursor) {
+  if (hasCursor_ && cursor == cursor_) return;
+  hasCursor_ = true;
+  cursor_ = cursor;
+  if (backend_) backend_->setCursor(cursor);
 }
 
 // --- reset ---------------------------------------------------------------
 
 void Director::teardown() {
+  focus_.clear();
   if (transition_.active) {
     if (transition_.next) transition_.next->release();
     if (transition_.old) {
@@ -440,6 +485,9 @@ void Director::teardown() {
   }
   cancelTouches_ = false;
   touchActive_.assign(kMaxTouches, 0);
+  heldKeys_.clear();
+  releasedByFocus_.clear();
+  hasCursor_ = false;
   dispatcher_.removeAllEventListeners();
   if (statsLabel_) {
     statsLabel_->release();

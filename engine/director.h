@@ -12,6 +12,7 @@
 
 #include "engine/backend.h"
 #include "engine/event.h"
+#include "engine/menu_focus.h"
 #include "engine/render.h"
 #include "engine/settings.h"
 #include "engine/view.h"
@@ -96,6 +97,11 @@ class Director {
   using InputTap = std::function<void(const InputEvent& inPoints)>;
   void setInputTap(InputTap tap) { inputTap_ = std::move(tap); }
 
+  // The keyboard's focus on the running scene's buttons (engine/menu_focus.h).
+  MenuFocus& menuFocus() { return focus_; }
+  // The pointer's look over the window (the backend's; none headless).
+  void setCursor(Cursor cursor);
+
   EventDispatcher* getEventDispatcher() { return &dispatcher_; }  // never null
   const DrawList& lastDrawList() const { return drawList_; }
   unsigned long getFrameCount() const { return frames_; }
@@ -117,6 +123,9 @@ class Director {
   // Several fingers in the same phase at once (ids distinct, points).
   void touchBatch(InputEvent::Type type, const int* ids, const Vec2* pts, size_t n);
   void cancelAllTouches();
+  // Every key the listeners saw go down and not yet up goes up now (the
+  // window lost the keyboard): no key stays held.
+  void releaseHeldKeys();
   void teardown();
   std::unique_ptr<Backend> backend_;
   View* view_ = nullptr;
@@ -148,6 +157,11 @@ class Director {
   unsigned statsFrames_ = 0;
   std::unique_ptr<Scheduler> scheduler_;
   InputTap inputTap_;
+  MenuFocus focus_;
+  std::vector<KeyCode> heldKeys_;         // pressed, as the listeners saw them
+  std::vector<KeyCode> releasedByFocus_;  // let go by releaseHeldKeys, still down
+  bool hasCursor_ = false;
+  Cursor cursor_ = Cursor::Arrow;
 };
 
 }  // namespace engine

@@ -129,6 +129,10 @@ class Menu : public Layer {
   void alignItemsHorizontallyWithPadding(float padding);
   void setEnabled(bool e) { enabled_ = e; }
   bool isEnabled() const { return enabled_; }
+  // Whether the keyboard's focus (engine/menu_focus.h) visits these items;
+  // a screen whose keys mean something else (the battle's HUD) says no.
+  void setKeyboardFocusable(bool f) { keyboardFocusable_ = f; }
+  bool isKeyboardFocusable() const { return keyboardFocusable_; }
 
   void onEnter() override;
   void onExit() override;
@@ -143,6 +147,7 @@ class Menu : public Layer {
   Menu();
   MenuItem* itemForTouch(Touch* t) const;
   bool enabled_ = true;
+  bool keyboardFocusable_ = true;
   MenuItem* selectedItem_ = nullptr;
   bool tracking_ = false;
   ListenerHandle<EventListenerTouchOneByOne> listener_;  // registered while on stage

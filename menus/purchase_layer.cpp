@@ -111,7 +111,11 @@ bool PurchaseLayer::init() {
   touchListener = dispatcher->listen(touch, kListenerPriority);
 
   auto* keys = engine::EventListenerKeyboard::create();
-  keys->onKeyPressed = [this](engine::KeyCode) { showMoreCoins(); };
+  // Only the host's own key brings the offer up; the player's keys move
+  // the focus and press buttons.
+  keys->onKeyPressed = [this](engine::KeyCode key) {
+    if (key == engine::KeyCode::MENU) showMoreCoins();
+  };
   keys->onKeyReleased = [this](engine::KeyCode key) {
     if (key == engine::KeyCode::BACK) backToMenu();
   };

@@ -415,8 +415,10 @@ void weaponDealLayer::actionNod(engine::Node*) {}
 
 // The listener is registered by priority, not with the node: keys count only
 // while the screen is the one shown.
-void weaponDealLayer::onKeyPressed(engine::KeyCode) {
-  if (isRunning()) showDoubleCoins();
+// Only the host's own key brings the offer up; the player's keys move the
+// focus and press buttons.
+void weaponDealLayer::onKeyPressed(engine::KeyCode key) {
+  if (isRunning() && key == engine::KeyCode::MENU) showDoubleCoins();
 }
 
 void weaponDealLayer::onKeyReleased(engine::KeyCode key) {

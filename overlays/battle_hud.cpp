@@ -258,6 +258,8 @@ void BattleHud::showPause() {
   pauseButton = ZoomButton::initFromNormalImage3("pauseNormal.png", "", GameManager::getMenuFontSize(),
                                                  [this](engine::Node* sender) { actionPause(sender); });
   engine::Menu* menu = engine::Menu::create({pauseButton});
+  // In a battle the arrows turn the barrel: no keyboard focus here.
+  menu->setKeyboardFocusable(false);
   const engine::Size s = pauseButton ? pauseButton->getContentSize() : engine::Size();
   placements.add(menu, [s](engine::Node& n, const engine::Size& win) {
     n.setPosition(0.99f * win.width - s.width / 2, win.height - s.height / 2);
@@ -308,6 +310,7 @@ void BattleHud::showPropMenu() {
     propButtons[size_t(i)] = button;
   }
   engine::Menu* menu = engine::Menu::createWithArray(items);
+  menu->setKeyboardFocusable(false);
   const float w0 = propButtons[0] ? propButtons[0]->getContentSize().width : 0.0f;
   menu->alignItemsHorizontallyWithPadding(0.2f * w0);
   placements.add(menu, [board](engine::Node& n, const engine::Size& win) {
@@ -473,4 +476,10 @@ void BattleHud::updatePropMenu() {
 
 void BattleHud::actionProp(engine::Node* sender) {
   if (sender && gameLayer) gameLayer->actionProps(sender->getTag());
+}
+
+void BattleHud::pressProp(int index) {
+  if (index < 0 || index >= kProps) return;
+  ZoomButton* b = propButtons[size_t(index)];
+  if (b && b->isEnabled() && b->isVisible() && b->isRunning()) b->activate();
 }

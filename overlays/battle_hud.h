@@ -95,6 +95,7 @@ class BattleHud : public engine::Layer, public BattleView {
   void actionPause(engine::Node* sender) override;
   // Closes the overlay opened by actionPause.
   void removePause() override;
+  void pressProp(int index) override;
   void updatePropMenu() override;
   // Hands the sender's tag (0..3) to the battle layer's actionProps.
   void actionProp(engine::Node* sender);

@@ -239,8 +239,11 @@ void GameOverLayer::actionShare(engine::Node*) {
 
 // The listener is registered by priority, not with the node: an overlay
 // that is no longer on screen (revived, or not yet added) ignores keys.
-void GameOverLayer::onKeyPressed(engine::KeyCode) {
-  if (isRunning()) displayReviveMenu();
+// Only the host's own key brings the offer up (on a phone the host sends
+// it; the desktop's stand-in too): the player's keys move the focus and
+// press buttons, and never bring up an offer.
+void GameOverLayer::onKeyPressed(engine::KeyCode key) {
+  if (isRunning() && key == engine::KeyCode::MENU) displayReviveMenu();
 }
 
 void GameOverLayer::onKeyReleased(engine::KeyCode key) {

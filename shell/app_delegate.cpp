@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "battle/battle_layer.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
@@ -157,4 +158,11 @@ void AppDelegate::applicationWillEnterForeground() {
   engine::Director::getInstance()->startAnimation();
   engine::Audio::getInstance()->resumeBackgroundMusic();
   GameManager::sharedGameManager()->resumedFromBackground = true;
+}
+
+void AppDelegate::applicationDidLoseFocus() {
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (!scene) return;
+  for (engine::Node* child : scene->getChildren())
+    if (auto* battle = dynamic_cast<BattleLayer*>(child)) battle->windowLostFocus();
 }

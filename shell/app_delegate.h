@@ -34,6 +34,9 @@ class AppDelegate : public engine::Application {
   bool applicationDidFinishLaunching() override;
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;
+  // Another window took the keyboard: a battle in progress pauses as for
+  // the back key (the music goes on). Its return resumes nothing.
+  void applicationDidLoseFocus() override;
   // The desktop window closed or the program is ending: the profile is
   // written so that nothing changed in memory is lost.
   void applicationWillTerminate();

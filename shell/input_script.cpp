@@ -21,9 +21,15 @@ struct NamedKey {
   engine::KeyCode key;
 };
 constexpr NamedKey kKeyNames[] = {
-    {"back", engine::KeyCode::BACK},   {"menu", engine::KeyCode::MENU}, {"enter", engine::KeyCode::ENTER},
-    {"space", engine::KeyCode::SPACE}, {"left", engine::KeyCode::LEFT}, {"right", engine::KeyCode::RIGHT},
-    {"up", engine::KeyCode::UP},       {"down", engine::KeyCode::DOWN}, {"f1", engine::KeyCode::F1},
+    {"back", engine::KeyCode::BACK},   {"menu", engine::KeyCode::MENU},
+    {"enter", engine::KeyCode::ENTER}, {"space", engine::KeyCode::SPACE},
+    {"left", engine::KeyCode::LEFT},   {"right", engine::KeyCode::RIGHT},
+    {"up", engine::KeyCode::UP},       {"down", engine::KeyCode::DOWN},
+    {"f1", engine::KeyCode::F1},       {"a", engine::KeyCode::A},
+    {"d", engine::KeyCode::D},         {"p", engine::KeyCode::P},
+    {"tab", engine::KeyCode::TAB},     {"backtab", engine::KeyCode::BACKTAB},
+    {"1", engine::KeyCode::DIGIT_1},   {"2", engine::KeyCode::DIGIT_2},
+    {"3", engine::KeyCode::DIGIT_3},   {"4", engine::KeyCode::DIGIT_4},
     {"other", engine::KeyCode::OTHER}, {"none", engine::KeyCode::NONE},
 };
 

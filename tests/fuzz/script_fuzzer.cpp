@@ -33,9 +33,27 @@ const char* keyName(engine::KeyCode k) {
     case engine::KeyCode::DOWN:
       return "down";
     // The script reader names these too: a script may say "f1", "other"
-    // or "none".
+    // or "none", and the keys of keyboard play.
     case engine::KeyCode::F1:
       return "f1";
+    case engine::KeyCode::A:
+      return "a";
+    case engine::KeyCode::D:
+      return "d";
+    case engine::KeyCode::P:
+      return "p";
+    case engine::KeyCode::TAB:
+      return "tab";
+    case engine::KeyCode::BACKTAB:
+      return "backtab";
+    case engine::KeyCode::DIGIT_1:
+      return "1";
+    case engine::KeyCode::DIGIT_2:
+      return "2";
+    case engine::KeyCode::DIGIT_3:
+      return "3";
+    case engine::KeyCode::DIGIT_4:
+      return "4";
     case engine::KeyCode::OTHER:
       return "other";
     case engine::KeyCode::NONE:

@@ -253,11 +253,19 @@ TEST_F(DealScreen, EachKeyPressMayOfferDoubleEarningsAndEachButtonPaysOnce) {
   EXPECT_EQ(saved().get32(4), 74);
 }
 
-TEST_F(DealScreen, TheBackKeyChecksTheOfferThenLeavesForTheMenuWithoutAClick) {
+TEST_F(DealScreen, ThePlayersKeysNeverBringTheOfferAndTheBackKeyLeavesForTheMenu) {
   ASSERT_NE(open(30), nullptr);
-  key(engine::KeyCode::BACK, true);
-  EXPECT_EQ(host.count("geneAD", 8), 1);
-  EXPECT_EQ(doubleCoinButtons().size(), 1u);
+  // Only the host's own key (MENU) asks for the offer; the keys a player
+  // moves the focus and plays with never do.
+  using K = engine::KeyCode;
+  for (K k : {K::LEFT, K::RIGHT, K::UP, K::DOWN, K::TAB, K::BACKTAB, K::SPACE, K::A, K::D, K::P, K::DIGIT_1,
+              K::DIGIT_4, K::OTHER}) {
+    key(k, true);
+    key(k, false);
+  }
+  key(K::BACK, true);
+  EXPECT_EQ(host.count("geneAD", 8), 0);
+  EXPECT_TRUE(doubleCoinButtons().empty());
   key(engine::KeyCode::BACK, false);
   EXPECT_NE(waitForScreen<mainMenuLayer>(), nullptr);
   EXPECT_EQ(played("click.mp3"), 0);

@@ -111,7 +111,7 @@ const ScreenCase kScreens[] = {
        auto* shop = flaktest::runningLayer<PurchaseLayer>();
        ASSERT_NE(shop, nullptr);
        shop->actionChapter(shop->dotButtons[3]);
-       engine::Director::getInstance()->injectKey(engine::KeyCode::SPACE, true);  // free coins offered
+       engine::Director::getInstance()->injectKey(engine::KeyCode::MENU, true);  // free coins offered
      },
      {},
      "Menu:morecoins",
@@ -159,8 +159,8 @@ const ScreenCase kScreens[] = {
     {"deals_double_offer",
      [] { return weaponDealLayer::scene(); },
      [](ScriptedHost&) {
-       // Any key asks the host for a reward; it has one.
-       engine::Director::getInstance()->injectKey(engine::KeyCode::SPACE, true);
+       // The host's key asks it for a reward; it has one.
+       engine::Director::getInstance()->injectKey(engine::KeyCode::MENU, true);
      },
      {},
      "Menu:doubleCoinsMenu"},

@@ -43,6 +43,7 @@ class HeadlessBackend : public Backend {
     if (t > clock_) clock_ = t;
   }
   void pollEvents(std::vector<InputEvent>& out) override;
+  void setCursor(Cursor c) override { cursor = c; }
   TextureRef loadTexture(const std::string& path) override;
   TextureRef makeTextTexture(const std::string& text, const std::string& fontPath, float pointSize,
                              float pixelScale) override;
@@ -69,6 +70,8 @@ class HeadlessBackend : public Backend {
   void setLanguage(LanguageType l) { language_ = l; }
   void setWritableDir(const std::string& d) { writableDir_ = d; }
   void advanceClock(double seconds) { clock_ += seconds; }
+  // The pointer's look as last set (a window would show it).
+  Cursor cursor = Cursor::Arrow;
   void queueEvent(const InputEvent& e) { pending_.push_back(e); }
   // Software rasterisation of the last rendered draw list, at the window's
   // pixel size: into a PNG file, or into pixels (rows top first, no file).

@@ -19,8 +19,28 @@ constexpr int kDefaultWidth = 960, kDefaultHeight = 640;
 // Below this the picture is unreadable and the view's scale gets silly.
 constexpr int kMinWidth = 160, kMinHeight = 120;
 
-KeyCode mapKey(SDL_Keycode k) {
+KeyCode mapKey(SDL_Keycode k, Uint16 mod) {
   switch (k) {
+    case SDLK_TAB:
+      return mod & KMOD_SHIFT ? KeyCode::BACKTAB : KeyCode::TAB;
+    case SDLK_a:
+      return KeyCode::A;
+    case SDLK_d:
+      return KeyCode::D;
+    case SDLK_p:
+      return KeyCode::P;
+    case SDLK_1:
+    case SDLK_KP_1:
+      return KeyCode::DIGIT_1;
+    case SDLK_2:
+    case SDLK_KP_2:
+      return KeyCode::DIGIT_2;
+    case SDLK_3:
+    case SDLK_KP_3:
+      return KeyCode::DIGIT_3;
+    case SDLK_4:
+    case SDLK_KP_4:
+      return KeyCode::DIGIT_4;
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
     case SDLK_AC_BACK:
@@ -124,6 +144,7 @@ SdlWindowBackend::SdlWindowBackend(const std::string& writableDir, const Setting
 }
 
 SdlWindowBackend::~SdlWindowBackend() {
+  if (crosshair_) SDL_FreeCursor(crosshair_);
   audio_.reset();
   drawer_.reset();
   textures_->attach(nullptr);
@@ -237,6 +258,16 @@ void SdlWindowBackend::pollEvents(std::vector<InputEvent>& out) {
   }
 }
 
+void SdlWindowBackend::setCursor(Cursor cursor) {
+  if (!videoReady_) return;
+  if (cursor == Cursor::Crosshair && !crosshair_)
+    crosshair_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
+  if (cursor == Cursor::Crosshair && crosshair_)
+    SDL_SetCursor(crosshair_);
+  else
+    SDL_SetCursor(SDL_GetDefaultCursor());
+}
+
 Vec2 SdlWindowBackend::mousePixels(int x, int y) const {
   // Mouse positions are in window coordinates, which are not pixels on a
   // high-density screen.
@@ -310,6 +341,15 @@ void SdlWindowBackend::translate(const SDL_Event& e, std::vector<InputEvent>& ou
         case SDL_WINDOWEVENT_MAXIMIZED:
           enterForeground(out);
           break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // A button held as the window lost the keyboard may never be
+          // seen coming up; the director lets go of held keys itself.
+          cancelTouches(out);
+          out.push_back(plainEvent(T::FocusLost));
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          out.push_back(plainEvent(T::FocusGained));
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
           updateFrameSize();
           InputEvent r = plainEvent(T::Resize);
@@ -380,7 +420,7 @@ void SdlWindowBackend::translate(const SDL_Event& e, std::vector<InputEvent>& ou
     case SDL_KEYUP: {
       if (e.key.repeat) break;  // holding Escape must not back out of every screen
       InputEvent k = plainEvent(e.type == SDL_KEYDOWN ? T::KeyPressed : T::KeyReleased);
-      k.key = mapKey(e.key.keysym.sym);
+      k.key = mapKey(e.key.keysym.sym, e.key.keysym.mod);
       out.push_back(k);
       break;
     }

@@ -34,6 +34,7 @@ class SdlWindowBackend : public Backend {
   double now() const override;
   void waitUntil(double t) override;
   void pollEvents(std::vector<InputEvent>& out) override;
+  void setCursor(Cursor cursor) override;
   TextureRef loadTexture(const std::string& path) override;
   TextureRef makeTextTexture(const std::string& text, const std::string& fontPath, float pointSize,
                              float pixelScale) override;
@@ -103,6 +104,8 @@ class SdlWindowBackend : public Backend {
   };
   std::vector<Finger> fingers_;
   float lastMouseX_ = 0, lastMouseY_ = 0;
+
+  SDL_Cursor* crosshair_ = nullptr;  // made at the first use
 
   // Screenshot after N frames.
   std::string screenshotPath_;

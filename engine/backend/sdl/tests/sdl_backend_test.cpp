@@ -767,10 +767,11 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
   e.tfinger.y = y;
   return e;
 }
-SDL_Event key(Uint32 type, SDL_Keycode k, bool repeat = false) {
+SDL_Event key(Uint32 type, SDL_Keycode k, bool repeat = false, Uint16 mod = KMOD_NONE) {
   SDL_Event e{};
   e.type = type;
   e.key.keysym.sym = k;
+  e.key.keysym.mod = mod;
   e.key.repeat = repeat;
   return e;
 }
@@ -800,17 +801,34 @@ std::string describe(const std::vector<InputEvent>& events) {
         std::snprintf(buf, sizeof buf, "cancelled %d", e.touchId);
         break;
       case InputEvent::Type::KeyPressed:
-      case InputEvent::Type::KeyReleased:
+      case InputEvent::Type::KeyReleased: {
+        static const std::pair<KeyCode, const char*> kNames[] = {{KeyCode::BACK, "back"},
+                                                                 {KeyCode::OTHER, "other"},
+                                                                 {KeyCode::A, "a"},
+                                                                 {KeyCode::D, "d"},
+                                                                 {KeyCode::P, "p"},
+                                                                 {KeyCode::TAB, "tab"},
+                                                                 {KeyCode::BACKTAB, "backtab"},
+                                                                 {KeyCode::DIGIT_1, "1"},
+                                                                 {KeyCode::DIGIT_4, "4"}};
+        const char* name = "?";
+        for (const auto& [k, n] : kNames)
+          if (k == e.key) name = n;
         std::snprintf(buf, sizeof buf, "%s %s", e.type == InputEvent::Type::KeyPressed ? "press" : "release",
-                      e.key == KeyCode::BACK    ? "back"
-                      : e.key == KeyCode::OTHER ? "other"
-                                                : "?");
+                      name);
         break;
+      }
       case InputEvent::Type::EnterBackground:
         std::snprintf(buf, sizeof buf, "background");
         break;
       case InputEvent::Type::EnterForeground:
         std::snprintf(buf, sizeof buf, "foreground");
+        break;
+      case InputEvent::Type::FocusLost:
+        std::snprintf(buf, sizeof buf, "focus-lost");
+        break;
+      case InputEvent::Type::FocusGained:
+        std::snprintf(buf, sizeof buf, "focus-gained");
         break;
       case InputEvent::Type::Resize:
         std::snprintf(buf, sizeof buf, "resize %dx%d", e.width, e.height);
@@ -849,8 +867,18 @@ TEST_F(SdlBackendTest, SdlEventsBecomeEngineEvents) {
        "ended 1 16 24; ended 0 64 48"},
       // Three keys mean back; a held key's repeats are not new presses.
       {{key(SDL_KEYDOWN, SDLK_ESCAPE), key(SDL_KEYDOWN, SDLK_ESCAPE, true), key(SDL_KEYUP, SDLK_ESCAPE),
-        key(SDL_KEYDOWN, SDLK_BACKSPACE), key(SDL_KEYDOWN, SDLK_AC_BACK), key(SDL_KEYDOWN, SDLK_a)},
+        key(SDL_KEYDOWN, SDLK_BACKSPACE), key(SDL_KEYDOWN, SDLK_AC_BACK), key(SDL_KEYDOWN, SDLK_z)},
        "press back; release back; press back; press back; press other"},
+      // The keys of keyboard play; Shift makes Tab go backwards.
+      {{key(SDL_KEYDOWN, SDLK_a), key(SDL_KEYDOWN, SDLK_d), key(SDL_KEYDOWN, SDLK_p),
+        key(SDL_KEYDOWN, SDLK_TAB), key(SDL_KEYDOWN, SDLK_TAB, false, KMOD_LSHIFT),
+        key(SDL_KEYDOWN, SDLK_KP_1), key(SDL_KEYUP, SDLK_4)},
+       "press a; press d; press p; press tab; press backtab; press 1; release 4"},
+      // Another window takes the keyboard: a held button is cancelled (it
+      // may never be seen coming up); the return is news of its own.
+      {{mouseButton(SDL_MOUSEBUTTONDOWN, 3, 4), windowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+        windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
+       "began 0 3 4; cancelled 0; focus-lost; focus-gained"},
       // Minimise/restore once each, whatever SDL repeats; a held touch is
       // cancelled on the way out.
       {{mouseButton(SDL_MOUSEBUTTONDOWN, 3, 4), windowEvent(SDL_WINDOWEVENT_MINIMIZED),
