@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log.h"
 #include "engine/menu.h"
 
 namespace engine {
@@ -80,7 +81,11 @@ void MenuFocus::focus(MenuItem* item) {
   if (item == item_.get()) return;
   if (item_) item_->unselected();
   item_.reset(item);
-  if (item_) item_->selected();
+  if (item_) {
+    item_->selected();
+    const Vec2 c = centreOf(item_.get());
+    logDebug("focus.moved", "keyboard focus on the button at %.0f,%.0f", double(c.x), double(c.y));
+  }
 }
 
 void MenuFocus::clear() { focus(nullptr); }
