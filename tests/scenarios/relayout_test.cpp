@@ -131,7 +131,7 @@ const ScreenCase kScreens[] = {
        ASSERT_NE(battle, nullptr);
        battle->cannonLife = 0;
        battle->loseBattle();
-       engine::Director::getInstance()->injectKey(engine::KeyCode::SPACE, true);  // a revive offered
+       engine::Director::getInstance()->injectKey(engine::KeyCode::MENU, true);  // a revive offered
      },
      movedByTheBattle, "Menu:reviveMenu"},
     {"deals_reward_card",

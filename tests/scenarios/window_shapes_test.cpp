@@ -335,10 +335,11 @@ bool offPageBoard(const Node* n) {
   return board && board->getScale() < 0.999f;
 }
 
+// The host's own key, which brings a screen's offer up.
 void anyKey(flaktest::HostedGameFixture& f) {
   auto* d = engine::Director::getInstance();
-  d->injectKey(engine::KeyCode::SPACE, true);
-  d->injectKey(engine::KeyCode::SPACE, false);
+  d->injectKey(engine::KeyCode::MENU, true);
+  d->injectKey(engine::KeyCode::MENU, false);
   (void)f;
 }
 
