@@ -116,9 +116,12 @@ bool InputScript::parseLine(std::string line, int lineNo, std::string& error) {
     e.kind = Event::Kind::Resize;
     e.width = int(width);
     e.height = int(height);
-  } else if (what == "background" || what == "foreground") {
+  } else if (what == "background" || what == "foreground" || what == "focus-lost" || what == "focus-gained") {
     if (w.size() != 3) return fail(quoteShort(what) + " takes nothing after it");
-    e.kind = what == "background" ? Event::Kind::Background : Event::Kind::Foreground;
+    e.kind = what == "background"   ? Event::Kind::Background
+             : what == "foreground" ? Event::Kind::Foreground
+             : what == "focus-lost" ? Event::Kind::FocusLost
+                                    : Event::Kind::FocusGained;
   } else {
     return fail("unknown event " + quoteShort(what));
   }
@@ -225,13 +228,17 @@ int InputScript::feed(double engineTime) {
         break;
       case Event::Kind::Resize:
       case Event::Kind::Background:
-      case Event::Kind::Foreground: {
+      case Event::Kind::Foreground:
+      case Event::Kind::FocusLost:
+      case Event::Kind::FocusGained: {
         // Through the same door as the backend's own, so the game meets
         // them as it met them when recorded.
         engine::InputEvent w;
         w.type = e.kind == Event::Kind::Resize       ? engine::InputEvent::Type::Resize
                  : e.kind == Event::Kind::Background ? engine::InputEvent::Type::EnterBackground
-                                                     : engine::InputEvent::Type::EnterForeground;
+                 : e.kind == Event::Kind::Foreground ? engine::InputEvent::Type::EnterForeground
+                 : e.kind == Event::Kind::FocusLost  ? engine::InputEvent::Type::FocusLost
+                                                     : engine::InputEvent::Type::FocusGained;
         w.width = e.width;
         w.height = e.height;
         director->handleInput({w});
@@ -304,9 +311,13 @@ std::string InputRecorder::line(const engine::InputEvent& e, double time) {
                   double(e.y));
   else if (e.type == T::Resize)
     std::snprintf(buf, sizeof buf, "at %.6f resize %d %d", time, e.width, e.height);
-  else if (e.type == T::EnterBackground || e.type == T::EnterForeground)
+  else if (e.type == T::EnterBackground || e.type == T::EnterForeground || e.type == T::FocusLost ||
+           e.type == T::FocusGained)
     std::snprintf(buf, sizeof buf, "at %.6f %s", time,
-                  e.type == T::EnterBackground ? "background" : "foreground");
+                  e.type == T::EnterBackground   ? "background"
+                  : e.type == T::EnterForeground ? "foreground"
+                  : e.type == T::FocusLost       ? "focus-lost"
+                                                 : "focus-gained");
   else
     std::snprintf(buf, sizeof buf, "at %.6f %s %s", time, e.type == T::KeyPressed ? "key-down" : "key-up",
                   keyName(e.key));

@@ -41,7 +41,9 @@ class InputScript {
       KeyUp,
       Resize,
       Background,
-      Foreground
+      Foreground,
+      FocusLost,
+      FocusGained
     };
     double time = 0;
     Kind kind = Kind::TouchDown;

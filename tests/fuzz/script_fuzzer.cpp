@@ -83,6 +83,10 @@ const char* kindName(Kind k) {
       return "background";
     case Kind::Foreground:
       return "foreground";
+    case Kind::FocusLost:
+      return "focus-lost";
+    case Kind::FocusGained:
+      return "focus-gained";
   }
   return nullptr;
 }
@@ -106,7 +110,8 @@ std::string canonical(const InputScript& s) {
       std::snprintf(line, sizeof line, "at %.17g %s %s\n", e.time, kind, key);
     } else if (e.kind == Kind::Resize) {
       std::snprintf(line, sizeof line, "at %.17g %s %d %d\n", e.time, kind, e.width, e.height);
-    } else if (e.kind == Kind::Background || e.kind == Kind::Foreground) {
+    } else if (e.kind == Kind::Background || e.kind == Kind::Foreground || e.kind == Kind::FocusLost ||
+               e.kind == Kind::FocusGained) {
       std::snprintf(line, sizeof line, "at %.17g %s\n", e.time, kind);
     } else {
       std::snprintf(line, sizeof line, "at %.17g %s %d %.17g %.17g\n", e.time, kind, e.touchId,
@@ -121,7 +126,9 @@ bool sameEvent(const InputScript::Event& a, const InputScript::Event& b) {
   if (a.kind != b.kind || a.time != b.time) return false;
   if (a.kind == Kind::KeyDown || a.kind == Kind::KeyUp) return a.key == b.key;
   if (a.kind == Kind::Resize) return a.width == b.width && a.height == b.height;
-  if (a.kind == Kind::Background || a.kind == Kind::Foreground) return true;
+  if (a.kind == Kind::Background || a.kind == Kind::Foreground || a.kind == Kind::FocusLost ||
+      a.kind == Kind::FocusGained)
+    return true;
   return a.touchId == b.touchId && a.position.x == b.position.x && a.position.y == b.position.y;
 }
 

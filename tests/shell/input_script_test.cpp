@@ -176,6 +176,8 @@ TEST(InputScript, RecordedLinesReadBackAsTheSameEvents) {
       window(T::Resize, 1280, 576),
       window(T::EnterBackground, 0, 0),
       window(T::EnterForeground, 0, 0),
+      window(T::FocusLost, 0, 0),
+      window(T::FocusGained, 0, 0),
   };
   std::string text;
   double t = 0;
@@ -188,8 +190,8 @@ TEST(InputScript, RecordedLinesReadBackAsTheSameEvents) {
   ASSERT_TRUE(s.parse(text, err)) << err;
   ASSERT_EQ(s.events().size(), std::size(events));
   using K = InputScript::Event::Kind;
-  const K kinds[] = {K::TouchDown, K::TouchMove, K::TouchUp, K::TouchCancel, K::KeyDown,
-                     K::KeyUp,     K::KeyDown,   K::Resize,  K::Background,  K::Foreground};
+  const K kinds[] = {K::TouchDown, K::TouchMove, K::TouchUp,    K::TouchCancel, K::KeyDown,   K::KeyUp,
+                     K::KeyDown,   K::Resize,    K::Background, K::Foreground,  K::FocusLost, K::FocusGained};
   t = 0;
   for (std::size_t i = 0; i < std::size(events); ++i) {
     t += 1.0 / 60;
