@@ -259,7 +259,7 @@ void BattleLayer::fillPools() {
   // here draws a random number or touches the world: the battle plays as
   // it would without them.
   for (size_t i = 0; i < kHelicopterSpares; ++i)
-    if (Helicopter* h = Helicopter::create()) helicopterPool_.emplace_back(h);
+    if (Helicopter* h = Helicopter::createForWave(context.state().level)) helicopterPool_.emplace_back(h);
   for (size_t i = 0; i < kWreckSpares; ++i)
     if (ActedSprite* w = newWreckPiece(kWreckPictureAtStart)) wreckPool_.emplace_back(w);
   for (size_t i = 0; i < kPilotSpares; ++i)
@@ -311,8 +311,9 @@ Helicopter* BattleLayer::addTargetInBox2d(engine::Vec2 p) {
   if (!physicsWorld) return nullptr;
   engine::RefPtr<Helicopter> spare = takeFrom(helicopterPool_);
   // A spare wears the stars of the wave it was made in.
-  if (spare && spare->wave() != GameState::sharedGameState()->level) spare.reset();
-  return physicsWorld->addHelicopter(this, p, run().heliSpeed(), run().heliDensity(), spare.get());
+  const int wave = context.state().level;
+  if (spare && spare->wave() != wave) spare.reset();
+  return physicsWorld->addHelicopter(this, p, wave, run().heliSpeed(), run().heliDensity(), spare.get());
 }
 
 // --- timers -------------------------------------------------------------------------
@@ -740,8 +741,9 @@ void BattleLayer::addBoxBodyForWreck(engine::Sprite* sprite, int k) {
 void BattleLayer::addPilotAtPosition(engine::Vec2 p) {
   if (pilotCount > kMaxPilots - 1 || !world()) return;
   engine::RefPtr<Pilot> kept = takeFrom(pilotPool_);
-  if (kept && !kept->reuse(world(), p)) return;
-  Pilot* pilot = kept ? kept.get() : Pilot::create(world(), p);
+  const int32_t now = context.manager().getTickCount();
+  if (kept && !kept->reuse(world(), p, now)) return;
+  Pilot* pilot = kept ? kept.get() : Pilot::create(world(), p, now);
   if (!pilot) return;  // Pilot logged the missing picture
   addChild(pilot);
   for (Box2DSprite* part : pilot->getParts()) addChild(part);

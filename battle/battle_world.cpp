@@ -41,14 +41,14 @@ b2Body* BattleWorld::addShieldBody(engine::Node* shieldSprite) {
   return physics::createShieldBody(*world_, shieldSprite);
 }
 
-Helicopter* BattleWorld::addHelicopter(engine::Node* layer, engine::Vec2 positionPt, float speed,
+Helicopter* BattleWorld::addHelicopter(engine::Node* layer, engine::Vec2 positionPt, int wave, float speed,
                                        float density, Helicopter* spare) {
   if (!world_ || !layer) {
     engine::logWarning("battle.world", "BattleWorld: helicopter without a world or a layer");
     return nullptr;
   }
   if (spare) spare->renew();
-  Helicopter* heli = spare ? spare : Helicopter::create();
+  Helicopter* heli = spare ? spare : Helicopter::createForWave(wave);
   if (!heli) return nullptr;
   heli->setTag(tagHelicopter);
   heli->setAnchorPoint(engine::Vec2(0.5f, 0.5f));

@@ -45,11 +45,12 @@ class BattleWorld {
 
   // addTargetInBox2d, shared by both modes: a helicopter (tag 1, anchor
   // centre, at positionPt) added to `layer`, with its body moving at
-  // `speed` m/s along +x and fixture density `density`. `spare` (off any
+  // `speed` m/s along +x and fixture density `density`, wearing the stars
+  // of `wave`. `spare` (off any
   // layer, from the battle's pool) is renewed and flies instead of a new
   // one when given. Null when the helicopter cannot be built.
-  Helicopter* addHelicopter(engine::Node* layer, engine::Vec2 positionPt, float speed, float density,
-                            Helicopter* spare = nullptr);
+  Helicopter* addHelicopter(engine::Node* layer, engine::Vec2 positionPt, int wave, float speed,
+                            float density, Helicopter* spare = nullptr);
 
   // One physics step: Step(dt, 8, 1). Not for use inside a contact callback.
   void step(float dt);

@@ -12,9 +12,10 @@
 
 class Helicopter : public engine::Node {
  public:
-  // Builds the parts with the stars of GameState's current level.
+  // Builds the parts with the stars of GameState's current level (the
+  // rules' form; the battle hands its wave in through createForWave).
   static Helicopter* create();
-  // Same, with the stars of an explicit wave (scene tools, tests).
+  // Same, with the stars of an explicit wave.
   static Helicopter* createForWave(int wave);
 
   [[nodiscard]] bool init() override;
@@ -45,7 +46,8 @@ class Helicopter : public engine::Node {
   // Angle (radians) of the muzzle off the gun's axis, seen from the pivot.
   static float getGunRelatedAlpha();
 
-  // Fire-rate gate with GameManager's fireInterval (main mode).
+  // Fire-rate gate with GameManager's fireInterval (the rules' form; the
+  // battle's sweep hands its run's interval to canFire(interval)).
   bool canFire();
   // Fire-rate gate with an explicit interval: true on the call where more
   // than `interval` calls have passed since the last granted one.

@@ -6,7 +6,6 @@
 #include "engine/game_random.h"
 #include "engine/log.h"
 #include "physics/physics.h"
-#include "rules/game_manager.h"
 
 namespace {
 
@@ -54,11 +53,12 @@ b2Body* createPartBody(physics::GameWorld& world, engine::Node* sprite, b2Vec2 p
 
 Pilot::~Pilot() = default;
 
-Pilot* Pilot::create(physics::GameWorld* world, engine::Vec2 positionPt) {
-  return engine::make(new Pilot(), [&](Pilot& pilot) { return pilot.initWithWorld(world, positionPt); });
+Pilot* Pilot::create(physics::GameWorld* world, engine::Vec2 positionPt, int32_t spawnTick) {
+  return engine::make(new Pilot(),
+                      [&](Pilot& pilot) { return pilot.initWithWorld(world, positionPt, spawnTick); });
 }
 
-bool Pilot::initWithWorld(physics::GameWorld* w, engine::Vec2 positionPt) {
+bool Pilot::initWithWorld(physics::GameWorld* w, engine::Vec2 positionPt, int32_t spawnTick) {
   if (!w || w->IsLocked()) {
     engine::logWarning("pilot.refused", "Pilot: no usable world");
     return false;
@@ -67,16 +67,16 @@ bool Pilot::initWithWorld(physics::GameWorld* w, engine::Vec2 positionPt) {
     engine::logWarning("pilot.picture", "Pilot: can not load pilot.png");
     return false;
   }
-  return place(w, positionPt);
+  return place(w, positionPt, spawnTick);
 }
 
-bool Pilot::reuse(physics::GameWorld* w, engine::Vec2 positionPt) {
+bool Pilot::reuse(physics::GameWorld* w, engine::Vec2 positionPt, int32_t spawnTick) {
   if (!w || w->IsLocked() || body) {
     engine::logWarning("pilot.refused", "Pilot: cannot be placed again here");
     return false;
   }
   resetLook();
-  return place(w, positionPt);
+  return place(w, positionPt, spawnTick);
 }
 
 Pilot* Pilot::createSpare() { return engine::make(new Pilot(), &Pilot::initSpare); }
@@ -100,7 +100,7 @@ bool Pilot::initSpare() {
   return true;
 }
 
-bool Pilot::place(physics::GameWorld* w, engine::Vec2 positionPt) {
+bool Pilot::place(physics::GameWorld* w, engine::Vec2 positionPt, int32_t spawnTick) {
   variant = kVariant;
   world = w;
   setTag(tagPilot);
@@ -123,7 +123,7 @@ bool Pilot::place(physics::GameWorld* w, engine::Vec2 positionPt) {
   if (t->GetType() == b2_dynamicBody && t->IsAwake()) {
     t->ApplyAngularImpulse(2.0f * static_cast<float>(n) * (3.14f * t->GetInertia()), true);
   }
-  spawnTime = GameManager::sharedGameManager()->getTickCount();
+  spawnTime = spawnTick;
   return true;
 }
 

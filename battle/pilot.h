@@ -20,13 +20,14 @@
 class Pilot : public Box2DSprite {
  public:
   // positionPt in points (the pilot's feet; the sensor body sits half a
-  // picture higher). Null when "pilot.png" cannot be loaded.
-  static Pilot* create(physics::GameWorld* world, engine::Vec2 positionPt);
-  [[nodiscard]] bool initWithWorld(physics::GameWorld* world, engine::Vec2 positionPt);
+  // picture higher); spawnTick: the rule book's tick count now (its spawn
+  // time, handed in by the battle). Null when "pilot.png" cannot be loaded.
+  static Pilot* create(physics::GameWorld* world, engine::Vec2 positionPt, int32_t spawnTick);
+  [[nodiscard]] bool initWithWorld(physics::GameWorld* world, engine::Vec2 positionPt, int32_t spawnTick);
   // A pilot whose bodies are gone (destroyPilot) placed again as create
   // would make it, with the same sprites: new bodies and joints, a new spin
   // and spawn time. False, with no bodies left, when it cannot be placed.
-  [[nodiscard]] bool reuse(physics::GameWorld* world, engine::Vec2 positionPt);
+  [[nodiscard]] bool reuse(physics::GameWorld* world, engine::Vec2 positionPt, int32_t spawnTick);
   // A pilot's sprites with no bodies, made ahead for the battle's pool (and
   // placed by reuse): it draws no random number and touches no world. Null
   // when a picture cannot be loaded.
@@ -75,7 +76,7 @@ class Pilot : public Box2DSprite {
 
  private:
   // Bodies, joints, spin and spawn time at positionPt, for a new or reused pilot.
-  [[nodiscard]] bool place(physics::GameWorld* world, engine::Vec2 positionPt);
+  [[nodiscard]] bool place(physics::GameWorld* world, engine::Vec2 positionPt, int32_t spawnTick);
   // `kept` is the part's sprite of an earlier placing (null: a new one).
   Box2DSprite* makePart(Box2DSprite* kept, const char* pictureFormat, int tag, b2Vec2 offsetMetres);
   // The part's sprite: `kept` looking as a new one, or a new one.

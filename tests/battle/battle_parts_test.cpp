@@ -293,8 +293,8 @@ TEST_F(BattlePartsTest, TheSweepCarriesEachSpriteToItsBodyAndTurnsTheOnesThatTur
 }
 
 TEST_F(BattlePartsTest, AHelicopterKnockedOverIsShotDownInTheWalkAndALevelOneFliesOnAimingAtTheCannon) {
-  Helicopter* level = bw.addHelicopter(layer.get(), {200, 400}, 2.0f, 1.0f);
-  Helicopter* tilted = bw.addHelicopter(layer.get(), {600, 400}, 2.0f, 1.0f);
+  Helicopter* level = bw.addHelicopter(layer.get(), {200, 400}, 1, 2.0f, 1.0f);
+  Helicopter* tilted = bw.addHelicopter(layer.get(), {600, 400}, 1, 2.0f, 1.0f);
   ASSERT_TRUE(level && tilted);
   tilted->setRotation(70.0f);
   // The level one's body has moved on since its sprite was placed.

@@ -42,13 +42,13 @@ TEST_F(EntitySceneTest, HelicoptersPilotAndEffectsAreDrawnWhereTheyBelong) {
   const engine::Vec2 starts[] = {{200, 300}, {216, 300 + 0.13f * h}, {200, 300 + 0.26f * h}};
   std::vector<Helicopter*> helis;
   for (const engine::Vec2& p : starts) {
-    Helicopter* heli = bw.addHelicopter(layer, p, 2.0f, 2.0f);
+    Helicopter* heli = bw.addHelicopter(layer, p, 1, 2.0f, 2.0f);
     ASSERT_NE(heli, nullptr);
     heli->setGunRotation(35);
     helis.push_back(heli);
   }
 
-  Pilot* pilot = Pilot::create(bw.world(), {620, 420});
+  Pilot* pilot = Pilot::create(bw.world(), {620, 420}, 0);
   const bool havePilotPictures = pilot != nullptr;
   if (pilot) {
     layer->addChild(pilot);

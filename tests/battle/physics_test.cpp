@@ -177,8 +177,8 @@ TEST_F(PhysicsTest, HelicopterBulletThatMissesFallsThroughTheGround) {
 TEST_F(PhysicsTest, HelicoptersPushEachOtherWhileWrecksPassThrough) {
   engine::Layer* layer = engine::Layer::create();
   holders.emplace_back(layer);
-  Helicopter* left = bw.addHelicopter(layer, {300, 400}, 2.0f, 2.0f);
-  Helicopter* right = bw.addHelicopter(layer, {500, 400}, -2.0f, 2.0f);
+  Helicopter* left = bw.addHelicopter(layer, {300, 400}, 1, 2.0f, 2.0f);
+  Helicopter* right = bw.addHelicopter(layer, {500, 400}, 1, -2.0f, 2.0f);
   ASSERT_TRUE(left && right);
   b2Body* wa = box(BodyKind::Wreck, tagWreck, {700, 500}, 40, b2Vec2(1, 0));
   b2Body* wb = box(BodyKind::Wreck, tagWreck, {760, 500}, 40, b2Vec2(-1, 0));
@@ -434,7 +434,7 @@ TEST_F(PhysicsTest, HelicopterBodyUsesTheRealWindowAndTheWaveValues) {
   ASSERT_TRUE(bw.init(engine::Size(1138, 640)));
   engine::Layer* layer = engine::Layer::create();
   holders.emplace_back(layer);
-  Helicopter* h = bw.addHelicopter(layer, {-75, 400}, 2.0f, 12.0f);
+  Helicopter* h = bw.addHelicopter(layer, {-75, 400}, 1, 2.0f, 12.0f);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->getParent(), layer);
   EXPECT_EQ(h->getTag(), tagHelicopter);

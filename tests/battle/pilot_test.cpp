@@ -53,7 +53,7 @@ class PilotTest : public flaktest::GameFixture {
   }
 
   Pilot* make(engine::Vec2 at = {480, 400}) {
-    Pilot* p = Pilot::create(bw.world(), at);
+    Pilot* p = Pilot::create(bw.world(), at, GameManager::sharedGameManager()->getTickCount());
     if (p) held.emplace_back(p);
     return p;
   }
