@@ -917,12 +917,18 @@ void BattleLayer::onKeyReleased(engine::KeyCode key) {
     pauseAsBackDoes();
 }
 
-void BattleLayer::pauseAsBackDoes() {
+bool BattleLayer::pauseAsBackDoes() {
   // Only a battle in progress can be paused: after a loss or a won wave
   // the HUD is gone and the overlay on screen owns the back key.
-  if (!hud || context.manager().paused || !battleRunning() || !hud->viewNode()->isVisible()) return;
+  if (!hud || context.manager().paused || !battleRunning() || !hud->viewNode()->isVisible()) return false;
   keyAim_.releaseAll();
   hud->actionPause(nullptr);
+  return true;
+}
+
+void BattleLayer::windowLostFocus() {
+  if (pauseAsBackDoes())
+    engine::logDebug("battle.focus_pause", "battle paused: the window lost the keyboard");
 }
 
 void BattleLayer::turnBarrelByKeys(float dt) {

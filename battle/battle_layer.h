@@ -191,7 +191,7 @@ class BattleLayer : public engine::Layer {
   void onKeyReleased(engine::KeyCode key);
   // The window lost the keyboard: as the back key in a battle in progress
   // (the pause overlay opens; the music goes on), never a resume.
-  void windowLostFocus() { pauseAsBackDoes(); }
+  void windowLostFocus();
   void onExit() override;
 
   // --- members (the event-listener handles first) ---------------------------
@@ -327,7 +327,7 @@ class BattleLayer : public engine::Layer {
   // finger can reach (one point above the barrel, at either edge).
   void turnBarrelByKeys(float dt);
   // Opens the pause overlay as the back key does in a battle in progress;
-  // nothing when it is paused already or not in progress.
-  void pauseAsBackDoes();
+  // nothing (false) when it is paused already or not in progress.
+  bool pauseAsBackDoes();
   void showCursor();  // the crosshair while aiming, the arrow otherwise
 };

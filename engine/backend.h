@@ -38,6 +38,15 @@ enum class KeyCode : int {
 // The pointer's look over the window.
 enum class Cursor { Arrow, Crosshair };
 
+// Where a window is and how big, out of fullscreen (what a next start
+// should open), in screen units; and whether it is fullscreen now.
+struct WindowPlacement {
+  int width = 0, height = 0;
+  bool positioned = false;  // false where the platform gives no position
+  int x = 0, y = 0;
+  bool fullscreen = false;
+};
+
 enum class LanguageType { ENGLISH, CHINESE, OTHER };
 
 // One raw input event in frame pixels (origin top-left, y down), as a
@@ -83,6 +92,8 @@ class Backend {
   virtual void pollEvents(std::vector<InputEvent>& out) = 0;
   // The pointer's look; a backend with no pointer ignores it.
   virtual void setCursor(Cursor) {}
+  // The window's placement; false with no window of the desktop's.
+  virtual bool windowPlacement(WindowPlacement&) const { return false; }
 
   // Pictures and text. Paths are full paths. A texture that cannot be
   // loaded answers an empty TextureRef.

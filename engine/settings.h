@@ -25,6 +25,16 @@ struct Settings {
   // a PNG.
   std::string screenshotPath;
   unsigned long screenshotFrame = 120;
+  // Window backend: the window's top-left on the desktop (screen units)
+  // when windowPositioned, else centred; a spot on no screen is centred,
+  // with a log line.
+  bool windowPositioned = false;
+  int windowX = 0, windowY = 0;
+  // Window backend: the size is one remembered from an earlier run, so a
+  // size larger than every screen is made to fit the largest.
+  bool fitWindowToScreen = false;
+  // Window backend: start in borderless fullscreen at the desktop's size.
+  bool fullscreen = false;
   // The lowest level of log line the program writes (engine/log.h); the
   // program applies it with setLogLevel.
   LogLevel logLevel = LogLevel::Info;

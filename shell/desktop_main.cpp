@@ -28,6 +28,7 @@
 #include "shell/reward_stand_in.h"
 #include "shell/scene_hash.h"
 #include "shell/screens.h"
+#include "shell/window_settings.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ struct Options {
   bool noJvm = false;
   bool autoplay = false;
   bool verbose = false;
+  bool fullscreen = false;
+  bool sizeGiven = false;
   bool seedSet = false;
   unsigned seed = 0;
   int width = 960, height = 640;
@@ -48,7 +51,8 @@ void usage(FILE* to) {
   std::fprintf(to,
                "usage: flak [--headless] [--frames N] [--screenshot FILE] [--script FILE] [--record FILE]\n"
                "            [--seed N] [--start NAME] [--data-dir DIR] [--lang en|zh] [--size WxH]\n"
-               "            [--ads rewards|generous|off|demo] [--no-jvm] [--autoplay] [--verbose]\n");
+               "            [--ads rewards|generous|off|demo] [--no-jvm] [--autoplay] [--verbose]\n"
+               "            [--fullscreen]\n");
 }
 
 bool parseLong(const char* s, long& out, long min) {
@@ -134,6 +138,8 @@ int parseOptions(int argc, char** argv, Options& o) {
       o.autoplay = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
     } else if (a == "--size") {
       int w = 0, h = 0;
       char tail = 0;
@@ -142,6 +148,7 @@ int parseOptions(int argc, char** argv, Options& o) {
         return bad("flak: --size takes WxH, each 64..8192\n");
       o.width = w;
       o.height = h;
+      o.sizeGiven = true;
     } else {
       std::fprintf(stderr, "flak: unknown option %s\n", a.c_str());
       usage(stderr);
@@ -248,6 +255,39 @@ Exit prepareDataFolder(Run& r) {
   return 2;
 }
 
+// A window opens as the player left it (size, position, fullscreen), but a
+// recorded or replayed game keeps the size its options name, and --size
+// wins over the remembered size.
+bool remembersWindow(const Run& r) { return !r.o.headless && r.o.record.empty() && r.o.script.empty(); }
+
+void rememberedWindow(Run& r) {
+  WindowSettings w;
+  if (!remembersWindow(r) || !loadWindowSettings(r.dataDir, w)) return;
+  if (!r.o.sizeGiven) {
+    r.settings.windowWidth = w.width;
+    r.settings.windowHeight = w.height;
+    r.settings.fitWindowToScreen = true;
+  }
+  r.settings.windowPositioned = w.positioned;
+  r.settings.windowX = w.x;
+  r.settings.windowY = w.y;
+  r.settings.fullscreen = r.settings.fullscreen || w.fullscreen;
+}
+
+void keepWindow(const Run& r) {
+  engine::WindowPlacement p;
+  engine::Backend* backend = engine::Director::getInstance()->getBackend();
+  if (!remembersWindow(r) || !backend || !backend->windowPlacement(p)) return;
+  WindowSettings w;
+  w.width = std::clamp(p.width, WindowSettings::kMinSize, WindowSettings::kMaxSize);
+  w.height = std::clamp(p.height, WindowSettings::kMinSize, WindowSettings::kMaxSize);
+  w.positioned = p.positioned;
+  w.x = std::clamp(p.x, -WindowSettings::kMaxCoordinate, WindowSettings::kMaxCoordinate);
+  w.y = std::clamp(p.y, -WindowSettings::kMaxCoordinate, WindowSettings::kMaxCoordinate);
+  w.fullscreen = p.fullscreen;
+  saveWindowSettings(r.dataDir, w);
+}
+
 // The seed, the engine's settings from the options, and the resources.
 Exit configureEngine(Run& r) {
   r.seed = r.o.seedSet ? r.o.seed : unsigned(std::time(nullptr));
@@ -255,6 +295,8 @@ Exit configureEngine(Run& r) {
   if (!r.o.lang.empty()) r.settings.language = r.o.lang;
   r.settings.windowWidth = r.o.width;
   r.settings.windowHeight = r.o.height;
+  r.settings.fullscreen = r.o.fullscreen;
+  rememberedWindow(r);
   engine::FileUtils* files = engine::FileUtils::getInstance();
   if (!std::getenv("FLAK_RESOURCES")) files->setResourceRoot(FLAK_SOURCE_DIR "/resources");
   std::string why;
@@ -364,6 +406,7 @@ int finish(Run& r) {
     engine::logError("record.failed", "--record %s: %s", r.o.record.c_str(), why.c_str());
     rc = 1;
   }
+  keepWindow(r);
   currentApp()->applicationWillTerminate();
   r.rewards.reset();
   director->reset();

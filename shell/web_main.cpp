@@ -73,6 +73,27 @@ EM_JS(int, flak_js_stage_ready, (const char* stage), {
   return Module['flakStageReady'] && Module['flakStageReady'](UTF8ToString(stage)) ? 1 : 0;
 });
 
+// F11 and Alt+Enter ask the browser for fullscreen (or leave it), as they
+// toggle the desktop's window: only a key handler of the page may ask, so
+// the keys are taken before SDL sees them. The game's layout follows the
+// page's new size.
+EM_JS(void, flak_js_fullscreen_keys, (), {
+  document.addEventListener('keydown', function(e) {
+    if (e.key !== 'F11' && !(e.altKey && e.key === 'Enter')) return;
+    e.preventDefault();
+    e.stopPropagation();
+    if (e.repeat) return;
+    var d = document;
+    if (d.fullscreenElement) {
+      if (d.exitFullscreen) d.exitFullscreen().catch(function() {});
+    } else if (d.documentElement.requestFullscreen) {
+      d.documentElement.requestFullscreen().catch(function(err) {
+        console.warn('flak: fullscreen refused (' + err + ')');
+      });
+    }
+  }, true);
+});
+
 // clang-format on
 
 std::string configText(const char* key) {
@@ -207,6 +228,7 @@ int main() {
     flak_js_fatal("The game could not open its canvas.");
     return 1;
   }
+  flak_js_fullscreen_keys();
   static FrameStep step(nullptr, nullptr, false);
   gStep = &step;
   // 0: the browser's own frame rate (requestAnimationFrame); true: main

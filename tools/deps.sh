@@ -5,7 +5,8 @@
 # unpacks it; tools/box2d_source.sh).
 flak_packages_build=(cmake make g++ pkg-config dpkg-dev libsdl2-dev libsdl2-image-dev
   libsdl2-ttf-dev libsdl2-mixer-dev openjdk-17-jdk-headless xdg-utils)
-flak_packages_test=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth valgrind clang libclang-rt-14-dev)
+flak_packages_test=(clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth valgrind clang libclang-rt-14-dev
+  openbox xdotool)
 
 # The web version: Debian's Emscripten, the source-package tools that fetch
 # the libraries' sources, GoogleTest's sources (its tests are compiled to

@@ -134,6 +134,7 @@ SdlWindowBackend::SdlWindowBackend(const std::string& writableDir, const Setting
   start_ = SDL_GetPerformanceCounter();
   frequency_ = double(SDL_GetPerformanceFrequency());
 
+  settings_ = settings;
   language_ = preferredLanguage(settings.language);
   screenshotPath_ = settings.screenshotPath;
   screenshotFrame_ = settings.screenshotFrame;
@@ -176,7 +177,9 @@ bool SdlWindowBackend::createWindow(const std::string& title, int widthPx, int h
     }
     videoReady_ = true;
   }
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, widthPx, heightPx,
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  chooseWindowBox(x, y, widthPx, heightPx);
+  window_ = SDL_CreateWindow(title.c_str(), x, y, widthPx, heightPx,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window_) {
     logError("backend.window", "SDL: cannot open a %dx%d window (%s)", widthPx, heightPx, SDL_GetError());
@@ -210,8 +213,84 @@ bool SdlWindowBackend::createWindow(const std::string& title, int widthPx, int h
   SDL_PumpEvents();
   SDL_FlushEvent(SDL_WINDOWEVENT);
   open_ = true;
+  if (settings_.fullscreen) toggleFullscreen();
   updateFrameSize();
   return true;
+}
+
+void SdlWindowBackend::chooseWindowBox(int& x, int& y, int& w, int& h) const {
+  const int displays = SDL_GetNumVideoDisplays();
+  if (settings_.fitWindowToScreen && displays > 0) {
+    int maxW = 0, maxH = 0;
+    for (int d = 0; d < displays; ++d) {
+      SDL_Rect r;
+      if (SDL_GetDisplayUsableBounds(d, &r) == 0 || SDL_GetDisplayBounds(d, &r) == 0) {
+        maxW = std::max(maxW, r.w);
+        maxH = std::max(maxH, r.h);
+      }
+    }
+    if (maxW > 0 && maxH > 0 && (w > maxW || h > maxH)) {
+      logInfo("window.size", "the remembered window %dx%d is larger than every screen; opened at %dx%d", w, h,
+              std::min(w, maxW), std::min(h, maxH));
+      w = std::min(w, maxW);
+      h = std::min(h, maxH);
+    }
+  }
+  if (!settings_.windowPositioned) return;
+  // On a screen when a good part of the window's top is: the title bar
+  // must be reachable to move it.
+  const SDL_Rect top{settings_.windowX, settings_.windowY, std::max(1, std::min(w, 64)), 16};
+  for (int d = 0; d < displays; ++d) {
+    SDL_Rect r, overlap;
+    if (SDL_GetDisplayBounds(d, &r) == 0 && SDL_IntersectRect(&top, &r, &overlap) &&
+        overlap.w * overlap.h * 2 >= top.w * top.h) {
+      x = settings_.windowX;
+      y = settings_.windowY;
+      return;
+    }
+  }
+  logWarning("window.position", "the remembered window position %d,%d is on no screen; the window is centred",
+             settings_.windowX, settings_.windowY);
+}
+
+void SdlWindowBackend::toggleFullscreen() {
+  if (!window_) return;
+#ifdef __EMSCRIPTEN__
+  // The page asks the browser itself (web_main): only a key handler may.
+  return;
+#else
+  if (!fullscreen_) {
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+  }
+  if (SDL_SetWindowFullscreen(window_, fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    logWarning("window.fullscreen", "fullscreen could not be %s (%s)", fullscreen_ ? "left" : "entered",
+               SDL_GetError());
+    return;
+  }
+  fullscreen_ = !fullscreen_;
+  logDebug("window.fullscreen", "fullscreen %s", fullscreen_ ? "on" : "off");
+  // The size change arrives as a window event, and the layout follows it.
+#endif
+}
+
+bool SdlWindowBackend::windowPlacement(WindowPlacement& out) const {
+  if (!window_) return false;
+  out = WindowPlacement{};
+  out.fullscreen = fullscreen_;
+  if (fullscreen_) {
+    out.width = windowedW_;
+    out.height = windowedH_;
+    out.x = windowedX_;
+    out.y = windowedY_;
+  } else {
+    SDL_GetWindowSize(window_, &out.width, &out.height);
+    SDL_GetWindowPosition(window_, &out.x, &out.y);
+  }
+  // Wayland keeps a window's place to itself.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  out.positioned = !(driver && std::strcmp(driver, "wayland") == 0);
+  return out.width > 0 && out.height > 0;
 }
 
 void SdlWindowBackend::setWindowIcon(const std::string& path) {
@@ -419,6 +498,14 @@ void SdlWindowBackend::translate(const SDL_Event& e, std::vector<InputEvent>& ou
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (e.key.repeat) break;  // holding Escape must not back out of every screen
+      // F11 and Alt+Enter are the window's, not the game's.
+      const SDL_Keycode sym = e.key.keysym.sym;
+      const bool altEnter = (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+      if (sym == SDLK_F11 || altEnter || (enterUpPending_ && e.type == SDL_KEYUP && sym == SDLK_RETURN)) {
+        if (e.type == SDL_KEYDOWN) toggleFullscreen();
+        enterUpPending_ = e.type == SDL_KEYDOWN && altEnter;
+        break;
+      }
       InputEvent k = plainEvent(e.type == SDL_KEYDOWN ? T::KeyPressed : T::KeyReleased);
       k.key = mapKey(e.key.keysym.sym, e.key.keysym.mod);
       out.push_back(k);

@@ -35,6 +35,11 @@ class SdlWindowBackend : public Backend {
   void waitUntil(double t) override;
   void pollEvents(std::vector<InputEvent>& out) override;
   void setCursor(Cursor cursor) override;
+  bool windowPlacement(WindowPlacement& out) const override;
+  // Borderless fullscreen at the desktop's size, or back to the window it
+  // was (F11 and Alt+Enter on the desktop; the page's own on the web).
+  void toggleFullscreen();
+  bool isFullscreen() const { return fullscreen_; }
   TextureRef loadTexture(const std::string& path) override;
   TextureRef makeTextTexture(const std::string& text, const std::string& fontPath, float pointSize,
                              float pixelScale) override;
@@ -106,6 +111,14 @@ class SdlWindowBackend : public Backend {
   float lastMouseX_ = 0, lastMouseY_ = 0;
 
   SDL_Cursor* crosshair_ = nullptr;  // made at the first use
+  Settings settings_;
+  bool fullscreen_ = false;
+  // The window out of fullscreen, kept while fullscreen for the next start.
+  int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
+  bool enterUpPending_ = false;  // the Enter of an Alt+Enter is not the game's
+  // The window's box for settings_' size: fitted to the largest screen
+  // when asked; placed where asked when that is on a screen.
+  void chooseWindowBox(int& x, int& y, int& w, int& h) const;
 
   // Screenshot after N frames.
   std::string screenshotPath_;
