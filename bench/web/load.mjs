@@ -129,7 +129,7 @@ async function firstVisit(linkShape) {
       await sleep(50);
     }
     while (Date.now() - link.lastByteAt < QUIET_MS) await sleep(200);
-    return {menuSeconds: timings.menu / 1000, menuBytes, allBytes: link.bytes};
+    return {menuSeconds: timings.menu / 1000, menuBytes, allBytes: link.bytes, timings};
   } finally {
     await context.close();
     link.close();
@@ -152,6 +152,9 @@ try {
     const v = await firstVisit(shape);
     console.log(`load: ${shape.name}: time to menu ${v.menuSeconds.toFixed(2)} s, bytes before the menu ${v.menuBytes}, ` +
       `whole first visit ${v.allBytes} bytes (DPR 2.625, 915x412)`);
+    const at = (key) => (v.timings[key] === undefined ? '-' : (v.timings[key] / 1000).toFixed(2) + ' s');
+    console.log(`load: ${shape.name}: the game started at ${at('started')}, the menu's files in at ${at('files-menu')}` +
+      (v.timings.pictureSet ? `, ${v.timings.pictureSet} pictures` : ''));
   }
   if (withLighthouse) {
     const report = lighthouse(`http://127.0.0.1:${server.port}/`);

@@ -221,11 +221,18 @@
     return Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
   }
   const meter = {done: 0, total: 0};
+  // The bar and its text change at most once a frame, however many chunks come.
+  let progressShown = false;
   function progress(bytes) {
     meter.done += bytes;
-    const {done, total} = meter;
-    $('bar').firstElementChild.style.width = (total ? Math.min(100, (100 * done) / total) : 0) + '%';
-    $('status').textContent = `Loading Flak… ${(done / 1048576).toFixed(1)} of ${(total / 1048576).toFixed(1)} MB`;
+    if (progressShown) return;
+    progressShown = true;
+    requestAnimationFrame(() => {
+      progressShown = false;
+      const {done, total} = meter;
+      $('bar').firstElementChild.style.width = (total ? Math.min(100, (100 * done) / total) : 0) + '%';
+      $('status').textContent = `Loading Flak… ${(done / 1048576).toFixed(1)} of ${(total / 1048576).toFixed(1)} MB`;
+    });
   }
 
   // One file of the list, checked: its bytes (a compressed answer is
@@ -342,10 +349,21 @@
     }
     throw new Error('The file list names no picture set.');
   }
+  // Each pack is downloaded once, however many ask for it (a stage's packs
+  // may be asked for early, so that the link never stands idle).
+  const fetching = new Map();
+  function fetchPack(pack) {
+    if (!fetching.has(pack.name)) {
+      const bytes = download(pack);
+      bytes.catch(() => {});  // named by whoever waits for it
+      fetching.set(pack.name, bytes);
+    }
+    return fetching.get(pack.name);
+  }
   // A later stage's packs, in the file system before the stage is marked in.
   async function loadStage(list, stage, set) {
     const packs = packsOf(list, stage, set);
-    const bytes = await Promise.all(packs.map((p) => download(p)));
+    const bytes = await Promise.all(packs.map(fetchPack));
     packs.forEach((p, i) => unpack(p, bytes[i]));
     stagesIn.add(stage);
     window.flakTimings['files-' + stage] = performance.now();
@@ -363,13 +381,33 @@
       }
     });
   }
-  function hasWebGL() {
+  function hasWebGLHere() {
     try {
       const c = document.createElement('canvas');
       return !!(c.getContext('webgl') || c.getContext('experimental-webgl'));
     } catch (e) {
       return false;
     }
+  }
+  // Whether WebGL works on the page. A first WebGL context takes a long
+  // while to make (the browser starts its graphics side), and made on the
+  // page's thread it held up everything else: a worker makes one first,
+  // off this thread, and the page's own check after it is quick. (The
+  // worker's answer alone is not the page's: a browser may allow WebGL in
+  // one and not the other.)
+  function probeWebGL() {
+    const warm = "try { new OffscreenCanvas(1, 1).getContext('webgl'); } catch (e) {} postMessage(0);";
+    return new Promise((resolve) => {
+      const answer = () => resolve(hasWebGLHere());
+      try {
+        if (typeof OffscreenCanvas === 'undefined') throw new Error('no OffscreenCanvas');
+        const worker = new Worker(URL.createObjectURL(new Blob([warm], {type: 'text/javascript'})));
+        worker.onmessage = () => { worker.terminate(); answer(); };
+        worker.onerror = (e) => { e.preventDefault(); worker.terminate(); answer(); };
+      } catch (e) {
+        answer();
+      }
+    });
   }
   async function fileList() {
     try {
@@ -387,8 +425,8 @@
 
   // The game's module, run up to (not into) main: resolves once its
   // runtime is ready and the saved data is read.
-  function loadGame(script, wasmModule, storage) {
-    if (!hasWebGL()) {
+  function loadGame(script, wasmModule, storage, webgl) {
+    if (!webgl) {
       console.warn('flak: WebGL is not available; the game draws in software, which is slower');
       notice('WebGL is off in this browser: the game draws in software and may be slow.');
       // SDL's software picture is one pixel per CSS pixel; at the device's
@@ -434,10 +472,16 @@
     meter.total = sizeOf([list.game.js, list.game.wasm, ...common, ...firstSet]);
     progress(0);
     const storage = probeIndexedDB();
-    const commonBytes = Promise.all(common.map((p) => download(p)));
+    const webgl = probeWebGL();
+    const commonBytes = Promise.all(common.map(fetchPack));
     const wasm = downloadWasm(list.game.wasm);
     const script = await download(list.game.js);
-    await loadGame(script, await wasm, await storage);
+    const wasmModule = await wasm;
+    // The menu's own files (the same for every picture set) while the game
+    // starts up, so that the link is not idle meanwhile; the picture set's
+    // splash first once it is chosen, so that the game starts soonest.
+    packsOf(list, 'menu', null).forEach(fetchPack);
+    await loadGame(script, wasmModule, await storage, await webgl);
 
     const {set, packs, bytes} = await firstSetThatLoads(list, setsToTry(list));
     const got = await commonBytes;
@@ -477,7 +521,9 @@
   // After the first paint: what the page shows while it loads is up before
   // the big downloads begin.
   function afterFirstPaint(then) {
-    const go = () => requestAnimationFrame(() => setTimeout(then, 0));
+    // A frame's callback runs before that frame is painted: the second one
+    // runs once the first frame is on screen.
+    const go = () => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(then, 0)));
     if (document.readyState === 'complete') go();
     else window.addEventListener('load', go, {once: true});
   }
