@@ -13,6 +13,7 @@
 #include "engine/director.h"
 #include "engine/layer.h"
 #include "engine/menu.h"
+#include "engine/ref.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -103,10 +104,11 @@ TEST_F(MenuFocusTest, AButtonThatCanNoLongerBePressedATouchOrANewSceneLetsTheFoc
 
   tapKey(K::TAB);
   ASSERT_EQ(focused(), "tr");
+  const engine::RefPtr<engine::MenuItem> tr = items[1];  // outlives its scene here
   director()->replaceScene(engine::Scene::create());
   runFrames(2);
   EXPECT_EQ(focused(), "");
-  EXPECT_FALSE(items[1]->isSelected());
+  EXPECT_FALSE(tr->isSelected());
 }
 
 TEST_F(MenuFocusTest, KeysHeldWhenTheWindowLosesTheKeyboardAreReleasedOnce) {
