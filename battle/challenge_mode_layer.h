@@ -42,5 +42,5 @@ class challengeModeLayer : public BattleLayer {
   challengeModeLayer() = default;
 
  private:
-  ChallengeRunValues values_;
+  ChallengeRunValues values_{context};
 };

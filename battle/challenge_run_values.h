@@ -7,8 +7,14 @@
 #include "battle/fake_state.h"
 #include "battle/field_run_values.h"
 
-class ChallengeRunValues
-    : public FieldRunValues<FakeState, &FakeState::sharedGameState, FakeState, &FakeState::sharedGameState> {
+class ChallengeRunValues : public FieldRunValues<FakeState, FakeState> {
  public:
+  using FieldRunValues::FieldRunValues;
   int32_t fullLife() const override;  // FakeState::life
+
+ protected:
+  // The challenge's own fixed set, which the battle owns (not shared state
+  // of the rules).
+  FakeState& run() const override { return *FakeState::sharedGameState(); }
+  FakeState& wave() const override { return *FakeState::sharedGameState(); }
 };

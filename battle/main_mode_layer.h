@@ -33,5 +33,5 @@ class mainModeLayer : public BattleLayer {
   mainModeLayer() = default;
 
  private:
-  MainRunValues values_;
+  MainRunValues values_{context};
 };

@@ -1,3 +1,3 @@
 #include "battle/main_run_values.h"
 
-int32_t MainRunValues::fullLife() const { return GameManager::sharedGameManager()->getMaxLife(); }
+int32_t MainRunValues::fullLife() const { return context().manager().getMaxLife(); }

@@ -5,8 +5,8 @@
 #include "rules/clamped_sum.h"
 #include "rules/game_state.h"
 
-int32_t* RunValues::boughtProp(int prop) {
-  GameState* gs = GameState::sharedGameState();
+int32_t* RunValues::boughtProp(int prop) const {
+  GameState* gs = &context_.state();
   switch (prop) {
     case 0:
       return &gs->boughtStones;

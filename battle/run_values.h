@@ -8,13 +8,22 @@
 //
 // The bought prop counts always live in GameState (the shop fills them),
 // whatever the mode; the payment rule (per-run count first, then the bought
-// count) is written once here.
+// count) is written once here. The saved state and the rule book are the
+// context's (handed in; the battle's own context or a HUD's), never the
+// shared accessors.
 #include <cstdint>
+
+#include "rules/game_context.h"
 
 struct RunValues {
   static constexpr int kProps = 4;  // 0 stones, 1 storm, 2 shield, 3 restore life
 
+  // `context` outlives this (a member of the same battle layer or HUD).
+  explicit RunValues(const GameContext& context) : context_(context) {}
   virtual ~RunValues() = default;
+  RunValues(const RunValues&) = delete;
+  RunValues& operator=(const RunValues&) = delete;
+  const GameContext& context() const { return context_; }
 
   // --- wave parameters ---------------------------------------------------
   virtual float spawnInterval() const = 0;   // seconds between two spawner runs
@@ -40,7 +49,7 @@ struct RunValues {
   // owned by the run's state, not by this adapter.
   virtual int32_t* perRunProp(int prop) const = 0;
   // The shop-bought count of prop 0..3 in GameState; null for any other.
-  static int32_t* boughtProp(int prop);
+  int32_t* boughtProp(int prop) const;
 
   // What the prop menu shows: per-run + bought (0 for a bad index; the sum
   // stops at INT32_MAX instead of wrapping).
@@ -51,4 +60,7 @@ struct RunValues {
   // from the bought count. False (and nothing changed) when not usable.
   // In memory only: the next GameState save writes it.
   bool payProp(int prop);
+
+ private:
+  const GameContext& context_;
 };

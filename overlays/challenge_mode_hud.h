@@ -16,5 +16,6 @@ class challengeModeHud : public BattleHud {
   challengeModeHud() = default;
 
  private:
-  ChallengeRunValues values_;
+  GameContext context_ = sharedGameContext();
+  ChallengeRunValues values_{context_};
 };

@@ -14,5 +14,6 @@ class mainModeHud : public BattleHud {
   mainModeHud() = default;
 
  private:
-  MainRunValues values_;
+  GameContext context_ = sharedGameContext();
+  MainRunValues values_{context_};
 };

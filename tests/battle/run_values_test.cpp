@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "battle/main_run_values.h"
+#include "rules/game_context.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "tests/support/game_fixture.h"
@@ -13,7 +14,16 @@
 namespace flaktest {
 namespace {
 
-class RunValuesTest : public GameFixture {};
+class RunValuesTest : public GameFixture {
+ protected:
+  GameContext shared = sharedGameContext();
+};
+
+// A state and a rule book of the test's own, behind a context of its own.
+struct OwnState : GameState {};
+struct OwnManager : GameManager {};
+OwnState* g_ownState = nullptr;
+OwnManager* g_ownManager = nullptr;
 
 TEST_F(RunValuesTest, MainValuesFollowTheSavedRunAndTheCurrentWave) {
   GameManager::sharedGameManager()->toLevel(8);
@@ -23,7 +33,7 @@ TEST_F(RunValuesTest, MainValuesFollowTheSavedRunAndTheCurrentWave) {
   gs->dollars = 34;
   gs->maxLifeLevel = 4;
   gs->fastRocket = 2;  // any non-zero byte is bought
-  MainRunValues v;
+  MainRunValues v{shared};
   EXPECT_FLOAT_EQ(v.spawnInterval(), 1.0f);
   EXPECT_EQ(v.fireInterval(), 14);
   EXPECT_EQ(v.killReward(), 8);
@@ -42,7 +52,7 @@ TEST_F(RunValuesTest, MainValuesFollowTheSavedRunAndTheCurrentWave) {
 
 TEST_F(RunValuesTest, CountsAddUpWithoutWrappingAndBadIndicesAreNeverUsable) {
   GameState* gs = GameState::sharedGameState();
-  MainRunValues v;
+  MainRunValues v{shared};
   gs->storms = INT_MAX;
   gs->boughtStorms = 5;
   EXPECT_EQ(v.propCount(1), INT_MAX);
@@ -58,6 +68,33 @@ TEST_F(RunValuesTest, CountsAddUpWithoutWrappingAndBadIndicesAreNeverUsable) {
     EXPECT_FALSE(v.canUseProp(bad));
     EXPECT_FALSE(v.payProp(bad));
   }
+}
+
+// Handed another context, the values answer from it alone, whatever the
+// shared state holds.
+TEST_F(RunValuesTest, TheValuesAnswerFromTheContextTheyAreHanded) {
+  OwnState state;
+  OwnManager manager;
+  g_ownState = &state;
+  g_ownManager = &manager;
+  GameContext own = shared;
+  own.getState = [] { return static_cast<GameState*>(g_ownState); };
+  own.getManager = [] { return static_cast<GameManager*>(g_ownManager); };
+  GameState::sharedGameState()->life = 11;
+  GameState::sharedGameState()->boughtStones = 0;
+  state.life = 77;
+  state.stones = 0;
+  state.boughtStones = 2;
+  manager.fireInterval = 23;
+  MainRunValues v{own};
+  EXPECT_EQ(v.startLife(), 77);
+  EXPECT_EQ(v.fireInterval(), 23);
+  EXPECT_EQ(v.propCount(0), 2);
+  EXPECT_TRUE(v.payProp(0));
+  EXPECT_EQ(state.boughtStones, 1);
+  EXPECT_EQ(GameState::sharedGameState()->boughtStones, 0);
+  g_ownState = nullptr;
+  g_ownManager = nullptr;
 }
 
 }  // namespace

@@ -19,7 +19,12 @@ class BattleProps : public BattleScenario {
     stopSpawner();
   }
   int32_t& perRun(int prop) { return *layer->run().perRunProp(prop); }
-  int32_t& bought(int prop) { return *RunValues::boughtProp(prop); }
+  int32_t& bought(int prop) {
+    GameState* gs = GameState::sharedGameState();
+    int32_t* const shopStock[] = {&gs->boughtStones, &gs->boughtStorms, &gs->boughtShields,
+                                  &gs->boughtRestores};
+    return *shopStock[prop];
+  }
   std::string label(int prop) const { return hud->propCountLabels[size_t(prop)]->getString(); }
 };
 

@@ -189,7 +189,10 @@ class ChallengeProp : public Challenge, public ::testing::WithParamInterface<Pro
 
 TEST_P(ChallengeProp, SpendsThePerBattleCountThenTheShopsStockAndNothingWithout) {
   const PropCase& c = GetParam();
-  *RunValues::boughtProp(c.prop) = c.bought;
+  GameState* gs = GameState::sharedGameState();
+  int32_t* const shopStock[] = {&gs->boughtStones, &gs->boughtStorms, &gs->boughtShields,
+                                &gs->boughtRestores};
+  *shopStock[c.prop] = c.bought;
   startQuiet();
   *layer->run().perRunProp(c.prop) = c.perBattle;
   layer->cannonLife = 100;
@@ -197,7 +200,8 @@ TEST_P(ChallengeProp, SpendsThePerBattleCountThenTheShopsStockAndNothingWithout)
   runFrames(1);  // the wind blows in the frame step
   EXPECT_EQ(effectSeen(c.prop), c.used);
   EXPECT_EQ(*layer->run().perRunProp(c.prop), c.perBattleAfter);
-  EXPECT_EQ(*RunValues::boughtProp(c.prop), c.boughtAfter);
+  EXPECT_EQ(*shopStock[c.prop], c.boughtAfter);
+  EXPECT_EQ(layer->run().boughtProp(c.prop), shopStock[c.prop]);
   EXPECT_EQ(fake().stones + fake().storms + fake().shields + fake().restores, c.perBattleAfter);
   char shown[16];
   std::snprintf(shown, sizeof shown, "X%d", c.perBattleAfter + c.boughtAfter);
