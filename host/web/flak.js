@@ -521,9 +521,12 @@
   // After the first paint: what the page shows while it loads is up before
   // the big downloads begin.
   function afterFirstPaint(then) {
-    // A frame's callback runs before that frame is painted: the second one
-    // runs once the first frame is on screen.
-    const go = () => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(then, 0)));
+    // The loading screen's picture decoded (a picture is painted only once
+    // it is), then two frames: a frame's callback runs before that frame is
+    // painted, the second one once the first is on screen.
+    const picture = document.querySelector('#loading img');
+    const decoded = picture && picture.decode ? picture.decode().catch(() => {}) : Promise.resolve();
+    const go = () => decoded.then(() => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(then, 0))));
     if (document.readyState === 'complete') go();
     else window.addEventListener('load', go, {once: true});
   }
