@@ -2,8 +2,12 @@
 // What game code reaches outside itself on its hot paths: the rule book,
 // the saved progress, the sound player, the engine's director and the host
 // application. The battle holds one (BattleLayer::context) and reaches all
-// of them through it, never through their shared accessors, so the frame
-// step names no singleton and a test or tool can hand a battle other ones.
+// of them through it: its run values, the helicopters' wave and the pilots'
+// spawn tick come from it, never from the shared accessors, so a test or
+// tool can hand a battle other ones. (Helicopter::create() and canFire()
+// are the rules' own forms over the shared objects; the battle calls the
+// forms that take the wave and the interval. The background's debug switch
+// is still read from the shared rule book.)
 //
 // Each is looked up on use, never cached: tests and the soak runner purge
 // and re-create the shared objects between battles. Every lookup answers
