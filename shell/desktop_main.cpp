@@ -21,6 +21,7 @@
 #include "rules/game_state.h"
 #include "shell/app_delegate.h"
 #include "shell/autoplay.h"
+#include "shell/build_id.h"
 #include "shell/desktop_jvm.h"
 #include "shell/desktop_setup.h"
 #include "shell/frame_step.h"
@@ -175,6 +176,11 @@ void warnOnOtherOptions(const InputScript& script, const std::string& ours) {
     engine::logWarning("replay.options",
                        "the script was recorded with %s; this run has %s, so it will play differently",
                        theirs.c_str(), ours.c_str());
+  const std::string& build = script.recordedBuild();
+  if (!build.empty() && build != buildId())
+    engine::logWarning("replay.build",
+                       "the script was recorded by build %s; this is build %s, which may play it differently",
+                       build.c_str(), buildId());
 }
 
 bool hasDisplay() {
@@ -229,7 +235,8 @@ Exit chooseFirstScreen(const Options& o) {
 Exit loadScript(Run& r) {
   if (r.o.script.empty()) return {};
   std::string err;
-  if (r.script.load(r.o.script, err)) return {};
+  RecordedOptions recorded;
+  if (r.script.load(r.o.script, err) && recorded.parse(r.script.recordedOptions(), err)) return {};
   engine::logError("start.script", "%s: %s", r.o.script.c_str(), err.c_str());
   return 2;
 }
@@ -344,7 +351,7 @@ Exit startRecording(Run& r) {
   if (!r.o.script.empty()) warnOnOtherOptions(r.script, options);
   if (r.o.record.empty()) return {};
   std::string why;
-  if (!r.recorder.start(r.o.record, options, why)) {
+  if (!r.recorder.start(r.o.record, options, buildId(), why)) {
     engine::logError("record.failed", "--record %s: %s", r.o.record.c_str(), why.c_str());
     engine::Director::getInstance()->reset();
     return 2;
@@ -377,7 +384,12 @@ void startHost(Run& r) {
 void playFrames(Run& r) {
   if (r.o.autoplay) r.autoplay = std::make_unique<Autoplay>();
   FrameStep step(&r.script, r.autoplay.get(), r.fixedStep(), &r.recorder);
+  // A finished recording replays for as many game frames as it ran (a
+  // frame in the background runs none), unless --frames says otherwise.
+  const unsigned long recorded = r.o.frames == 0 ? r.script.recordedFrames() : 0;
+  auto* director = engine::Director::getInstance();
   for (long frame = 0; r.o.frames == 0 || frame < r.o.frames; ++frame) {
+    if (recorded > 0 && (director->getFrameCount() >= recorded || frame > long(2 * recorded) + 600)) break;
     if (!step.run()) break;
     // The headless backend records every sound for tests; nobody reads the
     // record here, and an hours-long autoplay run must not grow with it.
@@ -392,10 +404,22 @@ int finish(Run& r) {
   if (r.autoplay) engine::logInfo("autoplay.summary", "%s", r.autoplay->summary().c_str());
   // A tool's run (headless, recorded, replayed) reports the hash its
   // replay must match; a player's window only in the verbose log.
+  const uint64_t hash = sceneHash(director->getRunningScene());
   engine::logAt(r.fixedStep() ? engine::LogLevel::Info : engine::LogLevel::Debug, "run.hash",
-                "final scene hash %016llx after %lu frames",
-                static_cast<unsigned long long>(sceneHash(director->getRunningScene())),
+                "final scene hash %016llx after %lu frames", static_cast<unsigned long long>(hash),
                 director->getFrameCount());
+  // A replay of a finished recording checks itself against it.
+  if (!r.o.script.empty() && !r.script.recordedHash().empty()) {
+    char ours[17];
+    std::snprintf(ours, sizeof ours, "%016llx", static_cast<unsigned long long>(hash));
+    if (r.script.recordedHash() == ours && r.script.recordedFrames() == director->getFrameCount())
+      engine::logInfo("replay.same", "the replay ended as the recording did");
+    else
+      engine::logWarning("replay.differs",
+                         "the recording ended after %lu frames on scene hash %s; this replay did not",
+                         r.script.recordedFrames(), r.script.recordedHash().c_str());
+  }
+  if (!r.o.record.empty()) r.recorder.end(director->getFrameCount(), hash);
   int rc = 0;
   std::string why;
   if (r.headless && !r.o.screenshot.empty() && !r.headless->savePNG(r.o.screenshot, why)) {

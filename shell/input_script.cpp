@@ -72,17 +72,36 @@ std::string quoteShort(const std::string& word) {
 }  // namespace
 
 bool InputScript::parseLine(std::string line, int lineNo, std::string& error) {
-  if (line.rfind(kRecordedPrefix, 0) == 0) recordedOptions_ = line.substr(std::strlen(kRecordedPrefix));
+  auto fail = [&](const std::string& why) {
+    error = "line " + std::to_string(lineNo) + ": " + why;
+    return false;
+  };
+  if (line.rfind(kFormatPrefix, 0) == 0) {
+    const std::string format = line.substr(std::strlen(kFormatPrefix));
+    if (format != std::to_string(kRecordingFormat))
+      return fail("a recording of format " + quoteShort(format) + "; this build reads format " +
+                  std::to_string(kRecordingFormat));
+  } else if (line.rfind(kRecordedPrefix, 0) == 0) {
+    recordedOptions_ = line.substr(std::strlen(kRecordedPrefix));
+  } else if (line.rfind(kBuildPrefix, 0) == 0) {
+    recordedBuild_ = line.substr(std::strlen(kBuildPrefix));
+  } else if (line.rfind(kEndPrefix, 0) == 0) {
+    unsigned long frames = 0;
+    char hash[17] = {0};
+    char tail = 0;
+    if (std::sscanf(line.c_str() + std::strlen(kEndPrefix), "%lu frames on scene hash %16[0-9a-f]%c", &frames,
+                    hash, &tail) != 2 ||
+        std::strlen(hash) != 16)
+      return fail("a damaged end line");
+    recordedFrames_ = frames;
+    recordedHash_ = hash;
+  }
   if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
   std::istringstream words(line);
   std::vector<std::string> w;
   for (std::string s; words >> s;) w.push_back(s);
   if (w.empty()) return true;
 
-  auto fail = [&](const std::string& why) {
-    error = "line " + std::to_string(lineNo) + ": " + why;
-    return false;
-  };
   if (events_.size() >= kMaxEvents) return fail("more than " + std::to_string(kMaxEvents) + " events");
   Event e;
   if (w.size() < 3 || w[0] != "at") return fail("expected 'at TIME EVENT ...'");
@@ -135,16 +154,23 @@ void InputScript::finish() {
                    [](const Event& a, const Event& b) { return a.time < b.time; });
 }
 
-bool InputScript::parse(const std::string& text, std::string& error) {
+void InputScript::clear() {
   events_.clear();
   next_ = 0;
   recordedOptions_.clear();
+  recordedBuild_.clear();
+  recordedHash_.clear();
+  recordedFrames_ = 0;
+}
+
+bool InputScript::parse(const std::string& text, std::string& error) {
+  clear();
   std::istringstream in(text);
   std::string line;
   int lineNo = 0;
   while (std::getline(in, line)) {
     if (!parseLine(line, ++lineNo, error)) {
-      events_.clear();
+      clear();
       return false;
     }
   }
@@ -153,9 +179,7 @@ bool InputScript::parse(const std::string& text, std::string& error) {
 }
 
 bool InputScript::load(const std::string& path, std::string& error) {
-  events_.clear();
-  next_ = 0;
-  recordedOptions_.clear();
+  clear();
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     error = "is a folder, not a script";
@@ -193,8 +217,7 @@ bool InputScript::load(const std::string& path, std::string& error) {
   std::fclose(f);
   if (ok && !line.empty()) ok = parseLine(line, ++lineNo, error);
   if (!ok) {
-    events_.clear();
-    recordedOptions_.clear();
+    clear();
     return false;
   }
   finish();
@@ -269,13 +292,15 @@ bool InputRecorder::finish(std::string& error) {
   return error_.empty();
 }
 
-bool InputRecorder::start(const std::string& path, const std::string& options, std::string& error) {
+bool InputRecorder::start(const std::string& path, const std::string& options, const std::string& build,
+                          std::string& error) {
   file_ = std::fopen(path.c_str(), "w");
   if (!file_) {
     error = std::string("cannot write it: ") + std::strerror(errno);
     return false;
   }
-  pending_ = std::string(InputScript::kRecordedPrefix) + options + "\n";
+  pending_ = std::string(InputScript::kFormatPrefix) + std::to_string(InputScript::kRecordingFormat) + "\n" +
+             InputScript::kRecordedPrefix + options + "\n" + InputScript::kBuildPrefix + build + "\n";
   flush();
   engine::Director* d = engine::Director::getInstance();
   d->setInputTap([this, d](const engine::InputEvent& e) {
@@ -284,6 +309,17 @@ bool InputRecorder::start(const std::string& path, const std::string& options, s
     ++events_;
   });
   return true;
+}
+
+void InputRecorder::end(unsigned long frames, uint64_t sceneHash) {
+  if (!file_ || ended_) return;
+  ended_ = true;
+  engine::Director::getInstance()->setInputTap(nullptr);
+  char text[96];
+  std::snprintf(text, sizeof text, "%s%lu frames on scene hash %016llx\n", InputScript::kEndPrefix, frames,
+                static_cast<unsigned long long>(sceneHash));
+  pending_ += text;
+  flush();
 }
 
 void InputRecorder::flush() {
@@ -322,4 +358,43 @@ std::string InputRecorder::line(const engine::InputEvent& e, double time) {
     std::snprintf(buf, sizeof buf, "at %.6f %s %s", time, e.type == T::KeyPressed ? "key-down" : "key-up",
                   keyName(e.key));
   return buf;
+}
+
+// --- a recording's options ------------------------------------------------------
+
+bool RecordedOptions::parse(const std::string& text, std::string& error) {
+  *this = RecordedOptions();
+  std::istringstream in(text);
+  std::vector<std::string> w;
+  for (std::string s; in >> s;) w.push_back(s);
+  for (std::size_t i = 0; i < w.size(); i += 2) {
+    const std::string& name = w[i];
+    if (i + 1 >= w.size()) {
+      error = "the recording names " + quoteShort(name) + " without a value";
+      return false;
+    }
+    const std::string& v = w[i + 1];
+    double n = 0;
+    char tail = 0;
+    int wd = 0, ht = 0;
+    if (name == "--seed" && parseNumber(v, n) && n >= 0 && n <= 4294967295.0 && n == std::floor(n)) {
+      seed = unsigned(n);
+      seedSet = true;
+    } else if (name == "--size" && std::sscanf(v.c_str(), "%dx%d%c", &wd, &ht, &tail) == 2 && wd >= 64 &&
+               ht >= 64 && wd <= 8192 && ht <= 8192) {
+      width = wd;
+      height = ht;
+    } else if (name == "--lang" && (v == "en" || v == "zh")) {
+      lang = v;
+    } else if (name == "--ads" && (v == "rewards" || v == "generous" || v == "off" || v == "demo")) {
+      ads = v;
+    } else if (name == "--seed" || name == "--size" || name == "--lang" || name == "--ads") {
+      error = "the recording's " + name + " " + quoteShort(v) + " is not one this build takes";
+      return false;
+    } else {
+      error = "the recording names the option " + quoteShort(name) + ", which this build does not have";
+      return false;
+    }
+  }
+  return true;
 }

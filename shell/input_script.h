@@ -15,6 +15,7 @@
 // A script is read
 // a line at a time, within the limits below, so an endless or huge file
 // (--script /dev/zero) is refused instead of filling the memory.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,8 +29,15 @@ class InputScript {
   static constexpr std::size_t kMaxFileBytes = 64u << 20;
   static constexpr std::size_t kMaxEvents = 2'000'000;
   static constexpr int kMaxWindowPixels = 16384;
-  // The comment line a recording starts with, followed by its options.
+  // A recording's own comment lines, each followed by its value: the format
+  // (kRecordingFormat; a recording of another is refused), the options
+  // that replay it, the build that made it, and, once it ends, its length
+  // in frames and the hash of the scene it ended on (shell/scene_hash.h).
+  static constexpr const char* kFormatPrefix = "# recording format ";
+  static constexpr int kRecordingFormat = 1;
   static constexpr const char* kRecordedPrefix = "# recorded with: ";
+  static constexpr const char* kBuildPrefix = "# build: ";
+  static constexpr const char* kEndPrefix = "# ended after ";  // "N frames on scene hash H"
 
   struct Event {
     enum class Kind {
@@ -61,6 +69,13 @@ class InputScript {
   [[nodiscard]] bool load(const std::string& path, std::string& error);
   // The options a recording was made with ("" when the script says none).
   const std::string& recordedOptions() const { return recordedOptions_; }
+  // The build that recorded it ("" when the script says none).
+  const std::string& recordedBuild() const { return recordedBuild_; }
+  // How many frames the recorded game ran and the hash it ended on; 0 and
+  // "" for a script that is no finished recording (hand-written, or cut
+  // short by a crash).
+  unsigned long recordedFrames() const { return recordedFrames_; }
+  const std::string& recordedHash() const { return recordedHash_; }
 
   // Injects every event due at or before engineTime into the director.
   // Returns how many were injected.
@@ -73,9 +88,24 @@ class InputScript {
   bool parseLine(std::string line, int lineNo, std::string& error);
   void finish();
 
+  void clear();
+
   std::vector<Event> events_;
   size_t next_ = 0;
-  std::string recordedOptions_;
+  std::string recordedOptions_, recordedBuild_, recordedHash_;
+  unsigned long recordedFrames_ = 0;
+};
+
+// The options of a recording as a replay takes them. The words a recording
+// names are --seed N, --size WxH, --lang en|zh and --ads MODE; anything
+// else is an option this build does not have, and the recording is refused
+// (false, with the reason in error) rather than replayed into another game.
+struct RecordedOptions {
+  unsigned seed = 0;
+  bool seedSet = false;
+  int width = 0, height = 0;  // 0: not named
+  std::string lang, ads;
+  [[nodiscard]] bool parse(const std::string& text, std::string& error);
 };
 
 // Writes every touch and key the director is handed, with the engine time
@@ -89,8 +119,13 @@ class InputRecorder {
   InputRecorder(const InputRecorder&) = delete;
   InputRecorder& operator=(const InputRecorder&) = delete;
 
-  // Opens (truncates) path, writes the options line and taps the director.
-  bool start(const std::string& path, const std::string& options, std::string& error);
+  // Opens (truncates) path, writes the format, options and build lines and
+  // taps the director.
+  bool start(const std::string& path, const std::string& options, const std::string& build,
+             std::string& error);
+  // Writes the end line (the frames run and the scene's hash) and stops
+  // the tap; the file stays open until destruction. Once.
+  void end(unsigned long frames, uint64_t sceneHash);
   // Hands the lines gathered so far to the file. A failed write (a full
   // disk) is kept for finish(); the lines after it are dropped.
   void flush();
@@ -103,6 +138,7 @@ class InputRecorder {
 
  private:
   std::FILE* file_ = nullptr;
+  bool ended_ = false;
   std::string pending_;
   std::string error_;  // the first failed write
   long events_ = 0;

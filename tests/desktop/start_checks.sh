@@ -67,4 +67,19 @@ fi
 grep -q 'recorded with' b.log && { echo "FAIL the replay warned about its own options"; fail=1; }
 other=$("$flak" --headless --seed 8 --frames 10 --no-jvm --script rec.script --data-dir C 2>&1)
 grep -q "recorded with --seed 7" <<<"$other" || { echo "FAIL a replay with another seed was not warned about"; fail=1; }
+# A finished recording names its length and ending: replayed without
+# --frames it runs as long and says it ended the same way. Another build's
+# recording is warned about; recordings of another format, naming an option
+# this build lacks, or cut inside a line are refused before the game.
+"$flak" --headless --seed 7 --script rec.script --data-dir D >d.log 2>&1 || { echo "FAIL a replay to the recorded length"; fail=1; }
+grep -q "the replay ended as the recording did" d.log || { echo "FAIL the replay to the recorded length:"; tail -3 d.log; fail=1; }
+sed 's/^# build: .*/# build: elsewhere/' rec.script >other_build.script
+out=$("$flak" --headless --seed 7 --frames 10 --no-jvm --script other_build.script --data-dir E 2>&1)
+grep -q "recorded by build elsewhere" <<<"$out" || { echo "FAIL another build's recording was not warned about"; fail=1; }
+sed 's/^# recording format 1$/# recording format 2/' rec.script >format2.script
+expect "a recording of another format" 2 "this build reads format 1" -- "${run[@]}" --data-dir d3 --script format2.script
+sed 's/^# recorded with: /# recorded with: --turbo on /' rec.script >turbo.script
+expect "a recording naming an unknown option" 2 "which this build does not have" -- "${run[@]}" --data-dir d3 --script turbo.script
+head -c 2000 rec.script | head -c -7 >cut.script
+grep -q . cut.script && expect "a recording cut inside a line" 2 "cut.script: line" -- "${run[@]}" --data-dir d3 --script cut.script
 exit $fail

@@ -76,7 +76,7 @@ TEST_F(Replay, ARecordedMonkeyRunReplaysToTheSameSceneAndProfile) {
        frame = 0]() mutable {
         if (!started) {
           std::string err;
-          started = recorder->start(file, "--seed 99", err);
+          started = recorder->start(file, "--seed 99", "test", err);
         }
         // The window and the system change the game too: a turn to a wide
         // window and back, a trip to the background, as the backend hands
