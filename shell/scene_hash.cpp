@@ -22,7 +22,9 @@ void visit(const engine::Node* n, Fnv& f) {
   f.add(n->getOpacity());
   f.add(n->isVisible());
   f.add(n->getLocalZOrder());
-  f.add(n->getChildrenCount());
+  // As 8 bytes everywhere: size_t has 4 in wasm, and the hash must not
+  // depend on the machine.
+  f.add(static_cast<uint64_t>(n->getChildrenCount()));
   for (const engine::Node* c : n->getChildren()) visit(c, f);
 }
 
