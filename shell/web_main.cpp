@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -27,8 +28,11 @@
 #include "rules/screen_exit.h"
 #include "shell/app_delegate.h"
 #include "shell/autoplay.h"
+#include "shell/build_id.h"
 #include "shell/frame_step.h"
+#include "shell/input_script.h"
 #include "shell/reward_stand_in.h"
+#include "shell/scene_hash.h"
 
 namespace {
 
@@ -94,7 +98,74 @@ EM_JS(void, flak_js_fullscreen_keys, (), {
   }, true);
 });
 
+// A parameter of the page's address into out ("" when missing).
+EM_JS(void, flak_js_url_param, (const char* key, char* out, int size), {
+  var v = new URLSearchParams(location.search).get(UTF8ToString(key));
+  stringToUTF8(v === null ? "" : v, out, size);
+});
+
+// Recording and replaying on the page (?record=1, ?replay=URL, a file
+// dropped on the page): Module.flakRecording() gives the recording so far,
+// a small button saves it as a file; a dropped recording is kept in the
+// tab's session storage and the page starts again to replay it from the
+// launch; a replay's text is handed to flak_web_replay once it arrived.
+EM_JS(void, flak_js_recording_setup, (int recording, int replaying), {
+  if (recording) {
+    Module["flakRecording"] = function() { return UTF8ToString(Module["_flak_web_recording"]()); };
+    var b = document.createElement("button");
+    b.textContent = "Save recording";
+    b.setAttribute("style", "position:fixed;right:4px;bottom:4px;z-index:10;font:12px sans-serif;opacity:0.8");
+    b.addEventListener("click", function() {
+      var a = document.createElement("a");
+      a.href = URL.createObjectURL(new Blob([Module["flakRecording"]()], {type: "text/plain"}));
+      a.download = "flak-recording.script";
+      a.click();
+      setTimeout(function() { URL.revokeObjectURL(a.href); }, 1000);
+    });
+    document.body.appendChild(b);
+  }
+  document.addEventListener("dragover", function(e) { e.preventDefault(); });
+  document.addEventListener("drop", function(e) {
+    e.preventDefault();
+    var f = e.dataTransfer && e.dataTransfer.files[0];
+    if (!f) return;
+    f.text().then(function(text) {
+      try { sessionStorage.setItem("flak-replay", text); } catch (err) { console.warn("flak: the recording is too big to replay here"); return; }
+      var q = new URLSearchParams(location.search);
+      q.set("replay", "dropped");
+      location.search = q.toString();
+    });
+  });
+  if (!replaying) return;
+  var from = new URLSearchParams(location.search).get("replay");
+  var hand = function(text) {
+    var n = lengthBytesUTF8(text) + 1, p = _malloc(n);
+    stringToUTF8(text, p, n);
+    Module["_flak_web_replay"](p);
+    _free(p);
+  };
+  if (from === "dropped") {
+    var kept = null;
+    try { kept = sessionStorage.getItem("flak-replay"); } catch (err) {}
+    hand(kept === null ? "" : kept);
+    return;
+  }
+  fetch(from).then(function(r) {
+    if (!r.ok) throw new Error("HTTP " + r.status);
+    return r.text();
+  }).then(hand, function(err) {
+    console.warn("flak: could not fetch the recording " + from + ": " + err);
+    hand("");
+  });
+});
+
 // clang-format on
+
+std::string urlParam(const char* key) {
+  char text[256];
+  flak_js_url_param(key, text, int(sizeof text));
+  return text;
+}
 
 std::string configText(const char* key) {
   char text[64];
@@ -103,9 +174,19 @@ std::string configText(const char* key) {
 }
 
 FrameStep* gStep = nullptr;
+// The page's recording (?record=1) and replay (?replay=...); the game is
+// launched only once a replay's text is in, so it replays from the launch.
+constexpr const char* kRecordingFile = "/tmp/flak-recording.script";
+InputRecorder* gRecorder = nullptr;
+unsigned gSeed = 0;
+InputScript* gReplay = nullptr;
+bool gWaitingForReplay = false;
+std::string gOptions;  // the options a replay of this page's game needs
+void launch(bool fixedStep);
 int gBackPresses = 0;
 
 void frame() {
+  if (!gStep) return;  // a replay's recording is still on its way
   auto* director = engine::Director::getInstance();
   // The browser's back button arrives between frames; it is pressed here,
   // where the frame's own input is handled, like any other key.
@@ -149,6 +230,73 @@ EMSCRIPTEN_KEEPALIVE void flak_web_frame_now() {
 
 // The browser's back button: one back-key press at the next frame.
 EMSCRIPTEN_KEEPALIVE void flak_web_back() { ++gBackPresses; }
+
+// The recording so far, in --record's format, with an end line for this
+// moment (the frames run and the scene's hash), or "" when not recording.
+EMSCRIPTEN_KEEPALIVE const char* flak_web_recording() {
+  static std::string text;
+  text.clear();
+  if (!gRecorder) return "";
+  gRecorder->flush();
+  if (std::FILE* f = std::fopen(kRecordingFile, "rb")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+  }
+  auto* director = engine::Director::getInstance();
+  char end[96];
+  std::snprintf(end, sizeof end, "%s%lu frames on scene hash %016llx\n", InputScript::kEndPrefix,
+                director->getFrameCount(),
+                static_cast<unsigned long long>(sceneHash(director->getRunningScene())));
+  return (text += end).c_str();
+}
+
+// A recording to replay (the page fetched or kept it): checked like the
+// desktop's --script, then the game launches and plays it. A recording that
+// cannot be replayed is said on the console and the game starts as usual.
+EMSCRIPTEN_KEEPALIVE void flak_web_replay(const char* text) {
+  if (!gWaitingForReplay) return;
+  gWaitingForReplay = false;
+  static InputScript script;
+  std::string why;
+  RecordedOptions recorded;
+  if (!text || !*text) {
+    why = "no recording arrived";
+  } else {
+    // Read back from a file, so the limits of the desktop's --script hold.
+    const char* path = "/tmp/flak-replay.script";
+    if (std::FILE* f = std::fopen(path, "wb")) {
+      std::fwrite(text, 1, std::strlen(text), f);
+      std::fclose(f);
+    }
+    if (script.load(path, why) && recorded.parse(script.recordedOptions(), why)) {
+      if (recorded.seedSet) engine::seedGameRand(recorded.seed);
+      gReplay = &script;
+    }
+  }
+  if (!gReplay) {
+    engine::logError("replay.refused", "the recording cannot be replayed: %s", why.c_str());
+  } else {
+    const std::string& build = script.recordedBuild();
+    if (!build.empty() && build != buildId())
+      engine::logWarning(
+          "replay.build",
+          "the recording was made by build %s; this is build %s, which may play it differently",
+          build.c_str(), buildId());
+    char ours[64];
+    std::snprintf(ours, sizeof ours, "%dx%d", flak_js_config_int("width"), flak_js_config_int("height"));
+    if (recorded.width > 0 &&
+        (std::to_string(recorded.width) + "x" + std::to_string(recorded.height)) != ours)
+      engine::logWarning(
+          "replay.options",
+          "the recording was made in a %dx%d window; this page is %s, so it will play differently",
+          recorded.width, recorded.height, ours);
+    if (!recorded.ads.empty() && recorded.ads != configText("ads"))
+      engine::logWarning("replay.options", "the recording was made with --ads %s; this page has %s",
+                         recorded.ads.c_str(), configText("ads").c_str());
+  }
+  launch(gReplay != nullptr);
+}
 
 // What the player sees, for the page's tests and its frame-time figure:
 // {"screen":"menu|battle|other","coins":N,"paused":bool,"frames":N,
@@ -197,7 +345,8 @@ EMSCRIPTEN_KEEPALIVE const char* flak_web_button(const char* stem) {
 
 int main() {
   const double seed = flak_js_seed();
-  engine::seedGameRand(seed >= 0 ? unsigned(seed) : unsigned(std::time(nullptr)));
+  gSeed = seed >= 0 ? unsigned(seed) : unsigned(std::time(nullptr));
+  engine::seedGameRand(gSeed);
   engine::FileUtils::getInstance()->setResourceRoot(kResourceRoot);
   // The console shows what a player's terminal would, unless the page asks
   // for another level (flakConfig.log: debug, info, warning or error).
@@ -223,16 +372,43 @@ int main() {
       RewardPolicy::modeNamed(configText("ads").c_str(), rewardMode)
           ? std::make_unique<RewardStandIn>(rewardMode)
           : nullptr;
-  AppDelegate* app = currentApp();
-  if (!app->launch()) {
-    flak_js_fatal("The game could not open its canvas.");
-    return 1;
+  const bool recording = urlParam("record") == "1";
+  const bool replaying = !urlParam("replay").empty();
+  char options[160];
+  std::snprintf(options, sizeof options, "--seed %u --size %dx%d --lang %s --ads %s", gSeed,
+                flak_js_config_int("width"), flak_js_config_int("height"),
+                engine::getCurrentLanguage() == engine::LanguageType::CHINESE ? "zh" : "en",
+                configText("ads").c_str());
+  gOptions = options;
+  if (recording) {
+    static InputRecorder recorder;
+    std::string why;
+    if (recorder.start(kRecordingFile, gOptions, buildId(), why))
+      gRecorder = &recorder;
+    else
+      engine::logError("record.failed", "the page cannot record: %s", why.c_str());
   }
   flak_js_fullscreen_keys();
-  static FrameStep step(nullptr, nullptr, false);
-  gStep = &step;
+  flak_js_recording_setup(gRecorder != nullptr, replaying);
   // 0: the browser's own frame rate (requestAnimationFrame); true: main
   // does not return, so what it set up stays alive.
+  if (replaying)
+    gWaitingForReplay = true;  // flak_web_replay launches
+  else
+    launch(gRecorder != nullptr);
   emscripten_set_main_loop(frame, 0, true);
   return 0;
 }
+
+namespace {
+// The game's launch and its frame step; a recorded or replayed game steps
+// by exactly 1/60 s, as on the desktop, so its input lands in the same frames.
+void launch(bool fixedStep) {
+  if (!currentApp()->launch()) {
+    flak_js_fatal("The game could not open its canvas.");
+    return;
+  }
+  static FrameStep step(gReplay, nullptr, fixedStep, gRecorder);
+  gStep = &step;
+}
+}  // namespace
