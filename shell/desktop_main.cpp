@@ -408,6 +408,10 @@ int finish(Run& r) {
   engine::logAt(r.fixedStep() ? engine::LogLevel::Info : engine::LogLevel::Debug, "run.hash",
                 "final scene hash %016llx after %lu frames", static_cast<unsigned long long>(hash),
                 director->getFrameCount());
+  // Where the run ended, for play-test scripts' expectations
+  // (tools/playtest/check_flows.sh).
+  engine::logDebug("run.end", "ended on screen '%s' with %d coins", runningScreenName().c_str(),
+                   GameState::sharedGameState()->getCoins());
   // A replay of a finished recording checks itself against it.
   if (!r.o.script.empty() && !r.script.recordedHash().empty()) {
     char ours[17];

@@ -2,11 +2,14 @@
 
 #include "battle/challenge_mode_layer.h"
 #include "battle/main_mode_layer.h"
+#include "engine/director.h"
 #include "engine/layer.h"
 #include "menus/main_menu_layer.h"
 #include "menus/purchase_layer.h"
 #include "menus/weapon_deal_layer.h"
+#include "overlays/battle_hud.h"
 #include "overlays/game_over_layer.h"
+#include "overlays/pause_layer.h"
 #include "rules/game_manager.h"
 #include "rules/screen_exit.h"
 #include "shell/about_layer.h"
@@ -80,4 +83,43 @@ std::vector<std::string> screenNames() {
   std::vector<std::string> names{kEmptyScreen};
   for (const auto& s : kScreenTable) names.push_back(s.name);
   return names;
+}
+
+namespace {
+
+template <class T>
+T* layerIn(engine::Scene* scene) {
+  if (!scene) return nullptr;
+  for (engine::Node* n : scene->getChildren())
+    if (auto* t = dynamic_cast<T*>(n)) return t;
+  return nullptr;
+}
+
+bool shown(const engine::Node* n) {
+  if (!n || !n->isRunning()) return false;
+  for (; n; n = n->getParent())
+    if (!n->isVisible()) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string runningScreenName() {
+  engine::Director* d = engine::Director::getInstance();
+  if (d->isInTransition()) return "fade";
+  engine::Scene* s = d->getRunningScene();
+  if (auto* b = layerIn<BattleLayer>(s)) {
+    for (engine::Node* n : b->getChildren())
+      if (dynamic_cast<GameOverLayer*>(n) && shown(n)) return "game over";
+    BattleHud* hud = BattleHud::of(b);
+    if (hud && hud->pauseOverlay.get() && hud->pauseOverlay->isRunning()) return "pause";
+    return dynamic_cast<mainModeLayer*>(b) ? "battle" : "challenge";
+  }
+  if (auto* m = layerIn<mainMenuLayer>(s))
+    return m->exitNotice && shown(m->exitNotice) ? "exit notice" : "menu";
+  if (layerIn<weaponDealLayer>(s)) return "deals";
+  if (layerIn<PurchaseLayer>(s)) return "shop";
+  if (layerIn<AboutLayer>(s)) return "about";
+  if (layerIn<splashLayer>(s)) return "splash";
+  return "other";
 }

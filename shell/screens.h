@@ -13,3 +13,8 @@ void installScreens();
 // Makes the named screen the first scene of the launch; false if unknown.
 bool selectFirstScreen(const std::string& name);
 std::vector<std::string> screenNames();
+
+// The screen the player is looking at, as a play-test expects it: the
+// --start names, or "pause", "game over" and "exit notice" over their
+// screen, "fade" between two, "other".
+std::string runningScreenName();
