@@ -199,6 +199,22 @@ void frame() {
     if (AppDelegate* app = currentApp()) app->applicationWillTerminate();
     engine::logInfo("app.ended", "the game has ended");
   }
+  // A finished recording, replayed to its last frame, checks itself.
+  static bool checked = false;
+  if (gReplay && !checked && gReplay->recordedFrames() > 0 &&
+      director->getFrameCount() >= gReplay->recordedFrames()) {
+    checked = true;
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx",
+                  static_cast<unsigned long long>(sceneHash(director->getRunningScene())));
+    engine::logInfo("run.hash", "final scene hash %s after %lu frames", hash, director->getFrameCount());
+    if (gReplay->recordedHash() == hash && gReplay->recordedFrames() == director->getFrameCount())
+      engine::logInfo("replay.same", "the replay ended as the recording did");
+    else
+      engine::logWarning("replay.differs",
+                         "the recording ended after %lu frames on scene hash %s; this replay did not",
+                         gReplay->recordedFrames(), gReplay->recordedHash().c_str());
+  }
 }
 
 // The splash and the menu come with the page's first two stages (the

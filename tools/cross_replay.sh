@@ -26,7 +26,10 @@ else
 fi
 
 # Page -> desktop.
-if node "$here/../tests/web/recording_check.mjs" "$web/site" "$work/page.script"; then
+# Page -> desktop, and desktop -> page (in a copy of the site, beside which
+# the desktop's recording is put).
+cp -r "$web/site" "$work/site"
+if node "$here/../tests/web/recording_check.mjs" "$work/site" "$work/page.script" "$work/desk.script"; then
   # The options the page names, as a desktop replay of it is run.
   read -ra options <<<"$(sed -n 's/^# recorded with: //p' "$work/page.script")"
   "$flak" --headless --no-jvm "${options[@]}" --script "$work/page.script" --data-dir "$work/c" >"$work/page.log" 2>&1

@@ -2,7 +2,7 @@
 // a file with the hash the page gives at its end, for tools/cross_replay.sh
 // to replay on the desktop: a phone-sized page, a tap on New Game, a finger
 // held in the sky for a few seconds, then Module.flakRecording().
-// Usage: node recording_check.mjs SITE_FOLDER OUT_FILE
+// Usage: node recording_check.mjs SITE_FOLDER OUT_FILE [DESKTOP_RECORDING]
 // (The launch and serving follow browser_test.mjs; the page is touched
 // through CDP before any script is evaluated with a gesture.)
 import {spawn, execFileSync} from 'node:child_process';
@@ -77,6 +77,35 @@ try {
   fs.writeFileSync(out, text);
   console.log(`the page recorded ${events} events, ending after ${end[1]} frames on scene hash ${end[2]}`);
   status = 0;
+  // A desktop recording (REPLAY_FILE, put beside the page) replayed on the
+  // page must end as it did; a recording that is not there, or damaged,
+  // is said and the game starts as usual.
+  const replay = process.argv[4];
+  if (replay) {
+    const cases = [
+      {file: 'desk.script', text: fs.readFileSync(replay, 'utf8'), want: /the replay ended as the recording did/},
+      {file: 'cut.script', text: fs.readFileSync(replay, 'utf8').slice(0, 900) + 'at 1', want: /cannot be replayed: line/},
+      {file: 'missing.script', text: null, want: /could not fetch the recording/},
+    ];
+    // The page in the desktop recording's window size, as a replay needs.
+    const size = /--size (\d+)x(\d+)/.exec(cases[0].text);
+    const desk = await browser.newContext({viewport: {width: Number(size[1]), height: Number(size[2])},
+      deviceScaleFactor: 1, hasTouch: true});
+    for (const c of cases) {
+      if (c.text !== null) fs.writeFileSync(path.join(site, c.file), c.text);
+      const seen = [];
+      const p2 = await desk.newPage();
+      p2.on('console', (m) => seen.push(m.text()));
+      await p2.goto(server.url + `?replay=${c.file}&ads=off`);
+      const end = Date.now() + 120000;
+      while (Date.now() < end && !seen.some((l) => c.want.test(l) || /replay.differs|this replay did not/.test(l)))
+        await p2.waitForTimeout(200);
+      const ok = seen.some((l) => c.want.test(l));
+      console.log(`${ok ? 'ok  ' : 'FAIL'} the page replaying ${c.file}: ${seen.filter((l) => /replay|recording/.test(l)).join(' | ')}`);
+      if (!ok) status = 1;
+      await p2.close();
+    }
+  }
 } catch (e) {
   console.error('FAIL ' + e.message);
 } finally {
