@@ -220,14 +220,20 @@ function withinSeconds(promise, seconds, what) {
   });
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
+// The finger is lifted even when a move fails: the browser keeps a touch
+// point it was never told ended across a reload, and then takes the next
+// tap's touchStart for a move of that finger, so the page never sees the tap.
 async function holdFinger(page, points, milliseconds) {
   await touch(page, 'touchStart', [points[0]]);
-  const end = Date.now() + milliseconds;
-  for (let i = 0; Date.now() < end; i++) {
-    await page.waitForTimeout(150);
-    await touch(page, 'touchMove', [points[i % points.length]]);
+  try {
+    const end = Date.now() + milliseconds;
+    for (let i = 0; Date.now() < end; i++) {
+      await page.waitForTimeout(150);
+      await touch(page, 'touchMove', [points[i % points.length]]);
+    }
+  } finally {
+    await touch(page, 'touchEnd', []);
   }
-  await touch(page, 'touchEnd', []);
 }
 
 try {
@@ -305,14 +311,19 @@ try {
   const reloaded = page.waitForEvent('load', {timeout: 60000});
   let gone = false;
   reloaded.then(() => { gone = true; }, () => { gone = true; });
+  let interrupted = false;
   for (let round = 0; round < 12 && !gone; round++) {
     try {
       await holdFinger(page, sky, 5000);
     } catch (e) {  // the page reloaded under the finger
+      interrupted = true;
       if (String(e).includes('no answer')) console.log(`note ${e.message} (the page was reloading)`);
     }
   }
   await reloaded;
+  // A lift sent while the page reloaded may have gone unanswered: lift again
+  // on the new page, so the next tap is a tap and not a move of that finger.
+  if (interrupted) await touch(page, 'touchEnd', []).catch(() => {});
   const afterKill = await waitFor(page, 'the menu after the last-moment reload', (s) => s.screen === 'menu', 90);
   const lastCoins = Number(await page.evaluate(() => sessionStorage.getItem('flak-test-last-coins')));
   check(lastCoins > lastFrom && afterKill.coins === lastCoins,
