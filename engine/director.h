@@ -65,6 +65,9 @@ class Director {
   bool isInTransition() const { return transition_.active; }
   void end();  // the application ends after this frame
   bool isEnding() const { return ending_; }
+  // For a host that cannot end (a web page): the end asked for is set
+  // aside and frames run again.
+  void carryOnAfterEnd() { ending_ = false; }
 
   void setAnimationInterval(double seconds) { interval_ = seconds; }
   double getAnimationInterval() const { return interval_; }

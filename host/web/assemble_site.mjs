@@ -101,6 +101,11 @@ function put(name, bytes) {
 }
 for (const f of PAGE_FILES) put(f, fs.readFileSync(path.join(args.page, f)));
 put('icon.png', fs.readFileSync(path.join(args.resources, 'icons/Icon-60@3x.png')));
+// The install icons (tools/assets/pictures.py draws them beside the page).
+const ICONS = fs.readdirSync(path.join(args.page, 'icons')).filter((f) => f.endsWith('.png')).sort()
+  .map((f) => `icons/${f}`);
+fs.mkdirSync(path.join(args.site, 'icons'), {recursive: true});
+for (const f of ICONS) put(f, fs.readFileSync(path.join(args.page, f)));
 
 const entry = (name, bytes) => ({name, size: bytes.length, sha256: sha256(bytes)});
 const game = {};
@@ -133,7 +138,7 @@ for (const stage of STAGES) {
   }
 }
 const build = sha256(Buffer.from(JSON.stringify({game, packs}) +
-  PAGE_FILES.map((f) => sha256(fs.readFileSync(path.join(args.page, f)))).join(''))).slice(0, 16);
+  [...PAGE_FILES, ...ICONS].map((f) => sha256(fs.readFileSync(path.join(args.page, f)))).join(''))).slice(0, 16);
 put('files.json', JSON.stringify({build, game, sets, packs}, null, 1) + '\n');
 put('sw.js', fs.readFileSync(path.join(args.page, 'sw.js.in'), 'utf8').replaceAll('@FLAK_BUILD@', build));
 

@@ -174,6 +174,20 @@
   window.addEventListener('visibilitychange', () => { if (document.hidden) hidden(); });
   window.addEventListener('pagehide', hidden);
 
+  // A phone held upright plays nothing: the turn panel shows and the game
+  // goes to the background as behind a hidden tab; sideways again it comes
+  // back (a battle paused, to be resumed by a tap or a key). Only a touch
+  // device is a phone: a desktop window of any shape plays as it is, with
+  // no panel (index.html asks the same question of its CSS).
+  const upright = matchMedia('(orientation: portrait) and (pointer: coarse)');
+  function followTurn() {
+    if (!started) return;
+    if (upright.matches) Module._flak_web_set_away(1);
+    else if (!document.hidden) Module._flak_web_set_away(0);
+  }
+  upright.addEventListener('change', followTurn);
+  document.addEventListener('visibilitychange', followTurn);
+
   // Full screen and landscape, asked for on the first touch (browsers allow
   // it only then); a browser that says no still plays.
   let askedFullscreen = false;
@@ -206,6 +220,166 @@
     }
     console.log('flak: this looks like a private window (little storage offered); progress may not be kept');
     notice('This looks like a private window: progress may not be kept after it closes.');
+  }
+
+  // --- one tab at a time ----------------------------------------------------
+  // As the desktop game refuses a second game on its data folder, a second
+  // tab (or window, or installed app beside a tab) waits with a notice and
+  // starts only when it holds the profile: it reads the saved data after
+  // that, never before, and never writes while another tab plays.
+  // Web Locks do it where the page is secure; elsewhere (plain http to a
+  // phone) a heartbeat in localStorage and a BroadcastChannel do.
+  const PROFILE_LOCK = 'flak-profile';
+  const HOLDER_KEY = 'flak-tab-holder';  // {id, beat} of the tab that plays
+  const BEAT_MS = 1000;                  // the holder writes its beat this often
+  const STALE_MS = 5000;                 // a beat this old may be a closed tab...
+  const ANSWER_MS = 300;                 // ...unless the tab answers within this
+  const tabId = Math.random().toString(36).slice(2) + Date.now().toString(36);
+  // check: set by the heartbeat, which asks the shared record at every save.
+  const profile = {held: false, lost: false, check: () => true};
+  function holdsProfile() { return profile.held && !profile.lost && profile.check(); }
+
+  function showBusy(busy) {
+    $('busy').style.display = busy ? 'flex' : 'none';
+  }
+  function holdWithWebLocks(resolve) {
+    const keep = () => new Promise(() => {});  // held until the page goes
+    const refused = (e) => {
+      console.warn('flak: Web Locks refused (' + e + '); using the heartbeat');
+      holdWithHeartbeat(resolve);
+    };
+    navigator.locks.request(PROFILE_LOCK, {ifAvailable: true}, (lock) => {
+      if (lock) {
+        resolve();
+        return keep();
+      }
+      showBusy(true);
+      navigator.locks.request(PROFILE_LOCK, () => {
+        resolve();
+        return keep();
+      }).catch(refused);
+      return null;
+    }).catch(refused);
+  }
+  // The fallback. The record in localStorage says who plays; messages on
+  // the channel (ask: is anyone playing? held, taken {id}, released) let a
+  // tab whose timers the browser slows in the background answer for itself,
+  // and a waiting tab start as soon as the other goes. Without localStorage
+  // the channel alone decides, and of two tabs that took it at one moment
+  // the one with the lower id keeps it.
+  function holdWithHeartbeat(resolve) {
+    const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('flak-tabs') : null;
+    let shared = true;
+    try {
+      localStorage.setItem(HOLDER_KEY + '.probe', '1');
+      localStorage.removeItem(HOLDER_KEY + '.probe');
+    } catch (e) {
+      shared = false;
+    }
+    if (!shared && !channel) {
+      console.warn('flak: this browser lets the page see no other tab (no Web Locks, localStorage or BroadcastChannel); a second tab would play beside this one');
+      resolve();
+      return;
+    }
+    const store = {
+      get() {
+        try { return JSON.parse(localStorage.getItem(HOLDER_KEY)); } catch (e) { return null; }
+      },
+      set(value) {
+        try { localStorage.setItem(HOLDER_KEY, JSON.stringify(value)); } catch (e) { /* the channel settles it */ }
+      },
+      remove() {
+        try { localStorage.removeItem(HOLDER_KEY); } catch (e) { /* nothing kept */ }
+      },
+    };
+    const post = (message) => channel && channel.postMessage(message);
+    let answered = false, trying = false, beat = 0, retry = 0;
+    function lose() {
+      if (profile.lost) return;
+      profile.lost = true;
+      clearInterval(beat);
+      console.warn('flak: another tab took the profile; this one saves nothing more and waits');
+      location.reload();  // waits for its turn again, reading the profile afresh then
+    }
+    function acquired() {
+      profile.held = true;
+      // Checked at every save as well as at every beat: a tab that wakes
+      // from a long sleep has been replaced before its timers run.
+      if (shared) profile.check = () => { const holder = store.get(); return !holder || holder.id === tabId || (lose(), false); };
+      clearInterval(retry);
+      post({type: 'taken', id: tabId});
+      beat = setInterval(() => {
+        const holder = store.get();
+        if (holder && holder.id !== tabId) return lose();
+        store.set({id: tabId, beat: Date.now()});
+      }, BEAT_MS);
+      window.addEventListener('pagehide', () => {
+        if (!holdsProfile()) return;
+        const holder = store.get();
+        if (!holder || holder.id === tabId) store.remove();
+        post({type: 'released'});
+      });
+      resolve();
+    }
+    if (channel) {
+      channel.onmessage = (e) => {
+        const m = e.data || {};
+        if (holdsProfile()) {
+          const other = m.type === 'taken' || m.type === 'held';
+          if (other && m.id !== tabId && !shared && m.id < tabId) lose();
+          else if (m.type === 'ask' || m.type === 'taken') post({type: 'held', id: tabId});
+        } else if (m.type === 'held' || m.type === 'taken') {
+          answered = true;
+        } else if (m.type === 'released') {
+          attempt();
+        }
+      };
+    }
+    const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+    async function attempt() {
+      if (trying || profile.held) return;
+      trying = true;
+      try {
+        const holder = store.get();
+        if (holder && holder.id !== tabId && Date.now() - holder.beat < STALE_MS) return busy();
+        answered = false;
+        post({type: 'ask'});
+        await wait(ANSWER_MS);
+        if (answered) return busy();
+        store.set({id: tabId, beat: Date.now()});
+        await wait(ANSWER_MS);  // another tab that wrote at the same moment
+        const now = store.get();
+        if (answered || (now && now.id !== tabId)) return busy();
+        acquired();
+      } finally {
+        trying = false;
+      }
+    }
+    function busy() {
+      showBusy(true);
+      if (!retry) retry = setInterval(attempt, BEAT_MS);
+    }
+    window.addEventListener('storage', (e) => { if (e.key === HOLDER_KEY && !e.newValue) attempt(); });
+    attempt();
+  }
+  // Resolves once this tab holds the profile.
+  function takeProfile() {
+    return new Promise((resolve) => {
+      const held = () => {
+        profile.held = true;
+        showBusy(false);
+        resolve();
+      };
+      if (navigator.locks && navigator.locks.request) {
+        try {
+          holdWithWebLocks(held);
+          return;
+        } catch (e) {
+          console.warn('flak: Web Locks refused (' + e + '); using the heartbeat');
+        }
+      }
+      holdWithHeartbeat(held);
+    });
   }
 
   // --- download, check, start ----------------------------------------------
@@ -444,6 +618,7 @@
         flakStorage: storage ? 'indexeddb' : 'none',
         flakNotice: notice,
         flakTrouble: trouble,
+        flakHoldsProfile: holdsProfile,
         flakFatal: fatal,
         flakStageReady: (stage) => stagesIn.has(stage),
         instantiateWasm(imports, done) {
@@ -465,6 +640,7 @@
 
   async function start() {
     window.flakTimings = {start: performance.now()};
+    const profileHeld = takeProfile();
     const list = await fileList();
     if (window.caches && window.isSecureContext) offlineCache = caches.open('flak-' + list.build);
     const common = list.packs.filter((p) => p.stage === 'splash' && p.set === null);
@@ -481,6 +657,9 @@
     // starts up, so that the link is not idle meanwhile; the picture set's
     // splash first once it is chosen, so that the game starts soonest.
     packsOf(list, 'menu', null).forEach(fetchPack);
+    // The game's runtime reads the saved data as it starts: only once this
+    // tab holds the profile.
+    await profileHeld;
     await loadGame(script, wasmModule, await storage, await webgl);
 
     const {set, packs, bytes} = await firstSetThatLoads(list, setsToTry(list));
@@ -495,6 +674,7 @@
 
     started = true;
     Module.callMain([]);
+    followTurn();
     window.flakTimings.started = performance.now();
     $('loading').style.display = 'none';
     $('canvas').focus();

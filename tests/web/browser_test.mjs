@@ -236,7 +236,28 @@ async function holdFinger(page, points, milliseconds) {
   }
 }
 
+// Installable: the manifest's icons are there at the sizes it names (192
+// and 512 for a browser's install, a maskable one for Android's launcher),
+// it has an id, and the page a description.
+function checkInstallable() {
+  const manifest = JSON.parse(fs.readFileSync(path.join(site, 'manifest.webmanifest'), 'utf8'));
+  const found = manifest.icons.map((icon) => {
+    const png = fs.readFileSync(path.join(site, icon.src));
+    // A PNG's width and height: big-endian words at 16 and 20.
+    const real = `${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`;
+    return {sizes: icon.sizes, real, purpose: icon.purpose || 'any'};
+  });
+  const wanted = ['192x192 any', '512x512 any', '512x512 maskable'];
+  const html = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+  check(found.every((f) => f.sizes === f.real) && wanted.every((w) => found.some((f) => `${f.sizes} ${f.purpose}` === w)) &&
+    typeof manifest.id === 'string' && /<meta name="description" content="[^"]+">/.test(html),
+    `the manifest's icons are there at their sizes (${found.map((f) => `${f.real} ${f.purpose}`).join(', ')}), ` +
+    `it has an id (${JSON.stringify(manifest.id)}) and the page a description`);
+}
+
 try {
+  checkInstallable();
+
   // --- first visit: menu, battle, fire, coins --------------------------------
   const context = await browser.newContext(phone);
   const errors = [];
@@ -393,7 +414,27 @@ try {
   const hiddenState = await waitFor(page, 'the pause after hiding', (s) => s.paused, 10);
   check(hiddenState.screen === 'battle', 'a hidden page pauses the battle');
   await page.keyboard.press('Escape');
-  await page.waitForTimeout(500);
+  await waitFor(page, 'the battle resumed by a key', (s) => !s.paused, 10);
+
+  // Turned upright mid-battle: the turn panel, and the battle stops as
+  // behind a hidden tab; sideways again it is back, paused, and a key
+  // resumes it.
+  await page.setViewportSize({width: phone.viewport.height, height: phone.viewport.width});
+  await page.waitForTimeout(1500);
+  const up = await state(page);
+  await page.waitForTimeout(2000);
+  const stillUp = await state(page);
+  check(await page.isVisible('#turn') && stillUp.screen === 'battle' && stillUp.frames - up.frames <= 2,
+    `upright, the turn panel shows and the battle stops (${stillUp.frames - up.frames} frames in 2 s)`);
+  await page.setViewportSize(phone.viewport);
+  await page.waitForTimeout(1500);
+  const sideways = await state(page);
+  check(!(await page.isVisible('#turn')) && sideways.screen === 'battle' && sideways.paused,
+    `sideways again the battle is back, paused (${JSON.stringify(sideways)})`);
+  await page.keyboard.press('Escape');
+  const resumed = await waitFor(page, 'the battle resumed by a key', (s) => !s.paused, 10);
+  await page.waitForTimeout(1000);
+  check((await state(page)).frames > resumed.frames + 10, 'and a key brings it back to play');
   check(errors.length === 0, 'no page error in the whole game ' + JSON.stringify(errors));
 
   // --- offline after the first visit -----------------------------------------
@@ -405,7 +446,9 @@ try {
   await context.setOffline(false);
 
   // --- bad input ---------------------------------------------------------------
-  // An unknown address value: a message, and the game plays on.
+  // An unknown address value: a message, and the game plays on (in a tab
+  // of its own once the first has closed: one tab plays at a time).
+  await page.close();
   const odd = await context.newPage();
   const oddLines = [];
   odd.on('console', (m) => oddLines.push(m.text()));
@@ -413,6 +456,29 @@ try {
   await waitFor(odd, 'the menu with odd options', (s) => s.screen === 'menu', 90);
   check(['ads', 'lang', 'seed'].every((k) => oddLines.some((l) => l.includes(`?${k}=`))),
     'unknown ?ads=, ?lang= and ?seed= values are named in the console');
+  // Back on the menu twice (the first only asks for an interstitial) brings
+  // the exit notice; its Yes saves and leaves a live page with a fresh menu.
+  // (Before the host opens a link: a new tab takes this one's frames.)
+  const backKey = async () => {
+    await odd.goBack();
+    await odd.waitForTimeout(700);
+  };
+  await backKey();
+  await backKey();
+  const yes = await tapButton(odd, 'exit_yes');
+  await odd.waitForTimeout(1500);
+  const afterYes = await state(odd);
+  await odd.waitForTimeout(1000);
+  const later = await state(odd);
+  const noticeGone = !(await button(odd, 'exit_yes'));
+  await backKey();
+  await backKey();
+  let noticeAgain = false;
+  for (let i = 0; i < 20 && !noticeAgain; i++, await odd.waitForTimeout(250)) noticeAgain = !!(await button(odd, 'exit_yes'));
+  check(yes && afterYes.screen === 'menu' && later.frames > afterYes.frames + 10 && noticeGone && noticeAgain &&
+    oddLines.some((l) => l.includes('shows the menu as a new start would')),
+    `after the exit notice's Yes the page shows a live menu (${later.frames - afterYes.frames} frames in 1 s; ` +
+    `notice gone ${noticeGone}, back brings it again ${noticeAgain})`);
   // The host's answers: the default ads mode (rewards) offers rewards (8)
   // and no interstitials (3, 7); only http(s) pages open; 52 (did the host
   // take the back key) is no.
@@ -453,6 +519,63 @@ try {
     }
     check(named && kept && fresh, `a stored profile with ${what} is named on the page (${named}), kept aside (${kept}), ` +
       `and the game saves afresh (${!!fresh})`);
+    await ctx.close();
+  }
+
+  // One tab at a time, on each way the page has of knowing: a second page
+  // of the same browser says so, starts no game (so it reads and writes
+  // nothing), stays out however often it reloads, and takes over with the
+  // first tab's coins once that tab is gone (closed, or its renderer killed).
+  const noLocks = 'delete Navigator.prototype.locks;';
+  const noStorage = `Object.defineProperty(window, 'localStorage', {configurable: true,
+    get() { throw new DOMException('The page may not use localStorage', 'SecurityError'); }});`;
+  const tabWays = [
+    ['Web Locks', '', 'closed'],
+    ['the heartbeat in localStorage (no Web Locks)', noLocks, 'killed'],
+    ['the channel alone (no Web Locks, no localStorage)', noLocks + noStorage, 'closed'],
+  ];
+  for (const [way, script, end] of tabWays) {
+    const ctx = await browser.newContext(phone);
+    if (script) await ctx.addInitScript(script);
+    const tabErrors = [];
+    const first = await openPage(ctx, [], tabErrors);
+    await first.goto(server.url + '?seed=7');
+    await waitFor(first, 'the menu in the first tab', (s) => s.screen === 'menu', 90);
+    const second = await openPage(ctx, [], tabErrors);
+    const refuses = async () => {
+      const shown = await second.waitForSelector('#busy', {state: 'visible', timeout: 15000}).then(() => true, () => false);
+      const text = shown ? await second.textContent('#busy') : '';
+      await second.waitForTimeout(1000);
+      return shown && text.includes('Flak is already open in another tab') && await run(second, 'typeof Module') === 'undefined';
+    };
+    await second.goto(server.url + '?seed=7');
+    let refused = await refuses();
+    for (let i = 0; i < 4 && refused; i++) {  // reloading in a loop
+      await second.reload();
+      refused = await refuses();
+    }
+    check(await tapButton(first, 'newgame'), 'the menu shows a new-game button');
+    await waitFor(first, 'a battle in the first tab', (s) => s.screen === 'battle', 20);
+    await first.waitForTimeout(2500);
+    const from = (await state(first)).coins;
+    let coins = from;
+    for (let round = 0; round < 8 && coins === from; round++) {
+      await holdFinger(first, sky, 5000);
+      coins = (await state(first)).coins;
+    }
+    await first.keyboard.press('Escape');
+    await first.waitForTimeout(1500);
+    coins = (await state(first)).coins;
+    const stillOut = await run(second, 'typeof Module') === 'undefined';
+    if (end === 'killed') {
+      (await cdp(first)).send('Page.crash').catch(() => {});
+      await first.waitForEvent('crash', {timeout: 10000}).catch(() => {});
+    }
+    await first.close();
+    const taken = await waitFor(second, 'the second tab taking over', (s) => s.screen === 'menu', 60);
+    check(refused && stillOut && coins > from && taken.coins === coins && tabErrors.length === 0,
+      `with ${way}: a second tab says it is open elsewhere, starts nothing through 5 loads while the first plays ` +
+      `(${from} -> ${coins} coins), and takes over with those coins once the first is ${end} (${taken.coins}) ${JSON.stringify(tabErrors)}`);
     await ctx.close();
   }
 
@@ -518,6 +641,33 @@ try {
     await waitFor(p, 'the menu in a private window again', (s) => s.screen === 'menu', 90);
     await p.waitForTimeout(1000);
     check(first === 1 && said.length === 1, `a private window is said once (${first} at the first load, ${said.length} after a reload)`);
+    await ctx.close();
+  }
+
+  // A desktop browser window of a phone's upright shape is no phone: no turn
+  // panel, the game plays. The exit notice works from the keyboard (Escape
+  // is the back key) and its Yes, clicked, leaves a live menu.
+  {
+    const ctx = await browser.newContext({viewport: {width: 600, height: 900}});
+    const p = await ctx.newPage();
+    await p.goto(server.url);
+    const at = await waitFor(p, 'the menu in an upright desktop window', (s) => s.screen === 'menu', 90);
+    await p.waitForTimeout(1500);
+    const on = await state(p);
+    check(!(await p.isVisible('#turn')) && !on.paused && on.frames > at.frames + 10,
+      `an upright desktop window gets no turn panel and plays (${on.frames - at.frames} frames in 1.5 s)`);
+    await p.keyboard.press('Escape');
+    await p.waitForTimeout(700);
+    await p.keyboard.press('Escape');
+    let yes = null;
+    for (let i = 0; i < 20 && !yes; i++, await p.waitForTimeout(300)) yes = await button(p, 'exit_yes');
+    if (yes) await p.mouse.click(yes.x, yes.y);
+    await p.waitForTimeout(1500);
+    const after = await state(p);
+    await p.waitForTimeout(1000);
+    const later = await state(p);
+    check(yes && after.screen === 'menu' && later.frames > after.frames + 10 && !(await button(p, 'exit_yes')),
+      `Escape brings the exit notice and its Yes leaves a live menu (${later.frames - after.frames} frames in 1 s)`);
     await ctx.close();
   }
 
@@ -611,6 +761,16 @@ try {
 } catch (e) {
   console.log('FAIL ' + (e.stack || e));
   failures++;
+  // What each open page showed then, when asked for (FLAK_TEST_SHOTS=DIR).
+  if (process.env.FLAK_TEST_SHOTS) {
+    let n = 0;
+    for (const ctx of browser.contexts()) {
+      for (const p of ctx.pages()) {
+        const file = path.join(process.env.FLAK_TEST_SHOTS, `failed-${++n}.png`);
+        await p.screenshot({path: file}).then(() => console.log('note page shown in ' + file), () => {});
+      }
+    }
+  }
 } finally {
   await browser.close();
   server.stop();

@@ -123,7 +123,13 @@ def squeeze(paths):
     run_all(lambda p: ['zopflipng', '-y', '--iterations=15', '--filters=0me', p, p])
 
 
+# The page's icons: name, pixels, maskable (host/web/manifest.webmanifest
+# names the same files).
+WEB_ICONS = [('icon-192.png', 192, False), ('icon-512.png', 512, False), ('icon-maskable-512.png', 512, True)]
+
+
 def main():
+    squeeze_web = []
     res = sys.argv[1]
     only = set(sys.argv[2:])
     sizes = read_sizes()
@@ -150,6 +156,16 @@ def main():
         ctx.scale(1.5, 1.5)
         ui.draw_icon(ctx, 120, 120)
         write_png(surf, os.path.join(res, 'icons', 'Icon-60@3x.png'))
+        # The web page's icons (host/web/icons, beside the page, not in the
+        # game's resources): what a browser's install and Android's
+        # launcher ask for, from the same drawing.
+        web = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'host', 'web', 'icons')
+        for name, size, maskable in WEB_ICONS:
+            surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, size, size)
+            ui.draw_icon(cairo.Context(surf), size, size, maskable)
+            write_png(surf, os.path.join(web, name))
+            squeeze_web.append(os.path.join(web, name))
+        squeeze(squeeze_web)
     manifest.append('icons/Icon-60@3x.png . 180x180')
     print('\n'.join(manifest))
 

@@ -170,16 +170,29 @@ def draw_logo(ctx, w, h, lang='en'):
         text(ctx, '防空前线', w / 2, 124, 22, fill='white', ow=2.5)
 
 
-def draw_icon(ctx, w, h):
+def draw_icon(ctx, w, h, maskable=False):
+    """The game's icon. maskable: for a launcher that cuts its own shape out
+    of the picture (Android's), the sky fills the whole square, with no
+    border, and the art keeps to the middle 80 % that every shape keeps."""
     s = w / 120.0
     ctx.save()
     ctx.scale(s, s)
-    rr(ctx, 2, 2, 116, 116, 26)
+
+    def outline():
+        if maskable:
+            ctx.rectangle(0, 0, 120, 120)
+        else:
+            rr(ctx, 2, 2, 116, 116, 26)
+    outline()
     ctx.set_source(lin(0, 0, 0, 120, [(0, (0.30, 0.62, 0.90)), (1, (0.80, 0.92, 0.98))]))
     ctx.fill()
     ctx.save()
-    rr(ctx, 2, 2, 116, 116, 26)
+    outline()
     ctx.clip()
+    if maskable:
+        ctx.translate(60, 60)
+        ctx.scale(0.8, 0.8)
+        ctx.translate(-60, -60)
     ctx.arc(60, 150, 80, 0, 2 * math.pi)
     src(ctx, 'grass_d')
     ctx.fill()
@@ -204,10 +217,11 @@ def draw_icon(ctx, w, h):
     ctx.restore()
     icon_crosshair(ctx, 40, 38, 34, 'red_l')
     ctx.restore()
-    rr(ctx, 2, 2, 116, 116, 26)
-    src(ctx, 'ink')
-    ctx.set_line_width(3)
-    ctx.stroke()
+    if not maskable:
+        rr(ctx, 2, 2, 116, 116, 26)
+        src(ctx, 'ink')
+        ctx.set_line_width(3)
+        ctx.stroke()
     ctx.restore()
 
 
