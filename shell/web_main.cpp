@@ -358,23 +358,28 @@ EMSCRIPTEN_KEEPALIVE void flak_web_set_away(int away) {
 
 // What the player sees, for the page's tests and its frame-time figure:
 // {"screen":"menu|battle|other","coins":N,"paused":bool,"frames":N,
-// "pictures":"the picture folder in use"}.
+// "pictures":"the picture folder in use","width":W,"height":H} (the window
+// in points, as the screens lay out).
 //
 // Before the game has started (the page may ask while the saved data is
 // still being read) it answers {"screen":"loading"} and touches nothing:
 // asking the profile then would read it from nowhere.
 EMSCRIPTEN_KEEPALIVE const char* flak_web_state() {
-  static char text[160];
+  static char text[320];
   if (!gStep) return "{\"screen\":\"loading\"}";
+  const engine::Size win = engine::Director::getInstance()->getWinSize();
   const char* screen = runningLayer<BattleLayer>()     ? "battle"
                        : runningLayer<mainMenuLayer>() ? "menu"
                                                        : "other";
   const auto& folders = engine::FileUtils::getInstance()->getSearchPaths();
-  std::snprintf(text, sizeof text,
-                "{\"screen\":\"%s\",\"coins\":%d,\"paused\":%s,\"frames\":%lu,\"pictures\":\"%s\"}", screen,
-                GameState::sharedGameState()->getCoins(),
-                GameManager::sharedGameManager()->paused ? "true" : "false",
-                engine::Director::getInstance()->getFrameCount(), folders.empty() ? "" : folders[0].c_str());
+  std::snprintf(
+      text, sizeof text,
+      "{\"screen\":\"%s\",\"coins\":%d,\"paused\":%s,\"frames\":%lu,\"pictures\":\"%s\",\"width\":%.1f,"
+      "\"height\":%.1f}",
+      screen, GameState::sharedGameState()->getCoins(),
+      GameManager::sharedGameManager()->paused ? "true" : "false",
+      engine::Director::getInstance()->getFrameCount(), folders.empty() ? "" : folders[0].c_str(),
+      double(win.width), double(win.height));
   return text;
 }
 

@@ -165,6 +165,29 @@ async function hideAndShow(page) {
     set(false);
   });
 }
+// The menu's buttons, to compare a menu laid out again after a resize with
+// one started at that size.
+const MENU_BUTTONS = ['newgame', 'challenge', 'moregames', 'shopNormal', 'facebookNormal', 'twitterNormal'];
+// Where each named button is once none moves any more (menus slide in):
+// {stem: {x, y} or null}.
+async function restingButtons(page, stems) {
+  let before = null;
+  for (let i = 0; i < 60; i++) {
+    const now = {};
+    for (const stem of stems) now[stem] = await button(page, stem);
+    if (before && stems.every((st) => near(now[st], before[st], 0.5))) return now;
+    before = now;
+    await page.waitForTimeout(300);
+  }
+  return before;
+}
+function near(a, b, px = 1) {
+  return a === b || (a && b && Math.abs(a.x - b.x) <= px && Math.abs(a.y - b.y) <= px);
+}
+// A screenshot for the notes, when asked for (FLAK_TEST_SHOTS=DIR).
+async function shot(page, name) {
+  if (process.env.FLAK_TEST_SHOTS) await page.screenshot({path: path.join(process.env.FLAK_TEST_SHOTS, name)});
+}
 // A page whose console lines and errors go into the given arrays.
 async function openPage(context, lines, errors) {
   const page = await context.newPage();
@@ -272,6 +295,7 @@ try {
   check([...packSets].filter((s) => s).join() === menu.pictures &&
     !lines.some((l) => l.includes('as the host fetched them')),
   `the page fetches only the picture set the game uses (${[...packSets].join('|')}; the game: ${menu.pictures})`);
+  const freshMenu = await restingButtons(page, MENU_BUTTONS);
   const loadSeconds = (Date.now() - t0) / 1000;
   check(errors.length === 0, 'the page loads to the menu with no page error ' + JSON.stringify(errors));
   const canvas = await run(page, "[document.getElementById('canvas').width, document.getElementById('canvas').height]");
@@ -419,8 +443,10 @@ try {
   // Turned upright mid-battle: the turn panel, and the battle stops as
   // behind a hidden tab; sideways again it is back, paused, and a key
   // resumes it.
+  await shot(page, 'battle-1-sideways.png');
   await page.setViewportSize({width: phone.viewport.height, height: phone.viewport.width});
   await page.waitForTimeout(1500);
+  await shot(page, 'battle-2-upright.png');
   const up = await state(page);
   await page.waitForTimeout(2000);
   const stillUp = await state(page);
@@ -434,7 +460,24 @@ try {
   await page.keyboard.press('Escape');
   const resumed = await waitFor(page, 'the battle resumed by a key', (s) => !s.paused, 10);
   await page.waitForTimeout(1000);
+  await shot(page, 'battle-3-sideways-again.png');
   check((await state(page)).frames > resumed.frames + 10, 'and a key brings it back to play');
+  // The browser's bars going (full screen): the battle goes on at the new
+  // size, its HUD inside the window, nothing paused or lost.
+  const beforeBars = await state(page);
+  await page.setViewportSize({width: phone.viewport.width, height: 360});
+  await page.waitForTimeout(1500);
+  const noBars = await state(page);
+  const pauseAt = await button(page, 'pauseNormal');
+  await shot(page, 'battle-4-no-browser-bars.png');
+  const wide = (s) => s.width / s.height;
+  check(noBars.screen === 'battle' && !noBars.paused && noBars.frames > beforeBars.frames + 10 &&
+    noBars.coins >= beforeBars.coins && Math.abs(wide(noBars) - phone.viewport.width / 360) < 0.01 &&
+    pauseAt && pauseAt.x > 0 && pauseAt.x < phone.viewport.width && pauseAt.y > 0 && pauseAt.y < 360,
+    `with the browser's bars gone the battle plays on at ${noBars.width}x${noBars.height} points, ` +
+    `its pause button in the window (${pauseAt && [Math.round(pauseAt.x), Math.round(pauseAt.y)]})`);
+  await page.setViewportSize(phone.viewport);
+  await page.waitForTimeout(500);
   check(errors.length === 0, 'no page error in the whole game ' + JSON.stringify(errors));
 
   // --- offline after the first visit -----------------------------------------
@@ -471,10 +514,13 @@ try {
   await odd.waitForTimeout(1000);
   const later = await state(odd);
   const noticeGone = !(await button(odd, 'exit_yes'));
-  await backKey();
-  await backKey();
+  // Back again brings the notice again (the fresh menu's first press asks
+  // for an interstitial only, as at every start).
   let noticeAgain = false;
-  for (let i = 0; i < 20 && !noticeAgain; i++, await odd.waitForTimeout(250)) noticeAgain = !!(await button(odd, 'exit_yes'));
+  for (let press = 0; press < 4 && !noticeAgain; press++) {
+    await backKey();
+    for (let i = 0; i < 8 && !noticeAgain; i++, await odd.waitForTimeout(250)) noticeAgain = !!(await button(odd, 'exit_yes'));
+  }
   check(yes && afterYes.screen === 'menu' && later.frames > afterYes.frames + 10 && noticeGone && noticeAgain &&
     oddLines.some((l) => l.includes('shows the menu as a new start would')),
     `after the exit notice's Yes the page shows a live menu (${later.frames - afterYes.frames} frames in 1 s; ` +
@@ -577,6 +623,45 @@ try {
       `with ${way}: a second tab says it is open elsewhere, starts nothing through 5 loads while the first plays ` +
       `(${from} -> ${coins} coins), and takes over with those coins once the first is ${end} (${taken.coins}) ${JSON.stringify(tabErrors)}`);
     await ctx.close();
+  }
+
+  // A window turned from upright to sideways lays the menu out again: its
+  // buttons stand where a menu started at that size puts them. (A window
+  // that is no phone, so the upright one plays instead of waiting behind the
+  // turn panel; the phone's own turn is shot too.)
+  {
+    const ctx = await browser.newContext({viewport: {width: phone.viewport.height, height: phone.viewport.width},
+      deviceScaleFactor: phone.deviceScaleFactor});
+    const p = await ctx.newPage();
+    await p.goto(server.url);
+    await waitFor(p, 'the menu in an upright window', (s) => s.screen === 'menu', 90);
+    const upright = await restingButtons(p, MENU_BUTTONS);
+    await shot(p, 'menu-1-upright-window.png');
+    await p.setViewportSize(phone.viewport);
+    await p.waitForTimeout(500);
+    const turned = await restingButtons(p, MENU_BUTTONS);
+    const size = await state(p);
+    await shot(p, 'menu-2-turned-sideways.png');
+    const off = MENU_BUTTONS.filter((b) => !near(turned[b], freshMenu[b]));
+    check(off.length === 0 && MENU_BUTTONS.some((b) => !near(upright[b], turned[b])) &&
+      size.width === menu.width && size.height === menu.height,
+      `a menu turned from upright to sideways matches one started sideways (${size.width}x${size.height} points; ` +
+      `${off.length ? 'off: ' + off.map((b) => `${b} ${JSON.stringify(turned[b])} vs ${JSON.stringify(freshMenu[b])}`).join(', ') : 'every button in place'})`);
+    await ctx.close();
+    // The phone: upright, the turn panel; sideways, the menu.
+    const phoneCtx = await browser.newContext(phone);
+    const q = await phoneCtx.newPage();
+    await q.goto(server.url);
+    await waitFor(q, 'the menu on a phone', (s) => s.screen === 'menu', 90);
+    await restingButtons(q, MENU_BUTTONS);
+    await q.setViewportSize({width: phone.viewport.height, height: phone.viewport.width});
+    await q.waitForTimeout(1000);
+    await shot(q, 'menu-3-phone-upright.png');
+    await q.setViewportSize(phone.viewport);
+    await q.waitForTimeout(1000);
+    await restingButtons(q, MENU_BUTTONS);
+    await shot(q, 'menu-4-phone-sideways-again.png');
+    await phoneCtx.close();
   }
 
   // IndexedDB refusing every write (the storage quota): the page says so
