@@ -6,7 +6,7 @@
 // Frames come from the browser's animation-frame callback, one call of the
 // shared frame step each: the browser must get its thread back between
 // frames, so there is no loop of our own (and no ASYNCIFY to fake one).
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <emscripten.h>
 
 #include <cstdio>

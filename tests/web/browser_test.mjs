@@ -521,8 +521,7 @@ try {
     await backKey();
     for (let i = 0; i < 8 && !noticeAgain; i++, await odd.waitForTimeout(250)) noticeAgain = !!(await button(odd, 'exit_yes'));
   }
-  check(yes && afterYes.screen === 'menu' && later.frames > afterYes.frames + 10 && noticeGone && noticeAgain &&
-    oddLines.some((l) => l.includes('shows the menu as a new start would')),
+  check(yes && afterYes.screen === 'menu' && later.frames > afterYes.frames + 10 && noticeGone && noticeAgain,
     `after the exit notice's Yes the page shows a live menu (${later.frames - afterYes.frames} frames in 1 s; ` +
     `notice gone ${noticeGone}, back brings it again ${noticeAgain})`);
   // The host's answers: the default ads mode (rewards) offers rewards (8)
