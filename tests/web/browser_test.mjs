@@ -371,7 +371,8 @@ try {
   if (interrupted) await touch(page, 'touchEnd', []).catch(() => {});
   const afterKill = await waitFor(page, 'the menu after the last-moment reload', (s) => s.screen === 'menu', 90);
   const lastCoins = Number(await page.evaluate(() => sessionStorage.getItem('flak-test-last-coins')));
-  check(lastCoins > lastFrom && afterKill.coins === lastCoins,
+  // (At least those: kills in the frames before the page goes are kept too.)
+  check(lastCoins > lastFrom && afterKill.coins >= lastCoins,
     `a kill just before a reload is kept (${lastFrom} -> ${lastCoins} at the reload -> ${afterKill.coins})`);
   // That quick copy damaged (one byte changed) and counted later than the
   // stored profile: it is named and the good profile stays. Damaged after
@@ -394,8 +395,8 @@ try {
   await page.reload();
   const afterDamage = await waitFor(page, 'the menu with a damaged quick copy', (s) => s.screen === 'menu', 90);
   const damagedCopy = await page.evaluate(() => sessionStorage.getItem('flak-test-damaged') === 'yes');
-  check(damagedCopy && afterDamage.coins === lastCoins && lines.some((l) => l.includes('quick copy') && l.includes('damaged')),
-    `a damaged quick copy is named and never replaces the profile (${lastCoins} -> ${afterDamage.coins})`);
+  check(damagedCopy && afterDamage.coins === afterKill.coins && lines.some((l) => l.includes('quick copy') && l.includes('damaged')),
+    `a damaged quick copy is named and never replaces the profile (${afterKill.coins} -> ${afterDamage.coins})`);
 
   // A tab killed right after a kill (the renderer crashes: no pagehide, no
   // hidden page, the IndexedDB write not yet due) keeps that kill.
@@ -502,27 +503,26 @@ try {
   // Back on the menu twice (the first only asks for an interstitial) brings
   // the exit notice; its Yes saves and leaves a live page with a fresh menu.
   // (Before the host opens a link: a new tab takes this one's frames.)
-  const backKey = async () => {
-    await odd.goBack();
-    await odd.waitForTimeout(700);
+  // Back until the notice shows: the first press only asks the host for an
+  // interstitial, and what the host brings up for it takes a press too.
+  const openExitNotice = async () => {
+    for (let press = 0; press < 4; press++) {
+      await odd.goBack();
+      for (let i = 0; i < 8; i++, await odd.waitForTimeout(250)) if (await button(odd, 'exit_yes')) return true;
+    }
+    return false;
   };
-  await backKey();
-  await backKey();
-  const yes = await tapButton(odd, 'exit_yes');
+  const opened = await openExitNotice();
+  const yes = opened && await tapButton(odd, 'exit_yes');
   await odd.waitForTimeout(1500);
-  const afterYes = await state(odd);
+  const afterYes = await waitFor(odd, 'the menu after Yes', (s) => s.screen === 'menu', 10).catch(() => null) || await state(odd);
   await odd.waitForTimeout(1000);
   const later = await state(odd);
   const noticeGone = !(await button(odd, 'exit_yes'));
-  // Back again brings the notice again (the fresh menu's first press asks
-  // for an interstitial only, as at every start).
-  let noticeAgain = false;
-  for (let press = 0; press < 4 && !noticeAgain; press++) {
-    await backKey();
-    for (let i = 0; i < 8 && !noticeAgain; i++, await odd.waitForTimeout(250)) noticeAgain = !!(await button(odd, 'exit_yes'));
-  }
+  // Back again brings the notice again.
+  const noticeAgain = await openExitNotice();
   check(yes && afterYes.screen === 'menu' && later.frames > afterYes.frames + 10 && noticeGone && noticeAgain,
-    `after the exit notice's Yes the page shows a live menu (${later.frames - afterYes.frames} frames in 1 s; ` +
+    `after the exit notice's Yes (tapped ${yes}) the page shows a live menu (${afterYes.screen}, ${later.frames - afterYes.frames} frames in 1 s; ` +
     `notice gone ${noticeGone}, back brings it again ${noticeAgain})`);
   // The host's answers: the default ads mode (rewards) offers rewards (8)
   // and no interstitials (3, 7); only http(s) pages open; 52 (did the host
