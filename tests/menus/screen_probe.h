@@ -17,6 +17,7 @@
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/layout_probe.h"
 
 namespace flaktest {
 
@@ -40,17 +41,7 @@ int countOf(engine::Node* root) {
 
 // The node's box on the screen, in points (the bounds of its four corners,
 // so a scaled or rotated node is covered too).
-inline engine::Rect screenBox(const engine::Node* n) {
-  const engine::Size s = n->getContentSize();
-  engine::Vec2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
-  for (engine::Vec2 c : {engine::Vec2(0, 0), engine::Vec2(s.width, 0), engine::Vec2(0, s.height),
-                         engine::Vec2(s.width, s.height)}) {
-    const engine::Vec2 w = n->convertToWorldSpace(c);
-    lo = engine::Vec2(std::min(lo.x, w.x), std::min(lo.y, w.y));
-    hi = engine::Vec2(std::max(hi.x, w.x), std::max(hi.y, w.y));
-  }
-  return engine::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
-}
+inline engine::Rect screenBox(const engine::Node* n) { return boxOnScreen(n); }
 
 // A game fixture with a scripted host (see HostedGameFixture).
 class ScreenTest : public HostedGameFixture {
