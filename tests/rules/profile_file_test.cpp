@@ -241,7 +241,7 @@ TEST_F(ProfileFileTest, ASecondGameOnTheSameFolderNeverWritesOverTheFirst) {
 // that makes the file).
 TEST_F(ProfileFileTest, GamesKilledAtRandomMomentsLeaveAWholeProfile) {
   std::mt19937 rng(16);
-  int kills = 0;
+  int kills = 0, looked = 0;
   for (int round = 0; round < 60; ++round) {
     if (round % 3 == 0) fs::remove(profilePath());
     const pid_t a = startSavingGame(-1);
@@ -252,9 +252,13 @@ TEST_F(ProfileFileTest, GamesKilledAtRandomMomentsLeaveAWholeProfile) {
     ++kills;
     if (!profileExists()) continue;  // killed before its first save
     ASSERT_TRUE(profileIsWhole()) << "round " << round;
+    ++looked;
   }
   EXPECT_EQ(kills, 60);
-  EXPECT_TRUE(profileExists());
+  // On a loaded machine a round's game may die before its first save (the
+  // last rounds after a removal included); some rounds must have saved, or
+  // nothing was checked.
+  EXPECT_GT(looked, 0);
 }
 
 }  // namespace
