@@ -6,7 +6,6 @@
 // Frames come from the browser's animation-frame callback, one call of the
 // shared frame step each: the browser must get its thread back between
 // frames, so there is no loop of our own (and no ASYNCIFY to fake one).
-#include <SDL.h>
 #include <emscripten.h>
 
 #include <cstdio>
@@ -185,22 +184,6 @@ bool gWaitingForReplay = false;
 std::string gOptions;  // the options a replay of this page's game needs
 void launch(bool fixedStep);
 int gBackPresses = 0;
-// A phone held upright: the game is in the background, as behind a hidden
-// tab, until the page says it is sideways again (flak_web_set_away).
-bool gAway = false;
-
-// While away, the tab showing again does not bring the game back: the
-// phone is still upright. Everything else passes.
-int keepAway(void*, SDL_Event* e) {
-  if (!gAway) return 1;
-  if (e->type == SDL_APP_DIDENTERFOREGROUND) return 0;
-  if (e->type == SDL_WINDOWEVENT &&
-      (e->window.event == SDL_WINDOWEVENT_SHOWN || e->window.event == SDL_WINDOWEVENT_RESTORED ||
-       e->window.event == SDL_WINDOWEVENT_MAXIMIZED))
-    return 0;
-  return 1;
-}
-
 // "Yes" on the menu's exit notice ends the game, but a page cannot close
 // itself: ending here leaves what the next start would show, the game
 // saved and a fresh menu, never the last frame frozen on the page.
@@ -348,13 +331,7 @@ EMSCRIPTEN_KEEPALIVE void flak_web_replay(const char* text) {
 // The page's word that a phone is held upright (1) or sideways again (0):
 // the game goes to the background and comes back as with a hidden tab (a
 // battle comes back paused). The page says 0 only while the tab shows.
-EMSCRIPTEN_KEEPALIVE void flak_web_set_away(int away) {
-  if (bool(away) == gAway) return;
-  gAway = away != 0;
-  SDL_Event e{};
-  e.type = gAway ? SDL_APP_DIDENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
-  SDL_PushEvent(&e);
-}
+EMSCRIPTEN_KEEPALIVE void flak_web_set_away(int away) { engine::setSdlAppAway(away != 0); }
 
 // What the player sees, for the page's tests and its frame-time figure:
 // {"screen":"menu|battle|other","coins":N,"paused":bool,"frames":N,
@@ -453,7 +430,6 @@ int main() {
   }
   flak_js_fullscreen_keys();
   flak_js_recording_setup(gRecorder != nullptr, replaying);
-  SDL_SetEventFilter(keepAway, nullptr);
   // 0: the browser's own frame rate (requestAnimationFrame); true: main
   // does not return, so what it set up stays alive.
   if (replaying)

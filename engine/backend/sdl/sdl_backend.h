@@ -16,4 +16,10 @@ namespace engine {
 std::unique_ptr<Backend> createSdlBackend(const std::string& writableDir);
 std::unique_ptr<Backend> createSdlBackend(const std::string& writableDir, const Settings& settings);
 
+// The host's word that the app is away (a phone held upright on the web)
+// or back: the game goes to the background and comes back as with a
+// hidden window, and while away a window shown again does not bring it
+// back. Call from the main thread, between frames.
+void setSdlAppAway(bool away);
+
 }  // namespace engine
