@@ -750,20 +750,25 @@ def _centred(ctx, w):
     return -dx, MIDDLE + dx
 
 
+def _trees(ctx, rnd, a, b, n, h):
+    """n round trees of the near tree line, at random between x = a and b."""
+    for _ in range(n):
+        x = rnd.uniform(a, b)
+        y = h - 60 - rnd.uniform(0, 30)
+        r = rnd.uniform(6, 11)
+        ctx.arc(x, y, r, 0, 2 * math.pi)
+        src(ctx, (0.33, 0.55, 0.27), 0.85)
+        ctx.fill()
+        ctx.arc(x - r * 0.3, y - r * 0.3, r * 0.55, 0, 2 * math.pi)
+        src(ctx, (0.45, 0.68, 0.35), 0.8)
+        ctx.fill()
+
+
 def _more_trees(ctx, lo, hi, h, seed):
     """The near tree line in the bands beyond the middle (lo..0, MIDDLE..hi)."""
     rnd = random.Random(seed)
     for a, b in ((lo, 0.0), (float(MIDDLE), hi)):
-        for _ in range(int((b - a) / 1400.0 * 60)):
-            x = rnd.uniform(a, b)
-            y = h - 60 - rnd.uniform(0, 30)
-            r = rnd.uniform(6, 11)
-            ctx.arc(x, y, r, 0, 2 * math.pi)
-            src(ctx, (0.33, 0.55, 0.27), 0.85)
-            ctx.fill()
-            ctx.arc(x - r * 0.3, y - r * 0.3, r * 0.55, 0, 2 * math.pi)
-            src(ctx, (0.45, 0.68, 0.35), 0.8)
-            ctx.fill()
+        _trees(ctx, rnd, a, b, int((b - a) / 1400.0 * 60), h)
 
 
 def draw_background1(ctx, w, h):
@@ -792,17 +797,7 @@ def draw_background1(ctx, w, h):
     ctx.set_source(lin(0, h - 130, 0, h, [(0, (0.50, 0.72, 0.40)), (1, (0.38, 0.62, 0.30))]))
     ctx.fill()
     _more_trees(ctx, lo, hi, h, 22)
-    rnd = random.Random(21)
-    for i in range(60):
-        x = rnd.uniform(0, w)
-        y = h - 60 - rnd.uniform(0, 30)
-        r = rnd.uniform(6, 11)
-        ctx.arc(x, y, r, 0, 2 * math.pi)
-        src(ctx, (0.33, 0.55, 0.27), 0.85)
-        ctx.fill()
-        ctx.arc(x - r * 0.3, y - r * 0.3, r * 0.55, 0, 2 * math.pi)
-        src(ctx, (0.45, 0.68, 0.35), 0.8)
-        ctx.fill()
+    _trees(ctx, random.Random(21), 0, w, 60, h)
     _ridge(ctx, hi, h, h - 42, 14, 14, 2.0, lo)
     ctx.set_source(lin(0, h - 60, 0, h, [(0, (0.42, 0.66, 0.30)), (1, (0.34, 0.56, 0.24))]))
     ctx.fill()

@@ -987,7 +987,30 @@ TEST_F(SdlBackendTest, NoSoundDeviceIsSilentButKeepsTheMusicState) {
 
 // Every test runs on the headless backend and the player sees the SDL one:
 // the same scene must come out the same through both.
-class SdlAndHeadlessTest : public flaktest::EngineFixture {};
+class SdlAndHeadlessTest : public flaktest::EngineFixture {
+ protected:
+  // Puts the director on a real SDL window with a 960x640 view (the
+  // fixture's headless backend is gone after this). Never null; owned by
+  // the director.
+  engine::SdlWindowBackend* useSdlWindow() {
+    engine::Director* director = engine::Director::getInstance();
+    director->reset();
+    auto owned = std::make_unique<engine::SdlWindowBackend>(tempDir() + "/sdl");
+    engine::SdlWindowBackend* sdl = owned.get();
+    director->setBackend(std::move(owned));
+    view_ = engine::View::createWithFrameSize("flak", 960, 640);
+    view_->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::FIXED_HEIGHT);
+    director->setOpenGLView(view_);
+    return sdl;
+  }
+  // Leaves the SDL backend's teardown to this test, not to the next one.
+  void backToHeadless() {
+    engine::Director* director = engine::Director::getInstance();
+    director->reset();
+    director->setBackend(std::make_unique<engine::HeadlessBackend>(tempDir()));
+  }
+  engine::View* view_ = nullptr;
+};
 
 TEST_F(SdlAndHeadlessTest, TheSameSceneLooksTheSameThroughBothBackends) {
   const std::string res = tempDir() + "/res";
@@ -1054,18 +1077,12 @@ TEST_F(SdlAndHeadlessTest, TheSameSceneLooksTheSameThroughBothBackends) {
   flaktest::Picture headless;
   ASSERT_TRUE(headless.load(shot));
 
-  // The same through SDL (the fixture's headless backend is gone after this).
-  director->reset();
-  auto owned = std::make_unique<engine::SdlWindowBackend>(tempDir() + "/sdl");
-  engine::SdlWindowBackend* sdl = owned.get();
-  director->setBackend(std::move(owned));
-  engine::View* view = engine::View::createWithFrameSize("flak", 960, 640);
-  view->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::FIXED_HEIGHT);
-  director->setOpenGLView(view);
+  // The same through SDL.
+  engine::SdlWindowBackend* sdl = useSdlWindow();
   buildScene();
   director->mainLoop(1.0f / 60);
   director->mainLoop(1.0f / 60);
-  sdl->drawFrame(director->lastDrawList(), view->getScale(), director->getWinSize());
+  sdl->drawFrame(director->lastDrawList(), view_->getScale(), director->getWinSize());
   SDL_Surface* frame = sdl->readFrame();
   ASSERT_NE(frame, nullptr);
   ASSERT_EQ(frame->w, headless.w);
@@ -1086,9 +1103,7 @@ TEST_F(SdlAndHeadlessTest, TheSameSceneLooksTheSameThroughBothBackends) {
   EXPECT_LT(differing, long(headless.w) * headless.h / 200)
       << "pixels that differ by more than " << tolerance;
 
-  // Leave the SDL backend's teardown to this test, not to the next one.
-  director->reset();
-  director->setBackend(std::make_unique<engine::HeadlessBackend>(tempDir()));
+  backToHeadless();
 }
 
 // A window dragged larger: SDL's size event reaches the view through the
@@ -1096,13 +1111,7 @@ TEST_F(SdlAndHeadlessTest, TheSameSceneLooksTheSameThroughBothBackends) {
 // next frame is drawn.
 TEST_F(SdlAndHeadlessTest, AResizedWindowReachesTheRunningScene) {
   engine::Director* director = engine::Director::getInstance();
-  director->reset();
-  auto owned = std::make_unique<engine::SdlWindowBackend>(tempDir() + "/sdl");
-  engine::SdlWindowBackend* sdl = owned.get();
-  director->setBackend(std::move(owned));
-  engine::View* view = engine::View::createWithFrameSize("flak", 960, 640);
-  view->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::FIXED_HEIGHT);
-  director->setOpenGLView(view);
+  engine::SdlWindowBackend* sdl = useSdlWindow();
   engine::Scene* scene = engine::Scene::create();
   engine::Layer* layer = engine::Layer::create();
   scene->addChild(layer);
@@ -1113,13 +1122,12 @@ TEST_F(SdlAndHeadlessTest, AResizedWindowReachesTheRunningScene) {
   std::vector<InputEvent> events;
   sdl->pollEvents(events);
   director->handleInput(events);
-  EXPECT_EQ(view->getFrameSize(), Size(1920, 1080));
+  EXPECT_EQ(view_->getFrameSize(), Size(1920, 1080));
   EXPECT_EQ(director->getWinSize(), Size(1138, 640));
   EXPECT_EQ(layer->getContentSize(), Size(1138, 640));
   director->mainLoop(1.0f / 60);
 
-  director->reset();
-  director->setBackend(std::make_unique<engine::HeadlessBackend>(tempDir()));
+  backToHeadless();
 }
 
 // --- the atlas packer ----------------------------------------------------------
