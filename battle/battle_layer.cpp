@@ -29,29 +29,6 @@
 
 namespace {
 
-// A pooled sprite as a new one would be, with another picture.
-void resetPooled(engine::Sprite* s, const char* picture) {
-  // A kept sprite mostly comes back with the picture it already wears: the
-  // name and the texture-cache look-up are paid only when it changes.
-  if (s->getFileName() != picture) s->setTexture(picture);
-  s->resetLook();
-  s->setUserData(nullptr);
-}
-
-// The newest of a pool, taken out of it (null when it is empty).
-template <class T>
-engine::RefPtr<T> takeFrom(std::vector<engine::RefPtr<T>>& pool) {
-  if (pool.empty()) return {};
-  engine::RefPtr<T> kept = std::move(pool.back());
-  pool.pop_back();
-  return kept;
-}
-
-// A wreck piece as a kill throws it: it blackens over a second.
-ActedSprite* newWreckPiece(const char* picture) {
-  return ActedSprite::create(picture, engine::TintTo::create(1.0f, 0, 0, 0), false);
-}
-
 constexpr int kEffectsZ = 10;
 // The cannon's own colour: its pictures untinted, where every hit flash starts.
 constexpr engine::Color3B kCannonColour{255, 255, 255};
@@ -147,12 +124,6 @@ BattleLayer::~BattleLayer() {
 bool BattleLayer::init() {
   if (!engine::Layer::init()) return false;
   win_ = context.director().getWinSize();
-  shotPool_.reserve(kShotPool);
-  wreckPool_.reserve(kWreckPool);
-  pilotPool_.reserve(kPilotPool);
-  helicopterPool_.reserve(kHelicopterPool);
-  stonePool_.reserve(kStonePool);
-  trailPool_.reserve(kTrailPool);
   GameManager& gm = context.manager();
   gm.resumedFromBackground = false;
   // A battle never starts under a pause overlay: a flag left over from an
@@ -173,7 +144,7 @@ bool BattleLayer::init() {
   placeGroundAndCannon();
   startTimers();
 
-  fillPools();
+  pools_.fill(context.state().level);
 
   registerTouchInput();
   auto* keys = engine::EventListenerKeyboard::create();
@@ -252,22 +223,6 @@ void BattleLayer::onFrameResize(const engine::Size& win) {
     }
 }
 
-void BattleLayer::fillPools() {
-  // What a busy wave has alive at once is made before it starts, so its
-  // kills and arrivals take sprites from the pools rather than the heap
-  // (and the heap is as big from the first minute as it will get). Nothing
-  // here draws a random number or touches the world: the battle plays as
-  // it would without them.
-  for (size_t i = 0; i < kHelicopterSpares; ++i)
-    if (Helicopter* h = Helicopter::createForWave(context.state().level)) helicopterPool_.emplace_back(h);
-  for (size_t i = 0; i < kWreckSpares; ++i)
-    if (ActedSprite* w = newWreckPiece(kWreckPictureAtStart)) wreckPool_.emplace_back(w);
-  for (size_t i = 0; i < kPilotSpares; ++i)
-    if (Pilot* p = Pilot::createSpare()) pilotPool_.emplace_back(p);
-  for (size_t i = 0; i < kShotSpares; ++i)
-    if (engine::Sprite* s = engine::Sprite::create(kShotPictureAtStart)) shotPool_.emplace_back(s);
-}
-
 void BattleLayer::startTimers() {
   float spawnEvery = run().spawnInterval();
   if (!(spawnEvery > 0.0f) || !std::isfinite(spawnEvery)) {
@@ -309,10 +264,8 @@ void BattleLayer::addCannonShieldInBox2d() {
 
 Helicopter* BattleLayer::addTargetInBox2d(engine::Vec2 p) {
   if (!physicsWorld) return nullptr;
-  engine::RefPtr<Helicopter> spare = takeFrom(helicopterPool_);
-  // A spare wears the stars of the wave it was made in.
   const int wave = context.state().level;
-  if (spare && spare->wave() != wave) spare.reset();
+  engine::RefPtr<Helicopter> spare = pools_.helicopter(wave);
   return physicsWorld->addHelicopter(this, p, wave, run().heliSpeed(), run().heliDensity(), spare.get());
 }
 
@@ -384,38 +337,16 @@ void BattleLayer::destroyCollected(b2Body* body) {
 }
 
 engine::Sprite* BattleLayer::newShot(const char* picture, int tag) {
-  engine::Sprite* s = nullptr;
-  if (!shotPool_.empty()) {
-    s = shotPool_.back().get();
-    addChild(s);  // the layer holds it before the pool lets go
-    shotPool_.pop_back();
-    resetPooled(s, picture);
-  } else {
-    s = engine::Sprite::create(picture);
-    addChild(s);
-  }
+  engine::RefPtr<engine::Sprite> s = pools_.shot(picture);
+  if (!s) return nullptr;
+  addChild(s.get());
   s->setTag(tag);
-  return s;
+  return s.get();  // the layer holds it now
 }
 
 void BattleLayer::removeSprite(engine::Node* sprite) {
-  const int tag = sprite->getTag();
-  if ((tag == tagCannonShell || tag == tagHeliBullet || tag == tagRocket) && shotPool_.size() < kShotPool)
-    if (auto* shot = dynamic_cast<engine::Sprite*>(sprite)) shotPool_.emplace_back(shot);
-  if (tag == tagWreck && wreckPool_.size() < kWreckPool)
-    if (auto* piece = dynamic_cast<ActedSprite*>(sprite)) wreckPool_.emplace_back(piece);
-  if (tag == tagStone && stonePool_.size() < kStonePool)
-    if (auto* stone = dynamic_cast<ActedSprite*>(sprite)) stonePool_.emplace_back(stone);
-  if (tag == tagHelicopter && helicopterPool_.size() < kHelicopterPool)
-    if (auto* heli = dynamic_cast<Helicopter*>(sprite)) helicopterPool_.emplace_back(heli);
+  pools_.keep(sprite);
   removeChild(sprite, true);
-}
-
-engine::RefPtr<ActedSprite> BattleLayer::newStone(const char* picture) {
-  engine::RefPtr<ActedSprite> kept = takeFrom(stonePool_);
-  if (!kept) return ActedSprite::create(picture, engine::RotateTo::create(1.0f, 90.0f), true);
-  resetPooled(kept.get(), picture);
-  return kept;
 }
 
 void BattleLayer::dropTrail(engine::Node* rocket) {
@@ -424,8 +355,7 @@ void BattleLayer::dropTrail(engine::Node* rocket) {
   trail->stopSystem();
   // A kept trail keeps its place in the scheduler (it is not running off the
   // layer, so it is not updated): taken back, it needs no new entry.
-  const bool kept = trailPool_.size() < kTrailPool;
-  if (kept) trailPool_.emplace_back(trail);
+  const bool kept = pools_.keepTrail(trail);
   removeChild(trail, !kept);
   rocket->setUserData(nullptr);
 }
@@ -529,6 +459,7 @@ void BattleLayer::cannonAutoFireCannon() {
   const float rot = cannonBarrel->getRotation();
   auto shell = [&](const char* picture, float pointAngle, float rotation) {
     engine::Sprite* s = newShot(picture, tagCannonShell);
+    if (!s) return s;
     s->setPosition(launchPoint(c, pointAngle, W));
     s->setRotation(rotation);
     return s;
@@ -554,14 +485,12 @@ void BattleLayer::cannonAutoFireRocket() {
   rocket->setPosition(launchPoint(c, rot, W));
   rocket->setRotation(rot - 90);
 
-  engine::RefPtr<tailSmoke> kept = takeFrom(trailPool_);
-  // A kept trail is made new again: its particles, its seed (one engine::gameRand(), as
-  // a new one draws) and its row.
-  if (kept && !kept->initWithTotalParticles(kTrailParticles)) kept.reset();
-  if (tailSmoke* trail = kept ? kept.get() : tailSmoke::create(kTrailParticles)) {
-    physics::placeRocketTrail(rocket, trail, W);
-    addChild(trail);
-    rocket->setUserData(trail);
+  if (!rocket) return;
+  const engine::RefPtr<tailSmoke> trail = pools_.trail();
+  if (trail) {
+    physics::placeRocketTrail(rocket, trail.get(), W);
+    addChild(trail.get());
+    rocket->setUserData(trail.get());
   }
   addRocketInBox2d(rocket);
   context.playEffect("audio/rocket.mp3");
@@ -587,6 +516,7 @@ void BattleLayer::heliFireAt(engine::Vec2 p, float gr, float hr) {
   const float alpha = Helicopter::getGunRelatedAlpha();
   const float t = engine::degToRad(gr) + engine::degToRad(hr);
   engine::Sprite* bullet = newShot("bulleth1.png", tagHeliBullet);
+  if (!bullet) return;
   bullet->setPosition(p.x + kBulletOffset * W * engine::exact::cos(t + alpha),
                       p.y - kBulletOffset * W * engine::exact::sin(t + alpha));
   const float v = kBulletSpeed * W;
@@ -713,11 +643,7 @@ void BattleLayer::addWreck(engine::Vec2 p, float r) {
   for (const engine::Vec2& pos : at) {
     const int k = engine::gameRand() % 5 + 1;
     const char* name = kWreckPictures[k];
-    engine::RefPtr<ActedSprite> piece = takeFrom(wreckPool_);
-    if (piece)
-      resetPooled(piece.get(), name);
-    else
-      piece = newWreckPiece(name);
+    const engine::RefPtr<ActedSprite> piece = pools_.wreckPiece(name);
     if (!piece) continue;
     piece->setTag(tagWreck);
     piece->setPosition(pos);
@@ -740,7 +666,7 @@ void BattleLayer::addBoxBodyForWreck(engine::Sprite* sprite, int k) {
 
 void BattleLayer::addPilotAtPosition(engine::Vec2 p) {
   if (pilotCount > kMaxPilots - 1 || !world()) return;
-  engine::RefPtr<Pilot> kept = takeFrom(pilotPool_);
+  const engine::RefPtr<Pilot> kept = pools_.pilot();
   const int32_t now = context.manager().getTickCount();
   if (kept && !kept->reuse(world(), p, now)) return;
   Pilot* pilot = kept ? kept.get() : Pilot::create(world(), p, now);
@@ -765,7 +691,7 @@ void BattleLayer::removePilot(Pilot* pilot) {
 
 void BattleLayer::dropPilot(Pilot* pilot) {
   pilot->destroyPilot();
-  if (pilotPool_.size() < kPilotPool) pilotPool_.emplace_back(pilot);  // it keeps its parts
+  pools_.keepPilot(pilot);  // it keeps its parts
   for (Box2DSprite* part : pilot->getParts())
     if (part) removeChild(part, true);
   removeChild(pilot, true);  // last: the layer holds the pilot's only reference

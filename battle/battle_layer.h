@@ -33,6 +33,7 @@
 #include "battle/keyboard_aim.h"
 #include "battle/particle_effect.h"
 #include "battle/run_values.h"
+#include "battle/sprite_pools.h"
 #include "engine/action.h"
 #include "engine/backend.h"
 #include "engine/event.h"
@@ -285,35 +286,13 @@ class BattleLayer : public engine::Layer {
   // slot is the caller's business).
   void dropPilot(Pilot* pilot);
   void destroyCollected(b2Body* body);
-  // Shells, rockets and helicopter bullets reuse their sprites: a shot that leaves
-  // goes into the pool (off the layer, held by the pool, up to kShotPool),
-  // and the next shot takes it back with its picture set anew.
-  // Wreck pieces and stones the same, each keeping its own action to run
-  // again; helicopters with their parts; rockets' trails with their
-  // particles; pilots with their parts and no bodies.
-  static constexpr size_t kShotPool = 128, kWreckPool = 192, kStonePool = 24;
-  static constexpr size_t kPilotPool = 64, kHelicopterPool = 48, kTrailPool = 16;
-  // Made before the battle starts (fillPools): what a battle at its peak
-  // load has alive at once (the figures behind the sizes: bench/README.md,
-  // "Pool sizes"). Trails are not made ahead: a new one draws its seed from
-  // engine::gameRand(), which would change the battle's random sequence.
-  static constexpr size_t kShotSpares = kShotPool, kWreckSpares = kWreckPool, kPilotSpares = 24,
-                          kHelicopterSpares = 32;
-  static constexpr const char* kShotPictureAtStart = "bulletc1.png";
-  static constexpr const char* kWreckPictureAtStart = "wreck1.png";
-  static constexpr int kTrailParticles = 15;
-  void fillPools();
+  // A shot's sprite from its pool (or new), on the layer with its tag.
   engine::Sprite* newShot(const char* picture, int tag);
-  engine::RefPtr<ActedSprite> newStone(const char* picture);
-  void removeSprite(engine::Node* sprite);  // off the layer; into its pool when it has one
+  // Off the layer; into its pool when it has one (SpritePools::keep).
+  void removeSprite(engine::Node* sprite);
   // A rocket's smoke trail (its user data) stopped, off the layer, into its pool.
   void dropTrail(engine::Node* rocket);
-  std::vector<engine::RefPtr<engine::Sprite>> shotPool_;
-  std::vector<engine::RefPtr<ActedSprite>> wreckPool_;
-  std::vector<engine::RefPtr<ActedSprite>> stonePool_;
-  std::vector<engine::RefPtr<Pilot>> pilotPool_;
-  std::vector<engine::RefPtr<Helicopter>> helicopterPool_;
-  std::vector<engine::RefPtr<tailSmoke>> trailPool_;
+  SpritePools pools_;
 
   engine::Size win_;
   engine::Placements placements_;

@@ -39,7 +39,8 @@ void BattleLayer::actionProps(int index) {
 void BattleLayer::fallStones() {
   if (context.manager().paused || !run().payProp(kStones)) return;
   for (int i = 0; i < 3; ++i) {
-    engine::RefPtr<ActedSprite> stone = newStone(engine::gameRand() % 2 == 1 ? "stone2.png" : "stone1.png");
+    engine::RefPtr<ActedSprite> stone =
+        pools_.stone(engine::gameRand() % 2 == 1 ? "stone2.png" : "stone1.png");
     if (!stone) continue;
     stone->setPosition(0.4f * win_.width, (0.9f + 0.05f * float(i)) * win_.height);
     stone->setTag(tagStone);

@@ -11,6 +11,15 @@
 // the walk, at its place in the body list, so the reward's random draws
 // come in the order they always have.
 //
+// How a hit becomes a kill, here: a shell's hit (resolved just before, in
+// collision_resolver.h) only moves the helicopter; this walk, after the
+// physics step and the collision pass of the same frame, decides it is
+// down when it flies backwards or faster than 15 m/s, tilts 60 degrees or
+// more, or sinks below the ground. The battle layer's onShotDown pays the
+// kill (BattleLayer::shotDownReward, no remains yet); its pilot and wreck
+// come after the walk. run() must not be called while the world steps,
+// and onShotDown must not destroy bodies (destroyed() is for that).
+//
 // The cannon and the shield are placed by the game, not the world: never
 // swept for where they are (a picture taller than the window puts their
 // centre "above the screen"), and the shield goes only when hidden.

@@ -10,6 +10,16 @@
 // once more than three are; each record touching the cannon (read up to
 // that point) costs it kLifePerRecord. Each body is listed once, in the
 // order first met, so the random draws of the effects repeat run to run.
+//
+// How a hit becomes a kill. During the physics step (BattleWorld::step)
+// only the contact record is written (ContactListener::PostSolve): nothing
+// may create or destroy a body, touch a sprite or pay a score then. After
+// the step, resolve() lists the hits and the battle layer plays them
+// (handleCollision): a rocket that touched a helicopter is a kill there
+// and then (BattleLayer::shotDownReward, with its pilot and wreck); a shell
+// only knocks the helicopter about. Whether a knocked helicopter is down is
+// the body sweep's call, later in the same frame (body_sweep.h). Either
+// kill's coins are paid once, at the end of the frame step.
 #include <box2d/box2d.h>
 
 #include <array>
