@@ -203,6 +203,7 @@ void Autoplay::onSceneChanged() {
   sceneFrame_ = frame_;
   nextUiFrame_ = frame_ + kSettleFrames;
   gameOver_ = nullptr;
+  offerAsked_ = false;
   boughtHere_ = 0;
   reviveTaps_ = 0;
   for (long& f : propReadyFrame_) f = 0;
@@ -267,6 +268,13 @@ void Autoplay::pressKey(engine::KeyCode key) {
   keyReleaseFrame_ = frame_ + kTapHoldFrames;
   nextUiFrame_ = frame_ + kTapGapFrames;
   ++stats_.keys;
+}
+
+bool Autoplay::askForOffer() {
+  if (!menuKeyOffers_ || offerAsked_) return false;
+  offerAsked_ = true;
+  pressKey(engine::KeyCode::MENU);
+  return true;
 }
 
 void Autoplay::releaseFire() {
@@ -427,6 +435,7 @@ void Autoplay::finishGameOver(GameOverLayer* over) {
     gameOver_ = over;
     gameOverFrame_ = frame_;
     reviveTaps_ = 0;
+    offerAsked_ = false;
     // The same overlay ends a run that cleared all eight waves.
     const int level = GameState::sharedGameState()->level;
     if (level > GameManager::kWaves) {
@@ -451,9 +460,10 @@ void Autoplay::finishGameOver(GameOverLayer* over) {
     return;
   }
   // The host's key press is what makes the overlay offer a revive (when its
-  // policy allows one); a player has no key that does, so wait for it a
-  // while, as on the shop and the deal screen, then play again.
-  if (frame_ - gameOverFrame_ < kOfferWaitFrames) return;
+  // policy allows one); a player has no key that does (but where the Menu
+  // key is the offers' own), so wait for it a while, as on the shop and the
+  // deal screen, then play again.
+  if (askForOffer() || frame_ - gameOverFrame_ < kOfferWaitFrames) return;
   // Coins for something the next try needs: buy it first (the shop leads
   // back through the menu, whose continue resumes the run).
   if (wantedPack(lossesHere_) && !shopVisited_ && tapNode(findButton(over, "shopNormal"))) return;
@@ -469,6 +479,7 @@ void Autoplay::buyDeals(weaponDealLayer* deals) {
     engine::logInfo("autoplay.reward", "autoplay: double earnings taken");
     return;
   }
+  if (askForOffer()) return;
   auto offered = [&](int n) {
     engine::MenuItemToggle* t = deals->dealItems[size_t(n)];
     return t && t->isEnabled() && shown(t) ? t : nullptr;
@@ -514,6 +525,7 @@ void Autoplay::shopFor(PurchaseLayer* shop) {
     engine::logInfo("autoplay.reward", "autoplay: free coins taken");
     return;
   }
+  if (askForOffer()) return;
   // What wantedPack says, a few packs a visit at most.
   const int product = wantedPack(lossesHere_);
   if (product && boughtHere_ < 3) {

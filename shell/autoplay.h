@@ -38,6 +38,12 @@ engine::Vec2 centreOf(const engine::Node* node);
 
 class Autoplay {
  public:
+  // menuKeyOffers: the ads mode brings its offers up on the Menu key alone
+  // (the desktop's --ads demo: no stand-in host presses it, the person at
+  // the keyboard does), so the player presses it once on each screen with
+  // an offer. Otherwise the host brings them up and the player waits.
+  explicit Autoplay(bool menuKeyOffers = false) : menuKeyOffers_(menuKeyOffers) {}
+
   struct Stats {
     long touches = 0;       // touch-downs sent (taps and fire fingers)
     long moves = 0;         // touch moves sent (re-aiming)
@@ -82,8 +88,12 @@ class Autoplay {
   void pressKey(engine::KeyCode key);
   void releaseFire();
   bool uiReady() const;
+  // With menuKeyOffers: the Menu key, once per screen (true when pressed).
+  bool askForOffer();
 
   Stats stats_;
+  bool menuKeyOffers_ = false;
+  bool offerAsked_ = false;  // on the screen (or game-over overlay) on show
   engine::Scene* scene_ = nullptr;
   long frame_ = 0;
   long sceneFrame_ = 0;   // frame the running scene appeared

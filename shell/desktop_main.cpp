@@ -382,7 +382,9 @@ void startHost(Run& r) {
 }
 
 void playFrames(Run& r) {
-  if (r.o.autoplay) r.autoplay = std::make_unique<Autoplay>();
+  // Demo mode's offers come up on the Menu key only (no stand-in presses
+  // it): the built-in player presses it as the person at the keyboard would.
+  if (r.o.autoplay) r.autoplay = std::make_unique<Autoplay>(!r.rewards && r.o.ads == "demo");
   FrameStep step(&r.script, r.autoplay.get(), r.fixedStep(), &r.recorder);
   // A finished recording replays for as many game frames as it ran (a
   // frame in the background runs none), unless --frames says otherwise.

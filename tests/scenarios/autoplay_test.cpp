@@ -30,27 +30,39 @@ class AutoplayTest : public flaktest::GameFixture {
     engine::seedGameRand(5);
     host_ = std::make_unique<ScopedHostOverride>(&host);
     // The desktop's default host: its key brings the offers up.
-    standIn_ = std::make_unique<RewardStandIn>();
+    standIn = std::make_unique<RewardStandIn>();
   }
   void TearDown() override {
-    standIn_.reset();
+    standIn.reset();
     host_.reset();
     GameFixture::TearDown();
   }
   // The player decides, then the frame runs: as in the desktop's loop.
-  void play(float seconds) {
+  void play(float seconds, Autoplay& who) {
     for (int i = 0, n = int(seconds * 60); i < n; ++i) {
-      player.update();
+      who.update();
       runFrames(1);
     }
   }
-  ScriptedHost host;
+  void play(float seconds) { play(seconds, player); }
+  // A battle at wave 8 whose cannon has just been knocked out.
+  mainModeLayer* lostBattle() {
+    GameManager::sharedGameManager()->toLevel(8);
+    engine::Director::getInstance()->runWithScene(mainModeLayer::scene());
+    runFrames(1);
+    mainModeLayer* battle = flaktest::runningLayer<mainModeLayer>();
+    if (!battle) return nullptr;
+    battle->cannonLife = 0;
+    battle->loseBattle();
+    return battle;
+  }
+  ScriptedHost host;  // answers yes to every request, as the demo host does
   Autoplay player;
   AppDelegate app;
+  std::unique_ptr<RewardStandIn> standIn;
 
  private:
   std::unique_ptr<ScopedHostOverride> host_;
-  std::unique_ptr<RewardStandIn> standIn_;
 };
 
 TEST_F(AutoplayTest, FromTheSplashItClearsTheFirstWavesAndBuysDeals) {
@@ -75,16 +87,10 @@ TEST_F(AutoplayTest, FromTheSplashItClearsTheFirstWavesAndBuysDeals) {
 }
 
 TEST_F(AutoplayTest, ALostBattleIsRevivedWhenOfferedAndPlayedAgainWhenNot) {
-  GameManager::sharedGameManager()->toLevel(8);
-  engine::Director::getInstance()->runWithScene(mainModeLayer::scene());
-  runFrames(1);
-  mainModeLayer* battle = flaktest::runningLayer<mainModeLayer>();
-  ASSERT_NE(battle, nullptr);
-
   // Knocked out: the game-over overlay opens; the host's key makes it
   // offer the revive, and the player takes it.
-  battle->cannonLife = 0;
-  battle->loseBattle();
+  mainModeLayer* battle = lostBattle();
+  ASSERT_NE(battle, nullptr);
   play(4);
   EXPECT_EQ(player.stats().revives, 1);
   EXPECT_GE(battle->cannonLife, 1);
@@ -109,6 +115,38 @@ TEST_F(AutoplayTest, ALostBattleIsRevivedWhenOfferedAndPlayedAgainWhenNot) {
   play(4);
   EXPECT_EQ(player.stats().revives, 2);
   EXPECT_EQ(flaktest::runningLayer<mainModeLayer>(), again);
+}
+
+// The desktop's demo host: no stand-in presses the host's key, the offers
+// come up on the Menu key alone, and every request is answered yes. The
+// player presses the key on the game-over overlay and takes the revive,
+// every time (nothing limits a demo host).
+TEST_F(AutoplayTest, InDemoModeItBringsTheReviveUpWithTheMenuKeyAndTakesIt) {
+  standIn.reset();
+  Autoplay demoPlayer(true);
+  mainModeLayer* battle = lostBattle();
+  ASSERT_NE(battle, nullptr);
+  play(4, demoPlayer);
+  EXPECT_EQ(demoPlayer.stats().revives, 1);
+  EXPECT_EQ(demoPlayer.stats().restarts, 0);
+  EXPECT_GE(battle->cannonLife, 1);
+  EXPECT_TRUE(battle->battleRunning());
+  EXPECT_EQ(flaktest::runningLayer<mainModeLayer>(), battle);
+
+  battle->cannonLife = 0;
+  battle->loseBattle();
+  play(4, demoPlayer);
+  EXPECT_EQ(demoPlayer.stats().revives, 2);
+  EXPECT_EQ(flaktest::runningLayer<mainModeLayer>(), battle);
+  EXPECT_TRUE(battle->battleRunning());
+
+  // The player that waits for a stand-in's key waits in vain here: it
+  // plays the wave again.
+  battle->cannonLife = 0;
+  battle->loseBattle();
+  play(4);
+  EXPECT_EQ(player.stats().revives, 0);
+  EXPECT_EQ(player.stats().restarts, 1);
 }
 
 TEST_F(AutoplayTest, WithCoinsToSpareALostWaveSendsItToTheShopForShieldsAndRefills) {
