@@ -246,7 +246,7 @@ bool HeadlessBackend::createWindow(const std::string& /*title*/, int widthPx, in
   return true;
 }
 
-void HeadlessBackend::setWindowIcon(const std::string& /*path*/) {}
+void HeadlessBackend::setWindowIcon(const std::string& path) { filesOpened.insert(path); }
 
 void HeadlessBackend::pollEvents(std::vector<InputEvent>& out) {
   out.insert(out.end(), pending_.begin(), pending_.end());
@@ -254,6 +254,7 @@ void HeadlessBackend::pollEvents(std::vector<InputEvent>& out) {
 }
 
 TextureRef HeadlessBackend::loadTexture(const std::string& path) {
+  filesOpened.insert(path);
   Impl::Texture t;
   t.path = path;
   if (!readPngSize(path, t.w, t.h)) {
@@ -277,6 +278,7 @@ TextureRef HeadlessBackend::loadTexture(const std::string& path) {
 
 TextureRef HeadlessBackend::makeTextTexture(const std::string& text, const std::string& fontPath,
                                             float pointSize, float pixelScale) {
+  filesOpened.insert(fontPath);
   if (text.empty()) return {};
   const int px = std::max(1, int(std::lround(pointSize * pixelScale)));
   int w = 0, h = 0;
@@ -285,6 +287,7 @@ TextureRef HeadlessBackend::makeTextTexture(const std::string& text, const std::
 }
 
 Size HeadlessBackend::measureText(const std::string& text, const std::string& fontPath, float pointSize) {
+  filesOpened.insert(fontPath);
   const int px = std::max(1, int(std::lround(pointSize)));
   int w = 0, h = 0;
   if (!impl_->textSize(fontPath, px, text, w, h)) return Size();
@@ -335,15 +338,20 @@ void SoundRecord::add(const std::string& path) {
   order_.push_back(uint32_t(i));
 }
 
-void HeadlessBackend::preloadEffect(const std::string& path) { effectsPreloaded.push_back(path); }
+void HeadlessBackend::preloadEffect(const std::string& path) {
+  effectsPreloaded.push_back(path);
+  filesOpened.insert(path);
+}
 
 int HeadlessBackend::playEffect(const std::string& path, bool /*loop*/, float /*pitch*/, float /*pan*/,
                                 float /*gain*/) {
   effectsPlayed.add(path);
+  filesOpened.insert(path);
   return impl_->nextEffectId++;
 }
 
 void HeadlessBackend::playMusic(const std::string& path, bool loop) {
+  filesOpened.insert(path);
   music = path;
   musicLooping = loop;
   musicPaused = false;

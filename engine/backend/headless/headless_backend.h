@@ -3,6 +3,7 @@
 // and sounds, and software rasterisation of a frame to PNG. Every test and
 // simulation runs on it.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ class HeadlessBackend : public Backend {
   // --- what was played ---------------------------------------------------
   SoundRecord effectsPlayed;
   std::vector<std::string> effectsPreloaded;
+  // Every picture, font and sound file asked for (full paths, each once; a
+  // path seen before allocates nothing): which files a screen needs.
+  std::set<std::string> filesOpened;
   std::string music;  // current track, "" if none
   bool musicLooping = false, musicPaused = false;
   float effectsVolume = 1, musicVolume = 1;
