@@ -278,8 +278,19 @@ function checkInstallable() {
     `it has an id (${JSON.stringify(manifest.id)}) and the page a description`);
 }
 
+// The page's markup runs no script of its own: no inline handlers (a
+// content security policy that forbids inline script keeps it working), and
+// flak.js comes as an ES module.
+function checkMarkup() {
+  const html = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+  const inline = [...html.matchAll(/<[a-z][^>]*\s(on[a-z]+)\s*=/gi)].map((m) => m[1]);
+  check(inline.length === 0 && /<script type="module" src="flak\.js"><\/script>/.test(html),
+    `index.html has no inline handlers (${inline.join(', ') || 'none'}) and loads flak.js as a module`);
+}
+
 try {
   checkInstallable();
+  checkMarkup();
 
   // --- first visit: menu, battle, fire, coins --------------------------------
   const context = await browser.newContext(phone);
@@ -752,6 +763,23 @@ try {
     const later = await state(p);
     check(yes && after.screen === 'menu' && later.frames > after.frames + 10 && !(await button(p, 'exit_yes')),
       `Escape brings the exit notice and its Yes leaves a live menu (${later.frames - after.frames} frames in 1 s)`);
+    await ctx.close();
+  }
+
+  // An error while the page itself starts (a browser without
+  // URLSearchParams, which the page reads its address with first): its
+  // message on the page, not a blank page, and the Reload button reloads.
+  {
+    const ctx = await browser.newContext(phone);
+    await ctx.addInitScript('delete window.URLSearchParams;');
+    const p = await ctx.newPage();
+    await p.goto(server.url);
+    const shown = await p.waitForSelector('#error', {state: 'visible', timeout: 30000}).then(() => true, () => false);
+    const text = shown ? await p.textContent('#error-text') : '';
+    const reloaded = shown && await Promise.all([p.waitForEvent('load', {timeout: 10000}), p.click('#reload')])
+      .then(() => true, () => false);
+    check(text.includes('The game could not start') && text.includes('URLSearchParams') && reloaded,
+      `an error while the page starts is named on it ("${text}"), and Reload reloads (${reloaded})`);
     await ctx.close();
   }
 
