@@ -269,6 +269,67 @@ Helicopter* BattleLayer::addTargetInBox2d(engine::Vec2 p) {
   return physicsWorld->addHelicopter(this, p, wave, run().heliSpeed(), run().heliDensity(), spare.get());
 }
 
+// --- the read-only view ------------------------------------------------------------
+
+namespace {
+
+BattleLayer::Snapshot::Body bodyView(b2Body* b) {
+  const b2Vec2 p = PTM_RATIO * b->GetPosition();
+  const b2Vec2 v = PTM_RATIO * b->GetLinearVelocity();
+  const engine::Node* sprite = physics::spriteOf(b);
+  return {b, engine::Vec2(p.x, p.y), engine::Vec2(v.x, v.y), sprite ? sprite->getRotation() : 0.0f};
+}
+
+}  // namespace
+
+BattleLayer::Snapshot BattleLayer::snapshot() const {
+  Snapshot s;
+  snapshot(s);
+  return s;
+}
+
+void BattleLayer::snapshot(Snapshot& into) const {
+  Snapshot& s = into;
+  const RunValues& values = run();
+  s.running = battleRunning();
+  s.hasWorld = physicsWorld != nullptr;
+  s.win = win_;
+  s.waveScore = waveScore;
+  s.kills = kills;
+  s.cannonLife = cannonLife;
+  s.clock = hudClock();
+  s.cannonBase = cannonBase ? cannonBase->getPosition() : engine::Vec2();
+  s.barrel = cannonBarrel ? cannonBarrel->getPosition() : engine::Vec2();
+  s.barrelInWindow = cannonBarrel ? cannonBarrel->convertToWorldSpaceAR(engine::Vec2(0, 0)) : engine::Vec2();
+  s.barrelRotation = cannonBarrel ? cannonBarrel->getRotation() : 0.0f;
+  s.spreadAngle = spreadAngle;
+  s.firing = firing;
+  s.shotClock = shotClock;
+  s.lastShotClock = lastShotClock;
+  s.shieldShown = shieldSprite && shieldSprite->isVisible();
+  s.shieldOpacity = shieldSprite ? int(shieldSprite->getOpacity()) : 0;
+  s.windPending = windPending;
+  for (int i = 0; i < RunValues::kProps; ++i) s.propUsable[size_t(i)] = values.canUseProp(i);
+  s.rocketLauncher = values.rocketLauncher();
+  s.doubleCannon = values.doubleCannon();
+  s.fullLife = values.fullLife();
+  s.fireInterval = values.fireInterval();
+  s.pilotCount = pilotCount;
+  s.nextExplosion = nextExplosion;
+  s.helicopters.clear();
+  s.heliBullets.clear();
+  s.pilots.clear();
+  if (physics::GameWorld* w = world())
+    for (b2Body* b = w->GetBodyList(); b; b = b->GetNext()) {
+      const int tag = physics::tagOf(b);
+      if (tag == tagHelicopter) s.helicopters.push_back(bodyView(b));
+      if (tag == tagHeliBullet) s.heliBullets.push_back(bodyView(b));
+    }
+  for (int32_t i = firstLivePilot_; i < pilotCount; ++i)
+    if (const Pilot* p = pilotSlots[size_t(i)]; p && p->getTorso() && p->getTorso()->body)
+      s.pilots.push_back(bodyView(p->getTorso()->body));
+}
+
 // --- timers -------------------------------------------------------------------------
 
 void BattleLayer::gameLogic(float) {

@@ -195,48 +195,64 @@ class BattleLayer : public engine::Layer {
   void windowLostFocus();
   void onExit() override;
 
-  // --- members (the event-listener handles first) ---------------------------
-  // Everything outside the battle its code reaches: rule book, saved
-  // progress, sounds, director and host (the shared ones unless replaced).
-  GameContext context = sharedGameContext();
-  engine::ListenerHandle<engine::EventListener> touchListener;
-  engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
-  int32_t waveScore = 0;
-  int32_t kills = 0;  // helicopters shot down in this battle (the built-in player's record)
-  int32_t cannonLife = 0;
-  // The cannon and its shield live as long as the layer, whatever happens to
-  // them on the layer: the battle reads them every frame, so it holds its own
-  // reference rather than trusting that nothing ever takes them off.
-  engine::RefPtr<engine::Sprite> cannonBase;
-  engine::RefPtr<engine::Sprite> cannonBarrel;
-  // One hit flash for each of the two, made once and run again on every hit.
-  engine::RefPtr<engine::Action> cannonFlash[2];
-  engine::RefPtr<engine::Sprite> shieldSprite;
+  // --- what the battle looks like, read-only -------------------------------
+  // A copy of what tests, the built-in player and the benchmarks read: plain
+  // values, in the layer's points (its origin is the window's), rotations
+  // degrees clockwise. Changing it changes nothing in the battle.
+  struct Snapshot {
+    // A body of the world as it was at the snapshot.
+    struct Body {
+      const void* id = nullptr;  // the same body from frame to frame (compare only)
+      engine::Vec2 position;     // points
+      engine::Vec2 velocity;     // points per second
+      float rotation = 0;
+    };
+    bool running = false;   // battleRunning()
+    bool hasWorld = false;  // false only when the physics world could not be made
+    engine::Size win;
+    int32_t waveScore = 0;
+    int32_t kills = 0;  // helicopters shot down in this battle
+    int32_t cannonLife = 0;
+    int32_t clock = 0;  // hudClock()
+    // The cannon: its base's position, the barrel's pivot (on the layer and
+    // in window points) and angle, the fire flags and the reload clocks.
+    engine::Vec2 cannonBase;
+    engine::Vec2 barrel;
+    engine::Vec2 barrelInWindow;
+    float barrelRotation = 0;
+    float spreadAngle = 0;
+    bool firing = false;
+    int32_t shotClock = 0;
+    int32_t lastShotClock = 0;  // shotClock at the last shot
+    // The props' state: the shield up (and how opaque), a storm waiting for
+    // the next frame step, each prop usable now.
+    bool shieldShown = false;
+    int shieldOpacity = 0;
+    bool windPending = false;
+    std::array<bool, 4> propUsable{};
+    // The run values the player weighs.
+    bool rocketLauncher = false;
+    bool doubleCannon = false;
+    int32_t fullLife = 0;
+    int32_t fireInterval = 0;
+    // Pilot slots used (emptied ones count until the battle ends) and the
+    // next explosion slot.
+    int32_t pilotCount = 0;
+    int32_t nextExplosion = 0;
+    // The bodies: helicopters and their bullets in the world's order, the
+    // pilots (their torsos) in slot order.
+    std::vector<Body> helicopters;
+    std::vector<Body> heliBullets;
+    std::vector<Body> pilots;
+  };
+  Snapshot snapshot() const;
+  // The same into `into`, whose lists keep their room (no allocation once
+  // they are big enough: the built-in player takes one every frame).
+  void snapshot(Snapshot& into) const;
+
   // The HUD over the battle (not owned; the scene holds it). Null when the
   // layer was built without a scene.
-  BattleView* hud = nullptr;
-  std::array<engine::ParticleSystem*, kExplosions> explosionPool{};
-  int32_t nextExplosion = 0;
-  engine::ParticleSystem* hitSmoke = nullptr;
-  // The world and the contact record, owned together (contactRecord()).
-  std::unique_ptr<BattleWorld> physicsWorld;
-  int32_t shotClock = 0;
-  int32_t lastShotClock = 0;
-  bool firing = false;
-  float spreadAngle = 0;
-  BackgroundLayer* backgroundLayer = nullptr;
-  // The screen shake's move out and back, made once and run again for
-  // every shake (shakeOut is held by shakeMove).
-  engine::RefPtr<engine::Sequence> shakeMove;
-  engine::MoveTo* shakeOut = nullptr;
-  bool windPending = false;
-  std::array<Pilot*, kPilotSlots> pilotSlots{};
-  int32_t pilotCount = 0;
-  engine::ParticleSystem* bloodBurst = nullptr;
-
-  // Wreck launch vectors V_1..V_5 of the last calcWreckSpeed (index 0 unused).
-  std::array<b2Vec2, 6> wreckSpeed{};
-
+  BattleView* hudView() const { return hud; }
   physics::GameWorld* world() const { return physicsWorld ? physicsWorld->world() : nullptr; }
   ContactListener* contactRecord() const { return physicsWorld ? &physicsWorld->contacts() : nullptr; }
   engine::Size winSize() const { return win_; }
@@ -250,7 +266,51 @@ class BattleLayer : public engine::Layer {
   void fingersMoved(const std::vector<engine::Touch*>& touches);
   void fingersEnded(const std::vector<engine::Touch*>& touches);
 
+  // What the two modes' layers use too: the outside world, the HUD, score
+  // and life, and what the challenge's aiming rule turns and sets.
+  // Everything outside the battle its code reaches: rule book, saved
+  // progress, sounds, director and host (the shared ones unless replaced).
+  GameContext context = sharedGameContext();
+  engine::ListenerHandle<engine::EventListener> touchListener;
+  BattleView* hud = nullptr;
+  int32_t waveScore = 0;
+  int32_t cannonLife = 0;
+  // The cannon and its shield live as long as the layer, whatever happens to
+  // them on the layer: the battle reads them every frame, so it holds its own
+  // reference rather than trusting that nothing ever takes them off.
+  engine::RefPtr<engine::Sprite> cannonBarrel;
+  bool firing = false;
+  float spreadAngle = 0;
+
  private:
+  // Set-up and inspection for tests and benchmarks (tests/support/battle_access.h).
+  friend struct BattleAccess;
+
+  engine::ListenerHandle<engine::EventListenerKeyboard> keyListener;
+  int32_t kills = 0;                          // helicopters shot down in this battle
+  engine::RefPtr<engine::Sprite> cannonBase;  // held as the barrel is
+  // One hit flash for each of the two, made once and run again on every hit.
+  engine::RefPtr<engine::Action> cannonFlash[2];
+  engine::RefPtr<engine::Sprite> shieldSprite;
+  std::array<engine::ParticleSystem*, kExplosions> explosionPool{};
+  int32_t nextExplosion = 0;
+  engine::ParticleSystem* hitSmoke = nullptr;
+  // The world and the contact record, owned together (contactRecord()).
+  std::unique_ptr<BattleWorld> physicsWorld;
+  int32_t shotClock = 0;
+  int32_t lastShotClock = 0;
+  BackgroundLayer* backgroundLayer = nullptr;
+  // The screen shake's move out and back, made once and run again for
+  // every shake (shakeOut is held by shakeMove).
+  engine::RefPtr<engine::Sequence> shakeMove;
+  engine::MoveTo* shakeOut = nullptr;
+  bool windPending = false;
+  std::array<Pilot*, kPilotSlots> pilotSlots{};
+  int32_t pilotCount = 0;
+  engine::ParticleSystem* bloodBurst = nullptr;
+  // Wreck launch vectors V_1..V_5 of the last calcWreckSpeed (index 0 unused).
+  std::array<b2Vec2, 6> wreckSpeed{};
+
   struct Finger {
     int id = 0;
     engine::Vec2 location;

@@ -36,11 +36,10 @@ class challengeModeLayer : public BattleLayer {
   // Ignored while the game is paused or below the barrel.
   void aimAtTouch(engine::Vec2 location);
 
-  int32_t elapsedSeconds = 0;  // seconds since the battle began
-
  protected:
   challengeModeLayer() = default;
 
  private:
+  int32_t elapsedSeconds = 0;  // seconds since the battle began (hudClock)
   ChallengeRunValues values_{context};
 };

@@ -27,11 +27,12 @@ class mainModeLayer : public BattleLayer {
   // Counts timeLeft down; at 0 the wave is won and stored.
   void clockIt(float dt) override;
 
-  int32_t timeLeft = 0;  // seconds left in the wave
-
  protected:
   mainModeLayer() = default;
 
  private:
+  friend struct BattleAccess;  // tests/support/battle_access.h
+
+  int32_t timeLeft = 0;  // seconds left in the wave (hudClock)
   MainRunValues values_{context};
 };

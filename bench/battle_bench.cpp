@@ -71,6 +71,7 @@
 #include "rules/game_state.h"
 #include "shell/autoplay.h"
 #include "shell/screens.h"
+#include "tests/support/battle_access.h"
 
 namespace {
 
@@ -440,17 +441,17 @@ int waveSpeedMode(const std::vector<int>& waves) {
     engine::Director* d = engine::Director::getInstance();
     while (frames < 60 * 75) {
       flakbench::MeasuredBattleLayer* L = load.layer();
-      if (d->getRunningScene() != scene || d->isInTransition() || L->timeLeft < 1 || !L->battleRunning()) {
+      if (d->getRunningScene() != scene || d->isInTransition() || L->hudClock() < 1 || !L->battleRunning()) {
         std::fprintf(stderr, "wave %d ends at frame %d: %s\n", wave, frames,
                      d->getRunningScene() != scene ? "another scene"
                      : d->isInTransition()         ? "a scene transition"
-                     : L->timeLeft < 1             ? "the clock ran out"
+                     : L->hudClock() < 1           ? "the clock ran out"
                                                    : "the cannon fell");
         break;
       }
       // A fresh run has no upgrades and its cannon falls within seconds at
       // the late waves; its life is held up so that every wave runs its 60 s.
-      L->cannonLife = L->run().fullLife();
+      BattleAccess::setCannonLife(*L, L->run().fullLife());
       player.update();
       b2World& bw = bare.ready(*L->world());
       const auto t0 = Clock::now();

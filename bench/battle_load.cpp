@@ -23,6 +23,7 @@
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "shell/screens.h"
+#include "tests/support/battle_access.h"
 
 namespace flakbench {
 
@@ -159,8 +160,8 @@ bool BattleLoad::start(int wave, bool held) {
   if (auto* h = dynamic_cast<engine::HeadlessBackend*>(engine::Director::getInstance()->getBackend()))
     seenEffects_ = h->effectsPlayed.size();
   if (held) {
-    layer_->unschedule("gameLogic");  // the keeper places the helicopters
-    layer_->firing = true;            // a finger held down
+    layer_->unschedule("gameLogic");         // the keeper places the helicopters
+    BattleAccess::setFiring(*layer_, true);  // a finger held down
   }
   return true;
 }
@@ -196,13 +197,13 @@ LoadCounts BattleLoad::count() const {
     }
   }
   c.joints = w->GetJointCount();
-  for (int32_t i = 0; i < layer_->pilotCount; ++i)
-    if (layer_->pilotSlots[size_t(i)]) ++c.pilots;
+  for (int32_t i = 0, slots = layer_->snapshot().pilotCount; i < slots; ++i)
+    if (BattleAccess::pilot(*layer_, i)) ++c.pilots;
   countParticles(layer_, c);
-  for (engine::ParticleSystem* e : layer_->explosionPool)
-    c.explosionRunning = c.explosionRunning || running(e);
-  c.smokeRunning = running(layer_->hitSmoke);
-  c.bloodRunning = running(layer_->bloodBurst);
+  for (int i = 0; i < BattleLayer::kExplosions; ++i)
+    c.explosionRunning = c.explosionRunning || running(BattleAccess::explosion(*layer_, i));
+  c.smokeRunning = running(BattleAccess::hitSmoke(*layer_));
+  c.bloodRunning = running(BattleAccess::bloodBurst(*layer_));
   return c;
 }
 
@@ -210,8 +211,8 @@ void BattleLoad::topUp(const LoadTarget& t) {
   MeasuredBattleLayer* L = layer_;
   if (!L || !L->world()) return;
   // The wave never ends and the cannon never falls: the load stays.
-  L->timeLeft = mainModeLayer::kWaveSeconds;
-  L->cannonLife = L->run().fullLife();
+  BattleAccess::setTimeLeft(*L, mainModeLayer::kWaveSeconds);
+  BattleAccess::setCannonLife(*L, L->run().fullLife());
   if (int32_t* stones = L->run().perRunProp(0)) *stones = 1000;
   GameManager::sharedGameManager()->paused = false;
 
@@ -237,20 +238,21 @@ void BattleLoad::topUp(const LoadTarget& t) {
 
   // The cannon's own firing functions, each shot along a fresh barrel angle
   // (the reload gate opened for it; the barrel is put back after).
-  const float barrel = L->cannonBarrel->getRotation();
-  const engine::Vec2 muzzle = L->cannonBarrel->getPosition();
+  const BattleLayer::Snapshot view = L->snapshot();
+  const float barrel = view.barrelRotation;
+  const engine::Vec2 muzzle = view.barrel;
   const float reach = 1.2f * win.height;
   for (int i = c.shells; i < t.shells; ++i) {
-    L->cannonBarrel->setRotation(clearShotAngle(w, muzzle, reach));
-    L->shotClock = L->lastShotClock + 1000;
+    BattleAccess::setBarrelRotation(*L, clearShotAngle(w, muzzle, reach));
+    BattleAccess::reload(*L, 1000);
     L->cannonAutoFireCannon();
   }
   for (int i = c.rockets; i < t.rockets; ++i) {
-    L->cannonBarrel->setRotation(clearShotAngle(w, muzzle, reach));
-    L->shotClock = L->lastShotClock + 1000;
+    BattleAccess::setBarrelRotation(*L, clearShotAngle(w, muzzle, reach));
+    BattleAccess::reload(*L, 1000);
     L->cannonAutoFireRocket();
   }
-  L->cannonBarrel->setRotation(barrel);
+  BattleAccess::setBarrelRotation(*L, barrel);
 
   for (int i = c.bullets; i < t.bullets; ++i)
     L->heliFireAt(
@@ -266,8 +268,9 @@ void BattleLoad::topUp(const LoadTarget& t) {
       L->addWreck(p, frand(-30, 30));
   // Kills at this load drop more pilots than the target: the oldest go
   // first, through the battle's own removePilot (what their expiry does).
-  for (int32_t i = 0, excess = c.pilots - t.pilots; i < L->pilotCount && excess > 0; ++i)
-    if (Pilot* old = L->pilotSlots[size_t(i)]) {
+  const int32_t slots = L->snapshot().pilotCount;
+  for (int32_t i = 0, excess = c.pilots - t.pilots; i < slots && excess > 0; ++i)
+    if (Pilot* old = BattleAccess::pilot(*L, i)) {
       L->removePilot(old);
       --excess;
     }

@@ -422,7 +422,7 @@ void BattleHud::ChangeScore(engine::Vec2 position, int kind, int amount) {
 }
 
 BattleHud* BattleHud::of(const BattleLayer* layer) {
-  return layer ? dynamic_cast<BattleHud*>(layer->hud) : nullptr;
+  return layer ? dynamic_cast<BattleHud*>(layer->hudView()) : nullptr;
 }
 
 void BattleHud::enableButtons(bool on) {

@@ -220,7 +220,7 @@ void Autoplay::onSceneChanged() {
     record_.open = true;
     record_.wave = gs->level;
     record_.coins = gs->coins;
-    record_.lastLife = battle->cannonLife;
+    record_.lastLife = battle->snapshot().cannonLife;
     engine::logInfo("autoplay.wave", "autoplay: wave %d begins, life %d/%d, $%d, %d coins", gs->level,
                     gs->life, GameManager::sharedGameManager()->getMaxLife(), gs->dollars, gs->coins);
   }
@@ -286,11 +286,13 @@ void Autoplay::releaseFire() {
 // --- battle ---------------------------------------------------------------------
 
 void Autoplay::playBattle(BattleLayer* battle) {
+  battle->snapshot(view_);
+  const BattleLayer::Snapshot& v = view_;
   if (record_.open) {
-    if (battle->cannonLife < record_.lastLife) record_.lifeLost += record_.lastLife - battle->cannonLife;
-    record_.lastLife = battle->cannonLife;
-    record_.kills = battle->kills;
-    if (battle->battleRunning() && !GameManager::sharedGameManager()->paused) ++record_.frames;
+    if (v.cannonLife < record_.lastLife) record_.lifeLost += record_.lastLife - v.cannonLife;
+    record_.lastLife = v.cannonLife;
+    record_.kills = v.kills;
+    if (v.running && !GameManager::sharedGameManager()->paused) ++record_.frames;
   }
   if (auto* over = childOfType<GameOverLayer>(battle); over && shown(over)) {
     releaseFire();
@@ -304,19 +306,19 @@ void Autoplay::playBattle(BattleLayer* battle) {
     if (uiReady()) tapNode(findButton(hud->pauseOverlay.get(), "resumeNormal"));
     return;
   }
-  if (GameManager::sharedGameManager()->paused || !battle->battleRunning() || !battle->world()) {
+  if (GameManager::sharedGameManager()->paused || !v.running || !v.hasWorld) {
     releaseFire();
     return;
   }
-  battleTimeLeft_ = battle->hudClock();
-  aimAndFire(battle);
-  useProps(battle);
+  battleTimeLeft_ = v.clock;
+  aimAndFire(v);
+  useProps(v, hud);
 }
 
-void Autoplay::aimAndFire(BattleLayer* battle) {
-  const engine::Vec2 pivot = battle->cannonBarrel->convertToWorldSpaceAR(engine::Vec2(0, 0));
-  const engine::Size win = battle->winSize();
-  const bool rockets = battle->run().rocketLauncher();
+void Autoplay::aimAndFire(const BattleLayer::Snapshot& battle) {
+  const engine::Vec2 pivot = battle.barrelInWindow;
+  const engine::Size win = battle.win;
+  const bool rockets = battle.rocketLauncher;
   const float speed =
       (rockets ? layout::kRocketSpeed : layout::kShellSpeed) * win.width * PTM_RATIO;  // points/s
   const float launch = layout::kMuzzle * win.width;
@@ -324,12 +326,12 @@ void Autoplay::aimAndFire(BattleLayer* battle) {
   // A rocket downs whatever it touches, so a helicopter with a rocket on
   // its way is as good as gone: the next rockets go to others. (Shells only
   // knock a helicopter about and take several hits, so they all keep at it.)
-  if (battle->lastShotClock != lastShotClock_) {
-    lastShotClock_ = battle->lastShotClock;
+  if (battle.lastShotClock != lastShotClock_) {
+    lastShotClock_ = battle.lastShotClock;
     if (rockets && target_) claims_.push_back({target_, frame_ + long(targetTime_ * 60) + 6});
   }
   std::erase_if(claims_, [&](const Claim& c) { return c.untilFrame < frame_; });
-  auto claimed = [&](const b2Body* b) {
+  auto claimed = [&](const void* b) {
     return std::any_of(claims_.begin(), claims_.end(), [&](const Claim& c) { return c.body == b; });
   };
 
@@ -337,10 +339,10 @@ void Autoplay::aimAndFire(BattleLayer* battle) {
   float best = 1e9f;
   b2Vec2 aim(0, 0);
   target_ = nullptr;
-  for (b2Body* b = battle->world()->GetBodyList(); b; b = b->GetNext()) {
-    if (physics::tagOf(b) != tagHelicopter || claimed(b)) continue;
-    const b2Vec2 p = PTM_RATIO * b->GetPosition();
-    const b2Vec2 u = PTM_RATIO * b->GetLinearVelocity();
+  for (const BattleLayer::Snapshot::Body& heli : battle.helicopters) {
+    if (claimed(heli.id)) continue;
+    const b2Vec2 p(heli.position.x, heli.position.y);
+    const b2Vec2 u(heli.velocity.x, heli.velocity.y);
     if (p.x > win.width) continue;  // leaving
     float t = 0;
     const b2Vec2 r(p.x - pivot.x, p.y - pivot.y);
@@ -354,7 +356,7 @@ void Autoplay::aimAndFire(BattleLayer* battle) {
     if (score < best) {
       best = score;
       aim = hit;
-      target_ = b;
+      target_ = heli.id;
       targetTime_ = t;
     }
   }
@@ -368,7 +370,7 @@ void Autoplay::aimAndFire(BattleLayer* battle) {
   // (one finger), which pass a helicopter a few hundred points away on both
   // sides; so the barrel turns 5 degrees off, and one shell flies true.
   float angle = engine::exact::atan2(aim.x - pivot.x, aim.y - pivot.y);  // clockwise from up
-  if (!rockets && battle->run().doubleCannon()) angle += (aim.x < pivot.x ? 5.0f : -5.0f) / kDegPerRad;
+  if (!rockets && battle.doubleCannon) angle += (aim.x < pivot.x ? 5.0f : -5.0f) / kDegPerRad;
   const b2Vec2 dir(engine::exact::sin(angle), engine::exact::cos(angle));
   const float reach = std::min(300.0f, 0.45f * std::min(win.width, win.height));
   const engine::Vec2 touch(pivot.x + dir.x * reach, pivot.y + dir.y * reach);
@@ -388,35 +390,33 @@ void Autoplay::aimAndFire(BattleLayer* battle) {
   fireAim_ = touch;
 }
 
-void Autoplay::useProps(BattleLayer* battle) {
-  BattleHud* hud = BattleHud::of(battle);
+void Autoplay::useProps(const BattleLayer::Snapshot& battle, BattleHud* hud) {
   if (!hud || !hud->isVisible() || tapReleaseFrame_ >= 0) return;
-  const engine::Size win = battle->winSize();
-  const engine::Vec2 cannon = battle->cannonBase->getPosition();
+  const engine::Size win = battle.win;
+  const engine::Vec2 cannon = battle.cannonBase;
   int helis = 0, inStoneLane = 0, bulletsNear = 0;
-  for (b2Body* b = battle->world()->GetBodyList(); b; b = b->GetNext()) {
-    const int tag = physics::tagOf(b);
-    const b2Vec2 p = PTM_RATIO * b->GetPosition();
-    if (tag == tagHelicopter && p.x > 0 && p.x < win.width) {
+  for (const BattleLayer::Snapshot::Body& heli : battle.helicopters) {
+    const engine::Vec2 p = heli.position;
+    if (p.x > 0 && p.x < win.width) {
       ++helis;
       if (p.x > 0.15f * win.width && p.x < 0.55f * win.width && p.y < 0.85f * win.height) ++inStoneLane;
-    } else if (tag == tagHeliBullet) {
-      const float dx = p.x - cannon.x, dy = p.y - cannon.y;
-      if (dx * dx + dy * dy < 260.0f * 260.0f) ++bulletsNear;
     }
   }
-  const RunValues& run = battle->run();
-  const float life = float(battle->cannonLife), full = float(std::max(1, run.fullLife()));
+  for (const BattleLayer::Snapshot::Body& bullet : battle.heliBullets) {
+    const float dx = bullet.position.x - cannon.x, dy = bullet.position.y - cannon.y;
+    if (dx * dx + dy * dy < 260.0f * 260.0f) ++bulletsNear;
+  }
+  const float life = float(battle.cannonLife), full = float(std::max(1, battle.fullLife));
   // Helicopters that never fire (the first wave) are no threat worth a prop.
-  const bool underFire = run.fireInterval() < 65535;
+  const bool underFire = battle.fireInterval < 65535;
   const bool want[4] = {
       underFire && inStoneLane >= 3,  // stones on a crowd in their lane
       underFire && helis >= 4,        // the storm blows a crowd back, which downs it
-      underFire && bulletsNear >= 2 && !battle->shieldSprite->isVisible() && life < 0.7f * full,  // shield
-      life < 0.35f * full,  // refill when low
+      underFire && bulletsNear >= 2 && !battle.shieldShown && life < 0.7f * full,  // shield
+      life < 0.35f * full,                                                         // refill when low
   };
   for (int i = 3; i >= 0; --i) {
-    if (!want[i] || frame_ < propReadyFrame_[i] || !run.canUseProp(i)) continue;
+    if (!want[i] || frame_ < propReadyFrame_[i] || !battle.propUsable[size_t(i)]) continue;
     ZoomButton* button = hud->propButtons[size_t(i)];
     engine::MenuItem* item = button;
     if (!item || !item->isEnabled() || !shown(item)) continue;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_layer.h"
 #include "engine/backend.h"
 #include "engine/types.h"
 
@@ -22,8 +23,7 @@ class MenuItem;
 class Node;
 class Scene;
 }  // namespace engine
-class b2Body;
-class BattleLayer;
+class BattleHud;
 class GameOverLayer;
 class weaponDealLayer;
 class mainMenuLayer;
@@ -71,8 +71,8 @@ class Autoplay {
  private:
   void onSceneChanged();
   void playBattle(BattleLayer* battle);
-  void aimAndFire(BattleLayer* battle);
-  void useProps(BattleLayer* battle);
+  void aimAndFire(const BattleLayer::Snapshot& battle);
+  void useProps(const BattleLayer::Snapshot& battle, BattleHud* hud);
   void finishGameOver(GameOverLayer* over);
   void buyDeals(weaponDealLayer* deals);
   void chooseOnMenu(mainMenuLayer* menu);
@@ -93,7 +93,8 @@ class Autoplay {
 
   Stats stats_;
   bool menuKeyOffers_ = false;
-  bool offerAsked_ = false;  // on the screen (or game-over overlay) on show
+  bool offerAsked_ = false;     // on the screen (or game-over overlay) on show
+  BattleLayer::Snapshot view_;  // the battle this frame (its lists keep their room)
   engine::Scene* scene_ = nullptr;
   long frame_ = 0;
   long sceneFrame_ = 0;   // frame the running scene appeared
@@ -105,13 +106,13 @@ class Autoplay {
   long propReadyFrame_[4] = {0, 0, 0, 0};
   // Helicopters with a rocket on its way to them, until it should have hit.
   struct Claim {
-    const b2Body* body;
+    const void* body;  // a Snapshot::Body's id
     long untilFrame;
   };
   std::vector<Claim> claims_;
-  const b2Body* target_ = nullptr;  // aimed at now
-  float targetTime_ = 0;            // seconds a shot fired now takes to reach it
-  int lastShotClock_ = -1;          // the cannon's last shot, to see a new one
+  const void* target_ = nullptr;  // aimed at now (a Snapshot::Body's id)
+  float targetTime_ = 0;          // seconds a shot fired now takes to reach it
+  int lastShotClock_ = -1;        // the cannon's last shot, to see a new one
   long keyReleaseFrame_ = -1;
   engine::KeyCode keyCode_ = engine::KeyCode::NONE;
   long gameOverFrame_ = 0;                   // the game-over screen being answered appeared

@@ -299,8 +299,8 @@ TEST_F(DealScreen, ContinueStartsTheSavedWaveWithWhatWasBought) {
   mainModeLayer* next = waitForScreen<mainModeLayer>();
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(gs().level, 3);
-  EXPECT_EQ(next->cannonLife, 100);
-  EXPECT_EQ(next->timeLeft, 60);
+  EXPECT_EQ(next->snapshot().cannonLife, 100);
+  EXPECT_EQ(next->snapshot().clock, 60);
   EXPECT_EQ(logCount("dealloc", "weaponDealLayer"), 1);
 }
 

@@ -12,6 +12,7 @@
 #include "menus/zoom_button.h"
 #include "overlays/pause_layer.h"
 #include "tests/overlays/around_battle_probe.h"
+#include "tests/support/battle_access.h"
 
 namespace flaktest {
 namespace {
@@ -39,7 +40,7 @@ class GameOver : public AroundBattleTest {
   // Loses main-mode wave n the way the battle does.
   GameOverLayer* loseWave(int wave) {
     if (!startBattle(wave)) return nullptr;
-    battle->cannonLife = 0;
+    BattleAccess::setCannonLife(*battle, 0);
     battle->loseBattle();
     runFrames(1);
     std::vector<GameOverLayer*> over = childrenOf<GameOverLayer>(battle);
@@ -201,7 +202,7 @@ TEST_F(GameOver, ReviveContinuesTheSameBattleWithFullLifeUnderThePauseWhateverTh
   EXPECT_TRUE(childrenOf<GameOverLayer>(battle).empty());
   EXPECT_EQ(logCount("dealloc", "GameOverLayer"), 1);
   EXPECT_EQ(layerOf<mainModeLayer>(), battle);
-  EXPECT_EQ(battle->cannonLife, 130);
+  EXPECT_EQ(battle->snapshot().cannonLife, 130);
   EXPECT_EQ(gs().coins, coins);
   EXPECT_TRUE(hud->isVisible());
   EXPECT_TRUE(gm().paused);
@@ -224,7 +225,7 @@ TEST_F(GameOver, RestartReplaysTheLostWaveWithTheLifeItStartedWith) {
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again, battle);
   EXPECT_EQ(gs().level, 4);
-  EXPECT_EQ(again->cannonLife, 90);
+  EXPECT_EQ(again->snapshot().cannonLife, 90);
   EXPECT_EQ(logCount("dealloc", "GameOverLayer"), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "menus/purchase_layer.h"
 #include "menus/zoom_button.h"
 #include "tests/overlays/around_battle_probe.h"
+#include "tests/support/battle_access.h"
 
 namespace flaktest {
 namespace {
@@ -66,9 +67,9 @@ TEST_F(PauseOverlay, ResumeRunsTheBattleAgainReenablesTheHudAndClosesWithoutACli
   ASSERT_TRUE(gm().paused);
   ASSERT_TRUE(battle->isPaused());
   ASSERT_FALSE(hud->pauseButton->isEnabled());
-  const int left = battle->timeLeft;
+  const int left = battle->snapshot().clock;
   runSeconds(3.0f);
-  EXPECT_EQ(battle->timeLeft, left);  // the clock waits under the overlay
+  EXPECT_EQ(battle->snapshot().clock, left);  // the clock waits under the overlay
   const int clicks = played("click.mp3");
 
   tapNode(button(p, kResume));
@@ -79,7 +80,7 @@ TEST_F(PauseOverlay, ResumeRunsTheBattleAgainReenablesTheHudAndClosesWithoutACli
   EXPECT_TRUE(childrenOf<PauseLayer>(hud).empty());
   EXPECT_EQ(played("click.mp3"), clicks);
   runSeconds(2.0f);
-  EXPECT_EQ(battle->timeLeft, left - 2);
+  EXPECT_EQ(battle->snapshot().clock, left - 2);
 
   // The pause button opens a fresh overlay afterwards.
   hud->actionPause(hud->pauseButton);
@@ -127,9 +128,9 @@ TEST_F(PauseOverlay, RestartReplaysTheWaveWithTheLifeItStartedWith) {
   gs().coins = 9;
   PauseLayer* p = pauseWave(5);
   ASSERT_NE(p, nullptr);
-  ASSERT_EQ(battle->cannonLife, 120);
-  battle->cannonLife = 35;  // hit hard during the attempt
-  gs().coins = 14;          // coins won in it stay
+  ASSERT_EQ(battle->snapshot().cannonLife, 120);
+  BattleAccess::setCannonLife(*battle, 35);  // hit hard during the attempt
+  gs().coins = 14;                           // coins won in it stay
   tapNode(button(p, kRestart));
   EXPECT_FALSE(gm().paused);
   EXPECT_EQ(played("click.mp3"), 1);
@@ -137,8 +138,8 @@ TEST_F(PauseOverlay, RestartReplaysTheWaveWithTheLifeItStartedWith) {
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again, battle);
   EXPECT_EQ(gs().level, 5);
-  EXPECT_EQ(again->cannonLife, 120);
-  EXPECT_EQ(again->timeLeft, 60);
+  EXPECT_EQ(again->snapshot().cannonLife, 120);
+  EXPECT_EQ(again->snapshot().clock, 60);
   EXPECT_EQ(gs().coins, 14);
   EXPECT_FALSE(again->isPaused());
 }

@@ -19,6 +19,7 @@
 #include "rules/game_state.h"
 #include "shell/app_delegate.h"
 #include "shell/reward_stand_in.h"
+#include "tests/support/battle_access.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -52,7 +53,7 @@ class AutoplayTest : public flaktest::GameFixture {
     runFrames(1);
     mainModeLayer* battle = flaktest::runningLayer<mainModeLayer>();
     if (!battle) return nullptr;
-    battle->cannonLife = 0;
+    BattleAccess::setCannonLife(*battle, 0);
     battle->loseBattle();
     return battle;
   }
@@ -93,13 +94,13 @@ TEST_F(AutoplayTest, ALostBattleIsRevivedWhenOfferedAndPlayedAgainWhenNot) {
   ASSERT_NE(battle, nullptr);
   play(4);
   EXPECT_EQ(player.stats().revives, 1);
-  EXPECT_GE(battle->cannonLife, 1);
+  EXPECT_GE(battle->snapshot().cannonLife, 1);
   EXPECT_TRUE(battle->battleRunning());
   EXPECT_EQ(flaktest::runningLayer<mainModeLayer>(), battle);
 
   // The same battle lost again: the fair host has no second revive for it,
   // and the player's own keys bring none, so it starts the wave again.
-  battle->cannonLife = 0;
+  BattleAccess::setCannonLife(*battle, 0);
   battle->loseBattle();
   play(4);
   EXPECT_EQ(player.stats().revives, 1);
@@ -110,7 +111,7 @@ TEST_F(AutoplayTest, ALostBattleIsRevivedWhenOfferedAndPlayedAgainWhenNot) {
   EXPECT_TRUE(again->battleRunning());
 
   // A new try is a new battle: its loss is offered a revive again.
-  again->cannonLife = 0;
+  BattleAccess::setCannonLife(*again, 0);
   again->loseBattle();
   play(4);
   EXPECT_EQ(player.stats().revives, 2);
@@ -129,11 +130,11 @@ TEST_F(AutoplayTest, InDemoModeItBringsTheReviveUpWithTheMenuKeyAndTakesIt) {
   play(4, demoPlayer);
   EXPECT_EQ(demoPlayer.stats().revives, 1);
   EXPECT_EQ(demoPlayer.stats().restarts, 0);
-  EXPECT_GE(battle->cannonLife, 1);
+  EXPECT_GE(battle->snapshot().cannonLife, 1);
   EXPECT_TRUE(battle->battleRunning());
   EXPECT_EQ(flaktest::runningLayer<mainModeLayer>(), battle);
 
-  battle->cannonLife = 0;
+  BattleAccess::setCannonLife(*battle, 0);
   battle->loseBattle();
   play(4, demoPlayer);
   EXPECT_EQ(demoPlayer.stats().revives, 2);
@@ -142,7 +143,7 @@ TEST_F(AutoplayTest, InDemoModeItBringsTheReviveUpWithTheMenuKeyAndTakesIt) {
 
   // The player that waits for a stand-in's key waits in vain here: it
   // plays the wave again.
-  battle->cannonLife = 0;
+  BattleAccess::setCannonLife(*battle, 0);
   battle->loseBattle();
   play(4);
   EXPECT_EQ(player.stats().revives, 0);
@@ -158,7 +159,7 @@ TEST_F(AutoplayTest, WithCoinsToSpareALostWaveSendsItToTheShopForShieldsAndRefil
   runFrames(1);
   mainModeLayer* battle = flaktest::runningLayer<mainModeLayer>();
   ASSERT_NE(battle, nullptr);
-  battle->cannonLife = 0;
+  BattleAccess::setCannonLife(*battle, 0);
   battle->loseBattle();
   play(20);  // game over, the shop, its page, the buy, the menu, continue
   EXPECT_EQ(player.stats().purchases, 1);
@@ -181,7 +182,7 @@ TEST_F(AutoplayTest, HugeBoughtCountsSendItToNoShop) {
   runFrames(1);
   mainModeLayer* battle = flaktest::runningLayer<mainModeLayer>();
   ASSERT_NE(battle, nullptr);
-  battle->cannonLife = 0;
+  BattleAccess::setCannonLife(*battle, 0);
   battle->loseBattle();
   play(20);
   EXPECT_EQ(player.stats().purchases, 0);

@@ -15,6 +15,7 @@
 #include "engine/sprite.h"
 #include "physics/game_world.h"
 #include "tests/scenarios/battle_scenario.h"
+#include "tests/support/battle_access.h"
 #include "tests/support/counting_new.h"
 
 namespace flaktest {
@@ -77,7 +78,7 @@ TEST_F(BattleAlloc, SteadyFramesOfABusyBattleAllocateNothing) {
   EXPECT_EQ(newCallsDuring([this] { runFrames(45); }), 0);
   EXPECT_EQ(layer->world()->GetBodyCount(), bodyCount)
       << "the frames were meant to create and remove nothing";
-  EXPECT_EQ(layer->timeLeft, 59);
+  EXPECT_EQ(layer->snapshot().clock, 59);
 }
 
 TEST_F(BattleAlloc, SustainedHitsFlashTheCannonFromItsOwnColourEachTimeAndAllocateNothing) {
@@ -96,16 +97,16 @@ TEST_F(BattleAlloc, SustainedHitsFlashTheCannonFromItsOwnColourEachTimeAndAlloca
     allocations += newCallsDuring([&] { layer->flash(); });
     for (int f = 0; f < 3; ++f) {
       runFrames(1);
-      for (engine::Sprite* s : {layer->cannonBase.get(), layer->cannonBarrel.get()})
+      for (engine::Sprite* s : {BattleAccess::cannonBase(*layer), BattleAccess::cannonBarrel(*layer)})
         darkest = engine::Color3B(std::min(darkest.r, s->getColor().r), 0, 0);
     }
   }
   EXPECT_EQ(allocations, 0);
   EXPECT_GE(darkest.r, 225) << "the flash compounded";
-  EXPECT_EQ(layer->cannonBase->getNumberOfRunningActions(), 1u);
+  EXPECT_EQ(BattleAccess::cannonBase(*layer)->getNumberOfRunningActions(), 1u);
   runSeconds(0.5f);
-  EXPECT_EQ(layer->cannonBase->getColor(), engine::Color3B(255, 255, 255));
-  EXPECT_EQ(layer->cannonBarrel->getColor(), engine::Color3B(255, 255, 255));
+  EXPECT_EQ(BattleAccess::cannonBase(*layer)->getColor(), engine::Color3B(255, 255, 255));
+  EXPECT_EQ(BattleAccess::cannonBarrel(*layer)->getColor(), engine::Color3B(255, 255, 255));
 }
 
 TEST_F(BattleAlloc, WreckPiecesPilotsAndSoundsOfAKillAreReusedAndAllocateNothing) {
@@ -121,8 +122,8 @@ TEST_F(BattleAlloc, WreckPiecesPilotsAndSoundsOfAKillAreReusedAndAllocateNothing
 
   // The next pilot is the same sprites on new bodies, whole and jointed.
   EXPECT_EQ(newCallsDuring([this] { layer->addPilotAtPosition(engine::Vec2(400, 500)); }), 0);
-  ASSERT_EQ(layer->pilotCount, 2);
-  const Pilot* pilot = layer->pilotSlots[1];
+  ASSERT_EQ(layer->snapshot().pilotCount, 2);
+  const Pilot* pilot = BattleAccess::pilot(*layer, 1);
   ASSERT_NE(pilot, nullptr);
   EXPECT_TRUE(pilot->isJointed());
   EXPECT_EQ(count(tagPilot), 1);
@@ -201,7 +202,7 @@ TEST_F(BattleAlloc, AHelicopterComesBackFromThePoolAsANewOneAndItsArrivalAllocat
   bodyOf(fresh)->SetTransform(bodyOf(fresh)->GetPosition(), 1.3f);
   runFrames(2);
   ASSERT_EQ(count(tagHelicopter), 0);
-  EXPECT_EQ(layer->kills, 1);
+  EXPECT_EQ(layer->snapshot().kills, 1);
 
   // The next arrival is that helicopter again, exactly as a new one.
   Helicopter* again = nullptr;
@@ -215,7 +216,7 @@ TEST_F(BattleAlloc, ARocketTakesAKeptTrailMadeNewAndAllocatesNothing) {
   gs().rocketLauncher = 1;
   startQuiet(2);
   auto fire = [this] {
-    layer->shotClock = layer->lastShotClock + 1000;
+    BattleAccess::reload(*layer, 1000);
     layer->cannonAutoFireRocket();
   };
   fire();
@@ -264,8 +265,8 @@ TEST_F(BattleAlloc, TheFirstKillsRemainsComeFromSparesAndStonesAreUsedAgain) {
               layer->addWreck(engine::Vec2(600, 450), 10);
             }),
             0);
-  ASSERT_EQ(layer->pilotCount, 1);
-  EXPECT_TRUE(layer->pilotSlots[0]->isJointed());
+  ASSERT_EQ(layer->snapshot().pilotCount, 1);
+  EXPECT_TRUE(BattleAccess::pilot(*layer, 0)->isJointed());
   EXPECT_EQ(count(tagWreck), 3);
 
   // Stones fall, come to rest and go; the next three are the same sprites

@@ -5,6 +5,7 @@
 
 #include "tests/engine/engine_test_util.h"
 #include "tests/scenarios/battle_scenario.h"
+#include "tests/support/battle_access.h"
 
 namespace flaktest {
 namespace {
@@ -37,7 +38,7 @@ class BattleDamagedPictures : public BattleScenario {
 TEST_F(BattleDamagedPictures, ACannonAndShieldTallerThanTwoWindowsAreNeverSwept) {
   toWave(1);
   ASSERT_NE(start(), nullptr);
-  ASSERT_GT(layer->cannonBase->getPositionY(), 2 * 640.0f) << "the fixture's picture is not tall enough";
+  ASSERT_GT(layer->snapshot().cannonBase.y, 2 * 640.0f) << "the fixture's picture is not tall enough";
   layer->shieldProtect();
   ASSERT_EQ(bodies(tagShield).size(), 1u);
   runSeconds(2.0f);
@@ -46,7 +47,7 @@ TEST_F(BattleDamagedPictures, ACannonAndShieldTallerThanTwoWindowsAreNeverSwept)
   EXPECT_EQ(bodies(tagCannon).size(), 1u);
   EXPECT_EQ(count(tagShield), 1);
   EXPECT_EQ(bodies(tagShield).size(), 1u);
-  EXPECT_EQ(layer->cannonBase->getParent(), layer);
+  EXPECT_EQ(BattleAccess::cannonBase(*layer)->getParent(), layer);
   layer->flash();
   runSeconds(4.0f);
   // The shield's own end still takes its body (and only its body).

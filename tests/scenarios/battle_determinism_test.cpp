@@ -62,9 +62,9 @@ class BattleDeterminism : public BattleScenario {
       out.mix(physics::tagOf(b));
       ++out.bodies;
     }
-    out.waveScore = layer->waveScore;
-    out.pilots = layer->pilotCount;
-    out.life = layer->cannonLife;
+    out.waveScore = layer->snapshot().waveScore;
+    out.pilots = layer->snapshot().pilotCount;
+    out.life = layer->snapshot().cannonLife;
     out.coins = gs().coins;
     out.mix(out.waveScore);
     out.mix(out.life);

@@ -95,19 +95,19 @@ TEST_F(BattleFire, ATouchMustBeAtLeastOnePointAboveTheBarrel) {
   startQuiet(false, false, false, false);
   const engine::Vec2 c = barrel();
   touchDown(0, c + engine::Vec2(100, 0.5f));
-  EXPECT_FALSE(layer->firing);
-  EXPECT_FLOAT_EQ(layer->cannonBarrel->getRotation(), -45.0f);
+  EXPECT_FALSE(layer->snapshot().firing);
+  EXPECT_FLOAT_EQ(layer->snapshot().barrelRotation, -45.0f);
   touchMove(0, c + engine::Vec2(100, -40));
-  EXPECT_FALSE(layer->firing);
+  EXPECT_FALSE(layer->snapshot().firing);
   runSeconds(1.0f);
   EXPECT_EQ(played("audio/gun.mp3"), 0);
 
   touchMove(0, c + engine::Vec2(100, 100.5f));
-  EXPECT_TRUE(layer->firing);
-  EXPECT_NEAR(layer->cannonBarrel->getRotation(), 45.0f, 1e-3);
-  EXPECT_FLOAT_EQ(layer->spreadAngle, 5.0f);
+  EXPECT_TRUE(layer->snapshot().firing);
+  EXPECT_NEAR(layer->snapshot().barrelRotation, 45.0f, 1e-3);
+  EXPECT_FLOAT_EQ(layer->snapshot().spreadAngle, 5.0f);
   touchMove(0, c + engine::Vec2(-1, 1.5f));
-  EXPECT_NEAR(layer->cannonBarrel->getRotation(), -45.0f, 1e-3);
+  EXPECT_NEAR(layer->snapshot().barrelRotation, -45.0f, 1e-3);
 }
 
 TEST_F(BattleFire, ShellsLeaveAlongTheBarrelAtTheirSpeed) {
@@ -151,8 +151,8 @@ TEST_F(BattleFire, DoubleCannonSpreadsFiveDegreesWithOneFingerAndFollowsTwoFinge
   // A second finger: the barrel turns to the mean and the shells head to
   // the two fingers.
   touchDown(1, c + engine::Vec2(300, 300.5f));  // 45 degrees
-  EXPECT_NEAR(layer->cannonBarrel->getRotation(), 22.5f, 1e-3);
-  EXPECT_NEAR(layer->spreadAngle, 22.5f, 1e-3);
+  EXPECT_NEAR(layer->snapshot().barrelRotation, 22.5f, 1e-3);
+  EXPECT_NEAR(layer->snapshot().spreadAngle, 22.5f, 1e-3);
   const size_t before = shells().size();
   runSeconds(0.45f);
   std::vector<b2Body*> all = shells();
@@ -162,14 +162,14 @@ TEST_F(BattleFire, DoubleCannonSpreadsFiveDegreesWithOneFingerAndFollowsTwoFinge
 
   // Lifting one of the two fingers stops firing although the other stays.
   touchUp(1, c + engine::Vec2(300, 300.5f));
-  EXPECT_FALSE(layer->firing);
+  EXPECT_FALSE(layer->snapshot().firing);
   const int shots = played("audio/gun.mp3");
   runSeconds(1.0f);
   EXPECT_EQ(played("audio/gun.mp3"), shots);
   // The finger still down aims alone again once it moves.
   touchMove(0, c + engine::Vec2(0, 310));
-  EXPECT_TRUE(layer->firing);
-  EXPECT_NEAR(layer->cannonBarrel->getRotation(), 0.0f, 1e-3);
+  EXPECT_TRUE(layer->snapshot().firing);
+  EXPECT_NEAR(layer->snapshot().barrelRotation, 0.0f, 1e-3);
 }
 
 TEST_F(BattleFire, TwoFingersInOneEventCountTheFirstTwo) {
@@ -181,22 +181,22 @@ TEST_F(BattleFire, TwoFingersInOneEventCountTheFirstTwo) {
   t[2].setTouchInfo(2, c + engine::Vec2(300, 1.5f));
   std::vector<engine::Touch*> all{&t[0], &t[1], &t[2]};
   engine::Director::getInstance()->getEventDispatcher()->dispatchTouchesBegan(all);
-  EXPECT_TRUE(layer->firing);
-  EXPECT_NEAR(layer->cannonBarrel->getRotation(), 0.0f, 1e-3);
-  EXPECT_NEAR(layer->spreadAngle, 45.0f, 1e-3);
+  EXPECT_TRUE(layer->snapshot().firing);
+  EXPECT_NEAR(layer->snapshot().barrelRotation, 0.0f, 1e-3);
+  EXPECT_NEAR(layer->snapshot().spreadAngle, 45.0f, 1e-3);
 
   // One of the first two below the barrel: the event changes nothing.
   t[1].setTouchInfo(1, c + engine::Vec2(100, -10));
   engine::Director::getInstance()->getEventDispatcher()->dispatchTouchesMoved(all);
-  EXPECT_NEAR(layer->spreadAngle, 45.0f, 1e-3);
+  EXPECT_NEAR(layer->snapshot().spreadAngle, 45.0f, 1e-3);
 }
 
 TEST_F(BattleFire, WhilePausedTouchesNeitherAimNorFire) {
   startQuiet(false, false, false, false);
   hud->actionPause(nullptr);
   touchDown(0, barrel() + engine::Vec2(100, 100.5f));
-  EXPECT_FALSE(layer->firing);
-  EXPECT_FLOAT_EQ(layer->cannonBarrel->getRotation(), -45.0f);
+  EXPECT_FALSE(layer->snapshot().firing);
+  EXPECT_FLOAT_EQ(layer->snapshot().barrelRotation, -45.0f);
 }
 
 TEST_F(BattleFire, RocketsCarryASmokeTrailThatGoesWithThem) {
@@ -245,8 +245,8 @@ TEST_F(BattleFire, HelicoptersAimAtTheCannonAndFireAtTheWaveRate) {
   const float gun = heli->getGunRotation();
   EXPECT_GT(gun, 0.0f);
   EXPECT_LT(gun, 90.0f);
-  const float toCannon = std::atan2(heli->getPositionY() - layer->cannonBase->getPositionY(),
-                                    layer->cannonBase->getPositionX() - heli->getPositionX()) *
+  const float toCannon = std::atan2(heli->getPositionY() - layer->snapshot().cannonBase.y,
+                                    layer->snapshot().cannonBase.x - heli->getPositionX()) *
                          kDegPerRad;
   EXPECT_NEAR(gun + heli->getRotation(), toCannon, 1.0f);
 }

@@ -9,6 +9,7 @@
 #include "overlays/game_over_layer.h"
 #include "overlays/pause_layer.h"
 #include "tests/scenarios/battle_scenario.h"
+#include "tests/support/battle_access.h"
 
 namespace flaktest {
 namespace {
@@ -75,25 +76,25 @@ TEST_F(BattleHits, AShellThatBringsAHelicopterDownPaysExplodesAndLeavesAPilotAnd
   const int coins = gs().coins;
   Helicopter* heli = layer->addTargetInBox2d(engine::Vec2(330, 330));
   ASSERT_NE(heli, nullptr);
-  ASSERT_TRUE(trackAndFire(heli, 8.0f, [&] { return layer->waveScore != 0; })) << "no kill";
+  ASSERT_TRUE(trackAndFire(heli, 8.0f, [&] { return layer->snapshot().waveScore != 0; })) << "no kill";
   touchUp(0, engine::Vec2(0, 0));
-  EXPECT_EQ(layer->waveScore, 2);
+  EXPECT_EQ(layer->snapshot().waveScore, 2);
   EXPECT_EQ(count(tagHelicopter), 0);
   EXPECT_EQ(gs().coins, coins + 2);
   EXPECT_EQ(savedCoins(), coins + 2);
   EXPECT_EQ(hud->coinsLabel->getString(), std::to_string(coins + 2));  // in the frame of the kill
-  EXPECT_EQ(layer->kills, 1);
+  EXPECT_EQ(layer->snapshot().kills, 1);
   EXPECT_EQ(played("audio/expose.mp3"), 1);
-  EXPECT_NE(layer->explosionPool[0], nullptr);
-  EXPECT_EQ(layer->explosionPool[0]->getLocalZOrder(), 10);
-  EXPECT_EQ(layer->nextExplosion, 1);
-  EXPECT_EQ(layer->pilotCount, 1);
+  EXPECT_NE(BattleAccess::explosion(*layer, 0), nullptr);
+  EXPECT_EQ(BattleAccess::explosion(*layer, 0)->getLocalZOrder(), 10);
+  EXPECT_EQ(layer->snapshot().nextExplosion, 1);
+  EXPECT_EQ(layer->snapshot().pilotCount, 1);
   EXPECT_EQ(count(tagPilot), 1);
   EXPECT_FALSE(withTag(tagPilot)[0]->isVisible());
   EXPECT_EQ(count(tagWreck), 3);
   EXPECT_EQ(bodies(tagWreck).size(), 3u);
   // Shake and darkening run on the background.
-  EXPECT_GT(layer->backgroundLayer->getNumberOfRunningActions(), 0u);
+  EXPECT_GT(BattleAccess::background(*layer)->getNumberOfRunningActions(), 0u);
   // The HUD shows the kill: a pop-up and the money line.
   bool popUp = false;
   for (engine::Label* l : childrenOf<engine::Label>(hud)) popUp = popUp || l->getString() == "Inc 2000";
@@ -106,8 +107,8 @@ TEST_F(BattleHits, AShellThatBringsAHelicopterDownPaysExplodesAndLeavesAPilotAnd
   EXPECT_EQ(count(tagWreck), 0);
   EXPECT_EQ(count(tagPilot), 0);
   EXPECT_EQ(count(tagRiderHead), 0);
-  EXPECT_EQ(layer->pilotSlots[0], nullptr);
-  EXPECT_EQ(layer->pilotCount, 1);
+  EXPECT_EQ(BattleAccess::pilot(*layer, 0), nullptr);
+  EXPECT_EQ(layer->snapshot().pilotCount, 1);
 }
 
 TEST_F(BattleHits, TheKillsAndHitsOfOneFramePayTheirCoinsInOneSaveAndOneRefresh) {
@@ -115,7 +116,7 @@ TEST_F(BattleHits, TheKillsAndHitsOfOneFramePayTheirCoinsInOneSaveAndOneRefresh)
   const int coins = gs().coins;
   ASSERT_NE(layer->addTargetInBox2d(engine::Vec2(300, 400)), nullptr);
   layer->addPilotAtPosition(engine::Vec2(600, 300));
-  ASSERT_EQ(layer->pilotCount, 1);
+  ASSERT_EQ(layer->snapshot().pilotCount, 1);
   engine::Sprite* r = engine::Sprite::create("rocket.png");
   r->setTag(tagRocket);
   r->setPosition(engine::Vec2(300, 340));
@@ -126,12 +127,12 @@ TEST_F(BattleHits, TheKillsAndHitsOfOneFramePayTheirCoinsInOneSaveAndOneRefresh)
   int saves = 0;
   GameState::setSaveObserver([&saves](const GameState&) { ++saves; });
   record({{rocket->GetFixtureList(), bodies(tagHelicopter)[0]->GetFixtureList()},
-          {shell->GetFixtureList(), layer->pilotSlots[0]->getTorso()->body->GetFixtureList()}});
+          {shell->GetFixtureList(), BattleAccess::pilot(*layer, 0)->getTorso()->body->GetFixtureList()}});
   EXPECT_FALSE(layer->handleCollision());
   GameState::setSaveObserver(nullptr);
   EXPECT_EQ(saves, 1) << "one save for the frame's kill and pilot hit";
-  EXPECT_EQ(layer->kills, 1);
-  EXPECT_EQ(layer->waveScore, 3);
+  EXPECT_EQ(layer->snapshot().kills, 1);
+  EXPECT_EQ(layer->snapshot().waveScore, 3);
   EXPECT_EQ(gs().coins, coins + 3);
   EXPECT_EQ(savedCoins(), coins + 3);
   EXPECT_EQ(hud->coinsLabel->getString(), std::to_string(coins + 3));
@@ -145,10 +146,10 @@ TEST_F(BattleHits, ARocketDestroysAHelicopterOutrightAndTakesItsTrailAlong) {
   ASSERT_NE(heli, nullptr);
   // The kill happens in the frame of the contact, with the helicopter still
   // flying level.
-  ASSERT_TRUE(trackAndFire(heli, 6.0f, [&] { return layer->waveScore != 0; }));
-  EXPECT_EQ(layer->waveScore, 3);
+  ASSERT_TRUE(trackAndFire(heli, 6.0f, [&] { return layer->snapshot().waveScore != 0; }));
+  EXPECT_EQ(layer->snapshot().waveScore, 3);
   EXPECT_TRUE(bodies(tagHelicopter).empty());
-  EXPECT_EQ(layer->pilotCount, 1);
+  EXPECT_EQ(layer->snapshot().pilotCount, 1);
   EXPECT_EQ(count(tagWreck), 3);
   // Every rocket still flying has its trail; no trail is left without one.
   const int rockets = count(tagRocket);
@@ -166,41 +167,41 @@ TEST_P(PilotHit, ShellsOnAPilotPayHalfAKillAndTearItOnce) {
   startWave(GetParam().wave);
   const int coins = gs().coins;
   layer->addPilotAtPosition(engine::Vec2(barrel().x, 330));
-  ASSERT_EQ(layer->pilotCount, 1);
-  Pilot* pilot = layer->pilotSlots[0];
+  ASSERT_EQ(layer->snapshot().pilotCount, 1);
+  Pilot* pilot = BattleAccess::pilot(*layer, 0);
   ASSERT_TRUE(pilot->isJointed());
   touchDown(0, barrel() + engine::Vec2(0, 400));
   int firstPay = 0;
   for (int f = 0; f < 120 && !firstPay; ++f) {
     runFrames(1);
-    firstPay = layer->waveScore;
+    firstPay = layer->snapshot().waveScore;
   }
   ASSERT_GT(firstPay, 0) << "the pilot was not hit";
   EXPECT_EQ(firstPay % GetParam().bonus, 0);
   EXPECT_FALSE(pilot->isJointed());
   EXPECT_EQ(played("audio/hitpilot.mp3") + played("audio/hitpilot2.mp3"), 1);
-  ASSERT_NE(layer->bloodBurst, nullptr);
-  EXPECT_EQ(layer->bloodBurst->getLocalZOrder(), 10);
+  ASSERT_NE(BattleAccess::bloodBurst(*layer), nullptr);
+  EXPECT_EQ(BattleAccess::bloodBurst(*layer)->getLocalZOrder(), 10);
   // Parts stay in the battle after a hit.
   EXPECT_EQ(count(tagRiderBody), 1);
   // Further hits on the torn pilot still pay but play no second cry.
   runSeconds(1.0f);
   touchUp(0, barrel());
-  EXPECT_EQ(layer->waveScore % GetParam().bonus, 0);
+  EXPECT_EQ(layer->snapshot().waveScore % GetParam().bonus, 0);
   EXPECT_EQ(played("audio/hitpilot.mp3") + played("audio/hitpilot2.mp3"), 1);
-  EXPECT_EQ(gs().coins, coins + layer->waveScore);
+  EXPECT_EQ(gs().coins, coins + layer->snapshot().waveScore);
 }
 
 TEST_P(PilotHit, EachRecordOfAShellOnAPartPaysOneBonus) {
   startWave(GetParam().wave);
   const int coins = gs().coins;
   layer->addPilotAtPosition(engine::Vec2(300, 300));
-  Pilot* pilot = layer->pilotSlots[0];
+  Pilot* pilot = BattleAccess::pilot(*layer, 0);
   b2Body* shellA = addShell(engine::Vec2(600, 400));
   b2Body* shellB = addShell(engine::Vec2(650, 400));
   record({{shellA->GetFixtureList(), pilot->getTorso()->body->GetFixtureList()}});
   EXPECT_FALSE(layer->handleCollision());
-  EXPECT_EQ(layer->waveScore, GetParam().bonus);
+  EXPECT_EQ(layer->snapshot().waveScore, GetParam().bonus);
   EXPECT_EQ(gs().coins, coins + GetParam().bonus);
   // The coin counter shows them at once, not at the next clock tick.
   EXPECT_EQ(hud->coinsLabel->getString(), std::to_string(coins + GetParam().bonus));
@@ -211,7 +212,7 @@ TEST_P(PilotHit, EachRecordOfAShellOnAPartPaysOneBonus) {
   // A torn pilot still pays, with no second cry.
   record({{pilot->getHead()->body->GetFixtureList(), shellB->GetFixtureList()}});
   EXPECT_FALSE(layer->handleCollision());
-  EXPECT_EQ(layer->waveScore, 2 * GetParam().bonus);
+  EXPECT_EQ(layer->snapshot().waveScore, 2 * GetParam().bonus);
   EXPECT_EQ(played("audio/hitpilot.mp3") + played("audio/hitpilot2.mp3"), 1);
 }
 
@@ -222,52 +223,52 @@ INSTANTIATE_TEST_SUITE_P(Rewards, PilotHit, ::testing::Values(PilotCase{1, 1}, P
 
 TEST_F(BattleHits, ABulletOnTheCannonCostsFourLifePerContactRecordAndFlashesIt) {
   startWave(2);
-  const int life = layer->cannonLife;
+  const int life = layer->snapshot().cannonLife;
   dropBulletAt(480, 200);
   ASSERT_EQ(count(tagHeliBullet), 1);
   for (int f = 0; f < 60 && count(tagHeliBullet); ++f) runFrames(1);
   EXPECT_EQ(count(tagHeliBullet), 0);
-  const int lost = life - layer->cannonLife;
+  const int lost = life - layer->snapshot().cannonLife;
   EXPECT_GT(lost, 0);
   EXPECT_EQ(lost % 4, 0);
   EXPECT_EQ(played("audio/littleexpose.mp3"), 1);
-  EXPECT_NE(layer->hitSmoke, nullptr);
-  EXPECT_GT(layer->cannonBase->getNumberOfRunningActions(), 0u);
+  EXPECT_NE(BattleAccess::hitSmoke(*layer), nullptr);
+  EXPECT_GT(BattleAccess::cannonBase(*layer)->getNumberOfRunningActions(), 0u);
   char text[32];
-  std::snprintf(text, sizeof text, "%d / %d", layer->cannonLife, gm().getMaxLife());
+  std::snprintf(text, sizeof text, "%d / %d", layer->snapshot().cannonLife, gm().getMaxLife());
   EXPECT_EQ(hud->lifeLabel->getString(), text);
 }
 
 TEST_F(BattleHits, TheShieldStopsBulletsWithoutLossOrFlash) {
   startWave(2);
-  const int life = layer->cannonLife;
+  const int life = layer->snapshot().cannonLife;
   layer->shieldProtect();
   runFrames(1);
   ASSERT_EQ(bodies(tagShield).size(), 1u);
   dropBulletAt(480, 250);
   for (int f = 0; f < 60 && count(tagHeliBullet); ++f) runFrames(1);
   EXPECT_EQ(count(tagHeliBullet), 0);
-  EXPECT_EQ(layer->cannonLife, life);
+  EXPECT_EQ(layer->snapshot().cannonLife, life);
   EXPECT_EQ(played("audio/littleexpose.mp3"), 1);
-  EXPECT_EQ(layer->cannonBase->getNumberOfRunningActions(), 0u);
+  EXPECT_EQ(BattleAccess::cannonBase(*layer)->getNumberOfRunningActions(), 0u);
 
   // Five seconds after it went up the shield is hidden, and the next frame
   // takes its body; the sprite stays for the next use.
   runSeconds(5.1f);
-  EXPECT_FALSE(layer->shieldSprite->isVisible());
+  EXPECT_FALSE(layer->snapshot().shieldShown);
   EXPECT_TRUE(bodies(tagShield).empty());
-  EXPECT_EQ(layer->shieldSprite->getParent(), layer);
+  EXPECT_EQ(BattleAccess::shield(*layer)->getParent(), layer);
 }
 
 TEST_F(BattleHits, LosingTheLastLifeOpensTheGameOverAndARevivePicksUpUnderThePause) {
   startWave(3);
   gs().score = 40;
-  layer->waveScore = 7;
-  layer->cannonLife = 4;
-  const int left = layer->timeLeft;
+  BattleAccess::setWaveScore(*layer, 7);
+  BattleAccess::setCannonLife(*layer, 4);
+  const int left = layer->snapshot().clock;
   dropBulletAt(480, 200);
-  for (int f = 0; f < 60 && layer->cannonLife > 0; ++f) runFrames(1);
-  ASSERT_LE(layer->cannonLife, 0);
+  for (int f = 0; f < 60 && layer->snapshot().cannonLife > 0; ++f) runFrames(1);
+  ASSERT_LE(layer->snapshot().cannonLife, 0);
   std::vector<GameOverLayer*> over = childrenOf<GameOverLayer>(layer);
   ASSERT_EQ(over.size(), 1u);
   EXPECT_EQ(over[0]->getLocalZOrder(), 100);
@@ -286,10 +287,10 @@ TEST_F(BattleHits, LosingTheLastLifeOpensTheGameOverAndARevivePicksUpUnderThePau
   EXPECT_FALSE(gm().paused);
   EXPECT_TRUE(childrenOf<PauseLayer>(hud).empty());
   runSeconds(2.0f);
-  EXPECT_EQ(layer->timeLeft, left);
+  EXPECT_EQ(layer->snapshot().clock, left);
 
   layer->continueGame();
-  EXPECT_EQ(layer->cannonLife, gm().getMaxLife());
+  EXPECT_EQ(layer->snapshot().cannonLife, gm().getMaxLife());
   EXPECT_EQ(layer->contactRecord()->count, 0);
   EXPECT_TRUE(hud->isVisible());
   EXPECT_TRUE(gm().paused);
@@ -298,8 +299,8 @@ TEST_F(BattleHits, LosingTheLastLifeOpensTheGameOverAndARevivePicksUpUnderThePau
   EXPECT_TRUE(layer->isScheduled("clockIt"));
   hud->removePause();
   runSeconds(2.0f);
-  EXPECT_EQ(layer->timeLeft, left - 2);
-  EXPECT_EQ(layer->cannonLife, gm().getMaxLife());
+  EXPECT_EQ(layer->snapshot().clock, left - 2);
+  EXPECT_EQ(layer->snapshot().cannonLife, gm().getMaxLife());
 }
 
 TEST_F(BattleHits, ThreeKillsUseExplosionSlotsZeroOneTwoAndTheFourthRestartsZero) {
@@ -308,19 +309,19 @@ TEST_F(BattleHits, ThreeKillsUseExplosionSlotsZeroOneTwoAndTheFourthRestartsZero
   layer->playEmitter(at[0]);
   layer->playEmitter(at[1]);
   layer->playEmitter(at[2]);
-  engine::ParticleSystem* slots[3] = {layer->explosionPool[0], layer->explosionPool[1],
-                                      layer->explosionPool[2]};
+  engine::ParticleSystem* slots[3] = {BattleAccess::explosion(*layer, 0), BattleAccess::explosion(*layer, 1),
+                                      BattleAccess::explosion(*layer, 2)};
   for (engine::ParticleSystem* s : slots) ASSERT_NE(s, nullptr);
   EXPECT_NE(slots[0], slots[1]);
   EXPECT_NE(slots[1], slots[2]);
-  EXPECT_EQ(layer->nextExplosion, 0);
+  EXPECT_EQ(layer->snapshot().nextExplosion, 0);
   runFrames(1);
   EXPECT_GT(slots[0]->getEmittedCount(), 0u);
   layer->playEmitter(at[3]);
-  EXPECT_EQ(layer->explosionPool[0], slots[0]);
+  EXPECT_EQ(BattleAccess::explosion(*layer, 0), slots[0]);
   EXPECT_EQ(slots[0]->getEmittedCount(), 0u);  // restarted
   EXPECT_EQ(slots[0]->getPosition(), at[3]);
-  EXPECT_EQ(layer->nextExplosion, 1);
+  EXPECT_EQ(layer->snapshot().nextExplosion, 1);
   EXPECT_EQ(childrenOf<littleExplosion>(layer).size(), 3u);
 }
 
@@ -329,15 +330,15 @@ TEST_F(BattleHits, ThreeKillsUseExplosionSlotsZeroOneTwoAndTheFourthRestartsZero
 // back to rest where it was.
 TEST_F(BattleHits, ShakesReuseOneMoveAndTheScreenComesBackToRest) {
   startWave(2);
-  engine::Node* bg = layer->backgroundLayer;
+  engine::Node* bg = BattleAccess::background(*layer);
   ASSERT_NE(bg, nullptr);
   EXPECT_EQ(bg->getPosition(), engine::Vec2(0, 0));  // where a shake comes back to
   layer->shake();
-  const engine::Action* move = layer->shakeMove.get();
+  const engine::Action* move = BattleAccess::shakeMove(*layer);
   ASSERT_NE(move, nullptr);
   runFrames(6);
   layer->shake();
-  EXPECT_EQ(layer->shakeMove.get(), move);
+  EXPECT_EQ(BattleAccess::shakeMove(*layer), move);
   EXPECT_EQ(bg->getNumberOfRunningActions(), 1u);
   for (int f = 0; f < 30; ++f) {
     runFrames(1);
@@ -369,7 +370,7 @@ TEST_F(BattleHits, ShotsThatLeaveLendTheirSpritesToTheNextShots) {
   EXPECT_EQ(bullet->getParent(), nullptr);
 
   // The next shot, a cannon shell, takes the same sprite.
-  layer->shotClock = layer->lastShotClock + 100;
+  BattleAccess::reload(*layer, 100);
   layer->cannonAutoFireCannon();
   const std::vector<engine::Node*> shells = shotsOnLayer(tagCannonShell);
   ASSERT_EQ(shells.size(), 1u);
@@ -389,9 +390,9 @@ TEST_F(BattleHits, ARocketOnAHelicopterAndAPilotInOneFrameKillsTearsAndGoesOnce)
   startWave(2);
   Helicopter* heli = layer->addTargetInBox2d(engine::Vec2(300, 400));
   layer->addPilotAtPosition(engine::Vec2(200, 300));
-  Pilot* pilot = layer->pilotSlots[0];
-  layer->firing = true;
-  layer->shotClock = 100;
+  Pilot* pilot = BattleAccess::pilot(*layer, 0);
+  BattleAccess::setFiring(*layer, true);
+  BattleAccess::setShotClock(*layer, 100);
   layer->cannonAutoFireRocket();
   ASSERT_EQ(bodies(tagRocket).size(), 1u);
   b2Fixture* rocket = bodies(tagRocket)[0]->GetFixtureList();
@@ -403,15 +404,15 @@ TEST_F(BattleHits, ARocketOnAHelicopterAndAPilotInOneFrameKillsTearsAndGoesOnce)
   EXPECT_EQ(count(tagRocket), 0);
   EXPECT_TRUE(childrenOf<tailSmoke>(layer).empty());
   EXPECT_FALSE(pilot->isJointed());
-  EXPECT_EQ(layer->waveScore, 2 + 1);  // kill 2, pilot (2 + 1) / 2
-  EXPECT_EQ(layer->pilotCount, 2);     // the helicopter's own pilot
+  EXPECT_EQ(layer->snapshot().waveScore, 2 + 1);  // kill 2, pilot (2 + 1) / 2
+  EXPECT_EQ(layer->snapshot().pilotCount, 2);     // the helicopter's own pilot
   EXPECT_EQ(count(tagWreck), 3);
   EXPECT_EQ(played("audio/expose.mp3"), 1);
 }
 
 TEST_F(BattleHits, PastThreeCollectedBodiesTheRestOfTheFrameIsDropped) {
   startWave(2);
-  const int life = layer->cannonLife;
+  const int life = layer->snapshot().cannonLife;
   b2Fixture* cannon = bodies(tagCannon)[0]->GetFixtureList();
   std::vector<b2Fixture*> b;
   for (int i = 0; i < 5; ++i) {
@@ -422,20 +423,20 @@ TEST_F(BattleHits, PastThreeCollectedBodiesTheRestOfTheFrameIsDropped) {
   // fourth past 3: that one's damage and everything after it is dropped.
   record({{b[0], cannon}, {b[1], cannon}, {b[2], cannon}, {b[3], cannon}, {b[4], cannon}});
   EXPECT_FALSE(layer->handleCollision());
-  EXPECT_EQ(layer->cannonLife, life - 3 * 4);
+  EXPECT_EQ(layer->snapshot().cannonLife, life - 3 * 4);
   EXPECT_EQ(count(tagHeliBullet), 1);  // four handled and removed, the fifth untouched
   EXPECT_EQ(played("audio/littleexpose.mp3"), 4);
 }
 
 TEST_F(BattleHits, NoPilotAppearsOnceTheSlotsRunOut) {
   startWave(2);
-  layer->pilotCount = BattleLayer::kMaxPilots;  // 2040 used
+  BattleAccess::setPilotCount(*layer, BattleLayer::kMaxPilots);  // 2040 used
   layer->addPilotAtPosition(engine::Vec2(300, 300));
-  EXPECT_EQ(layer->pilotCount, BattleLayer::kMaxPilots);
+  EXPECT_EQ(layer->snapshot().pilotCount, BattleLayer::kMaxPilots);
   EXPECT_EQ(count(tagPilot), 0);
-  layer->pilotCount = BattleLayer::kMaxPilots - 1;
+  BattleAccess::setPilotCount(*layer, BattleLayer::kMaxPilots - 1);
   layer->addPilotAtPosition(engine::Vec2(300, 300));
-  EXPECT_EQ(layer->pilotCount, BattleLayer::kMaxPilots);
+  EXPECT_EQ(layer->snapshot().pilotCount, BattleLayer::kMaxPilots);
   EXPECT_EQ(count(tagPilot), 1);
   runSeconds(7.0f);  // expiry walks every slot without reading past the end
   EXPECT_EQ(count(tagPilot), 0);

@@ -103,13 +103,13 @@ TEST_F(BattlePause, EveryWayOfPausingFreezesTheWholeBattleAndResumingCarriesOn) 
     SCOPED_TRACE(route.name);
     busyBattle();
     if (HasFatalFailure()) return;
-    const float shieldOpacity = layer->shieldSprite->getOpacity();
+    const float shieldOpacity = layer->snapshot().shieldOpacity;
     route.pause();
     runFrames(1);
     const std::vector<Look> paused = battleLook();
     runSeconds(6.0f);  // longer than the shield lasts
     EXPECT_TRUE(battleLook() == paused) << "something of the battle moved under the overlay";
-    EXPECT_TRUE(layer->shieldSprite->isVisible());
+    EXPECT_TRUE(layer->snapshot().shieldShown);
 
     route.resume();
     ASSERT_FALSE(gm().paused);
@@ -117,11 +117,11 @@ TEST_F(BattlePause, EveryWayOfPausingFreezesTheWholeBattleAndResumingCarriesOn) 
     EXPECT_FALSE(battleLook() == paused);
     // The shield fades in from where it stopped and lasts its five seconds
     // of battle time in all.
-    EXPECT_GT(layer->shieldSprite->getOpacity(), shieldOpacity);
+    EXPECT_GT(layer->snapshot().shieldOpacity, shieldOpacity);
     runSeconds(4.7f);
-    EXPECT_TRUE(layer->shieldSprite->isVisible());
+    EXPECT_TRUE(layer->snapshot().shieldShown);
     runSeconds(0.3f);
-    EXPECT_FALSE(layer->shieldSprite->isVisible());
+    EXPECT_FALSE(layer->snapshot().shieldShown);
   }
 }
 

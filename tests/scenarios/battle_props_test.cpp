@@ -5,6 +5,7 @@
 #include "engine/game_random.h"
 #include "engine/sprite.h"
 #include "tests/scenarios/battle_scenario.h"
+#include "tests/support/battle_access.h"
 
 namespace flaktest {
 namespace {
@@ -54,7 +55,7 @@ TEST_P(PropPayment, PerRunCountFirstThenBought) {
   startWave1();
   perRun(c.prop) = c.perRun;
   bought(c.prop) = c.bought;
-  layer->cannonLife = 10;
+  BattleAccess::setCannonLife(*layer, 10);
   layer->actionProps(c.prop);
   runFrames(1);  // the storm blows in the next frame step
   EXPECT_EQ(perRun(c.prop), c.perRunAfter);
@@ -72,10 +73,10 @@ TEST_P(PropPayment, PerRunCountFirstThenBought) {
       EXPECT_EQ(played("audio/wind.mp3"), c.used ? 1 : 0);
       break;
     case kShield:
-      EXPECT_EQ(layer->shieldSprite->isVisible(), c.used);
+      EXPECT_EQ(layer->snapshot().shieldShown, c.used);
       break;
     case kRestore:
-      EXPECT_EQ(layer->cannonLife, c.used ? 100 : 10);
+      EXPECT_EQ(layer->snapshot().cannonLife, c.used ? 100 : 10);
       break;
   }
 }
@@ -114,22 +115,22 @@ TEST_F(BattleProps, ThreeStonesFallFromFortyPercentOfTheWidth) {
 TEST_F(BattleProps, TheShieldWhileUpCostsNothingAndLastsFiveSeconds) {
   startWave1();
   layer->shieldProtect();
-  EXPECT_TRUE(layer->shieldSprite->isVisible());
+  EXPECT_TRUE(layer->snapshot().shieldShown);
   EXPECT_EQ(perRun(kShield), 4);
   EXPECT_EQ(bodies(tagShield).size(), 1u);
   runSeconds(1.0f);
-  EXPECT_EQ(layer->shieldSprite->getOpacity(), 160);
+  EXPECT_EQ(layer->snapshot().shieldOpacity, 160);
   layer->shieldProtect();
   EXPECT_EQ(perRun(kShield), 4);
   EXPECT_EQ(bodies(tagShield).size(), 1u);
   runSeconds(3.9f);
-  EXPECT_TRUE(layer->shieldSprite->isVisible());
+  EXPECT_TRUE(layer->snapshot().shieldShown);
   runSeconds(0.2f);
-  EXPECT_FALSE(layer->shieldSprite->isVisible());
+  EXPECT_FALSE(layer->snapshot().shieldShown);
   EXPECT_TRUE(bodies(tagShield).empty());
   // The next use brings it up again.
   layer->shieldProtect();
-  EXPECT_TRUE(layer->shieldSprite->isVisible());
+  EXPECT_TRUE(layer->snapshot().shieldShown);
   EXPECT_EQ(perRun(kShield), 3);
 }
 
@@ -137,10 +138,10 @@ TEST_F(BattleProps, TwoStormRequestsBeforeAFrameBlowOnceAndPayOnce) {
   startWave1();
   layer->windStorm();
   layer->windStorm();
-  EXPECT_TRUE(layer->windPending);
+  EXPECT_TRUE(layer->snapshot().windPending);
   EXPECT_EQ(perRun(kStorm), 5);
   runFrames(1);
-  EXPECT_FALSE(layer->windPending);
+  EXPECT_FALSE(layer->snapshot().windPending);
   EXPECT_EQ(perRun(kStorm), 4);
   EXPECT_EQ(played("audio/wind.mp3"), 1);  // no helicopter on screen: paid and heard all the same
   runFrames(5);
@@ -159,7 +160,7 @@ TEST_F(BattleProps, TheStormPushesAwakeHelicoptersLeftAndUpAndDrawsForSleepingOn
   const b2Vec2 before = awakeBody->GetLinearVelocity();
 
   engine::seedGameRand(77);
-  layer->windPending = true;
+  BattleAccess::setWindPending(*layer, true);
   layer->doWindStorm();
   const int afterStorm = engine::gameRand();
   engine::seedGameRand(77);
@@ -177,10 +178,10 @@ TEST_F(BattleProps, TheStormPushesAwakeHelicoptersLeftAndUpAndDrawsForSleepingOn
 
 TEST_F(BattleProps, ARefillGivesTheFullLifeOfTheCurrentMaxLifeLevel) {
   startWave1();
-  layer->cannonLife = 20;
+  BattleAccess::setCannonLife(*layer, 20);
   gs().maxLifeLevel = 3;  // 160
   layer->restoreLife();
-  EXPECT_EQ(layer->cannonLife, 160);
+  EXPECT_EQ(layer->snapshot().cannonLife, 160);
   EXPECT_EQ(hud->lifeLabel->getString(), "160 / 160");
   EXPECT_EQ(label(kRestore), "X1");
 }
@@ -189,12 +190,12 @@ TEST_F(BattleProps, APausedBattleTakesNoProp) {
   startWave1();
   hud->actionPause(nullptr);
   ASSERT_TRUE(gm().paused);
-  layer->cannonLife = 10;
+  BattleAccess::setCannonLife(*layer, 10);
   for (int p = 0; p < 4; ++p) layer->actionProps(p);
   EXPECT_EQ(count(tagStone), 0);
-  EXPECT_FALSE(layer->windPending);
-  EXPECT_FALSE(layer->shieldSprite->isVisible());
-  EXPECT_EQ(layer->cannonLife, 10);
+  EXPECT_FALSE(layer->snapshot().windPending);
+  EXPECT_FALSE(layer->snapshot().shieldShown);
+  EXPECT_EQ(layer->snapshot().cannonLife, 10);
   EXPECT_EQ(perRun(kStones), 5);
   EXPECT_EQ(perRun(kRestore), 2);
   // The prop buttons are disabled under the overlay as well.
@@ -213,17 +214,17 @@ TEST_F(BattleProps, TappingAPropButtonUsesThatProp) {
   const engine::Vec2 at = button->getParent()->convertToWorldSpace(button->getPosition());
   tap(at);
   runFrames(1);
-  EXPECT_TRUE(layer->shieldSprite->isVisible());
+  EXPECT_TRUE(layer->snapshot().shieldShown);
   EXPECT_EQ(bought(kShield), 2);
   EXPECT_EQ(label(kShield), "X2");
   // A prop with nothing left still takes the tap and changes nothing.
   perRun(kRestore) = 0;
-  layer->cannonLife = 30;
+  BattleAccess::setCannonLife(*layer, 30);
   hud->updatePropMenu();
   ZoomButton* restore = hud->propButtons[kRestore];
   tap(restore->getParent()->convertToWorldSpace(restore->getPosition()));
   runFrames(1);
-  EXPECT_EQ(layer->cannonLife, 30);
+  EXPECT_EQ(layer->snapshot().cannonLife, 30);
   EXPECT_EQ(label(kRestore), "X0");
   EXPECT_TRUE(restore->isEnabled());
 }

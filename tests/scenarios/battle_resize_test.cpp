@@ -17,6 +17,7 @@
 #include "engine/view.h"
 #include "shell/autoplay.h"
 #include "tests/scenarios/battle_scenario.h"
+#include "tests/support/battle_access.h"
 #include "tests/support/layout_probe.h"
 
 namespace {
@@ -41,7 +42,7 @@ class BattleResizeTest : public flaktest::BattleScenario, public ::testing::With
   // Where the ground's edge ends (points).
   float groundEnd() const {
     float x = 0;
-    for (b2Fixture* f = layer->physicsWorld->ground()->GetFixtureList(); f; f = f->GetNext()) {
+    for (b2Fixture* f = BattleAccess::physics(*layer).ground()->GetFixtureList(); f; f = f->GetNext()) {
       const auto* edge = static_cast<const b2EdgeShape*>(f->GetShape());
       x = std::max({x, edge->m_vertex1.x, edge->m_vertex2.x});
     }
@@ -65,7 +66,7 @@ TEST_P(BattleResizeTest, MidWaveTheBodiesStayTheCannonKeepsItsAimAndTheEdgesFoll
   }
   ASSERT_GE(count(tagHelicopter), 1) << "no wave to resize in";
   ASSERT_GE(moving(), 4) << "no wave to resize in";
-  const float aim = layer->cannonBarrel->getRotation();
+  const float aim = layer->snapshot().barrelRotation;
   struct Place {
     b2Vec2 at;
     float angle;
@@ -93,12 +94,12 @@ TEST_P(BattleResizeTest, MidWaveTheBodiesStayTheCannonKeepsItsAimAndTheEdgesFoll
     EXPECT_EQ(b->GetPosition(), before[b].at) << "tag " << tag;
     EXPECT_EQ(b->GetAngle(), before[b].angle) << "tag " << tag;
   }
-  EXPECT_EQ(layer->cannonBarrel->getRotation(), aim);
-  EXPECT_NEAR(layer->cannonBase->getPositionX(), 0.5f * w, 0.01f);
-  EXPECT_NEAR(layer->cannonBarrel->getPositionX(), 0.5f * w - 1, 0.01f);
+  EXPECT_EQ(layer->snapshot().barrelRotation, aim);
+  EXPECT_NEAR(layer->snapshot().cannonBase.x, 0.5f * w, 0.01f);
+  EXPECT_NEAR(layer->snapshot().barrel.x, 0.5f * w - 1, 0.01f);
   EXPECT_NEAR(groundEnd(), w, 0.01f);
   EXPECT_EQ(layer->winSize().width, w);
-  EXPECT_EQ(layer->physicsWorld->winSize().width, w);
+  EXPECT_EQ(BattleAccess::physics(*layer).winSize().width, w);
 
   // After the next frame step nothing but a pilot (who is never swept) lies
   // past the new side margins, and the wave plays on.
@@ -132,7 +133,7 @@ TEST_P(BattleResizeTest, MidWaveTheBodiesStayTheCannonKeepsItsAimAndTheEdgesFoll
     }
   }
   EXPECT_GE(arrivals, 1);
-  EXPECT_GE(layer->cannonLife, 1) << "the battle should still be running";
+  EXPECT_GE(layer->snapshot().cannonLife, 1) << "the battle should still be running";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BattleResizeTest,

@@ -67,7 +67,7 @@ class BattleScenarioOf : public HostedGameFixture {
   }
 
   // The barrel's pivot: aiming is measured from here.
-  engine::Vec2 barrel() const { return layer->cannonBarrel->getPosition(); }
+  engine::Vec2 barrel() const { return layer->snapshot().barrel; }
 
   // Stops the spawner so a test can place its own helicopters.
   void stopSpawner() { layer->unschedule("gameLogic"); }

@@ -10,6 +10,7 @@
 #include "overlays/game_over_layer.h"
 #include "overlays/pause_layer.h"
 #include "tests/scenarios/battle_scenario.h"
+#include "tests/support/battle_access.h"
 
 namespace flaktest {
 namespace {
@@ -23,16 +24,16 @@ TEST_F(BattleWave, SceneHoldsLayerAndHudLinkedBothWaysAndTheCannonStandsOnTheGro
   EXPECT_EQ(layer->getLocalZOrder(), 5);
   EXPECT_EQ(hud->getLocalZOrder(), 6);
   EXPECT_EQ(hud->gameLayer, layer);
-  EXPECT_EQ(layer->timeLeft, 60);
-  EXPECT_EQ(layer->cannonLife, gs().life);
+  EXPECT_EQ(layer->snapshot().clock, 60);
+  EXPECT_EQ(layer->snapshot().cannonLife, gs().life);
 
   // Cannon base on the ground line, barrel pivot 0.033 H above its centre.
-  EXPECT_FLOAT_EQ(layer->cannonBase->getPositionX(), 480.0f);
-  EXPECT_FLOAT_EQ(layer->cannonBase->getPositionY(), 28.0f + 20.0f);
-  EXPECT_FLOAT_EQ(layer->cannonBarrel->getPositionX(), 479.0f);
-  EXPECT_NEAR(layer->cannonBarrel->getPositionY(), 48.0f + 0.033f * 640.0f, 1e-3);
-  EXPECT_FLOAT_EQ(layer->cannonBarrel->getRotation(), -45.0f);
-  EXPECT_FALSE(layer->shieldSprite->isVisible());
+  EXPECT_FLOAT_EQ(layer->snapshot().cannonBase.x, 480.0f);
+  EXPECT_FLOAT_EQ(layer->snapshot().cannonBase.y, 28.0f + 20.0f);
+  EXPECT_FLOAT_EQ(layer->snapshot().barrel.x, 479.0f);
+  EXPECT_NEAR(layer->snapshot().barrel.y, 48.0f + 0.033f * 640.0f, 1e-3);
+  EXPECT_FLOAT_EQ(layer->snapshot().barrelRotation, -45.0f);
+  EXPECT_FALSE(layer->snapshot().shieldShown);
   EXPECT_EQ(bodies(tagCannon).size(), 1u);
   EXPECT_TRUE(bodies(tagShield).empty());
 
@@ -52,7 +53,7 @@ TEST_F(BattleWave, AFreshProfileBattlesWaveOneAndItsHudShowsTheNewRun) {
   EXPECT_EQ(gs().level, 1);
   EXPECT_EQ(hud->propCountLabels[0]->getString(), "X5");
   EXPECT_EQ(hud->propCountLabels[3]->getString(), "X2");
-  EXPECT_EQ(layer->cannonLife, 100);
+  EXPECT_EQ(layer->snapshot().cannonLife, 100);
 }
 
 TEST_F(BattleWave, LeavingTheSceneFreesTheWorldAndUnregistersInput) {
@@ -73,7 +74,7 @@ TEST_F(BattleWave, UntouchedHelicoptersEnterLeftOfTheScreenAndLeaveOnTheRightAtN
   const int coins = gs().coins;
   float minStartX = 1e9f, maxX = -1e9f;
   int seen = 0;
-  for (int frame = 0; frame < 60 * 40 && layer->timeLeft > 0; ++frame) {
+  for (int frame = 0; frame < 60 * 40 && layer->snapshot().clock > 0; ++frame) {
     runFrames(1);
     for (b2Body* b : bodies(tagHelicopter)) {
       const float x = physics::spriteOf(b)->getPositionX();
@@ -85,8 +86,8 @@ TEST_F(BattleWave, UntouchedHelicoptersEnterLeftOfTheScreenAndLeaveOnTheRightAtN
   EXPECT_GT(seen, 3);
   EXPECT_GE(minStartX, -75.0f);     // int(-0.157 W / 2) = -75
   EXPECT_LE(maxX, 1045.0f + 2.0f);  // removed once past W + 85 (one frame's travel of slack)
-  EXPECT_EQ(layer->waveScore, 0);
-  EXPECT_EQ(layer->cannonLife, gs().life);
+  EXPECT_EQ(layer->snapshot().waveScore, 0);
+  EXPECT_EQ(layer->snapshot().cannonLife, gs().life);
   EXPECT_EQ(gs().coins, coins);
   EXPECT_EQ(played("audio/expose.mp3"), 0);
 }
@@ -95,11 +96,11 @@ TEST_F(BattleWave, SixtyClockSecondsWinTheWaveStoreItAndOpenTheDealScreen) {
   toWave(3);
   ASSERT_NE(start(), nullptr);
   stopSpawner();
-  layer->waveScore = 7;
-  layer->cannonLife = 77;
+  BattleAccess::setWaveScore(*layer, 7);
+  BattleAccess::setCannonLife(*layer, 77);
   const int score = gs().score, dollars = gs().dollars;
   runSeconds(59.0f);
-  EXPECT_EQ(layer->timeLeft, 1);
+  EXPECT_EQ(layer->snapshot().clock, 1);
   EXPECT_EQ(gs().level, 3);
   runSeconds(1.0f);
   EXPECT_EQ(gs().score, score + 7);
@@ -128,7 +129,7 @@ TEST_F(BattleWave, ClearingTheEighthWaveShowsTheFinalGameOverWithoutRevive) {
   gs().score = 40;
   ASSERT_NE(start(), nullptr);
   stopSpawner();
-  layer->waveScore = 5;
+  BattleAccess::setWaveScore(*layer, 5);
   runSeconds(60.0f);
   EXPECT_EQ(gs().level, 9);
   EXPECT_EQ(gs().score, 45);
@@ -147,8 +148,8 @@ TEST_F(BattleWave, PauseStopsTheClockAndTheFrameStepAndTheBackKeyTogglesIt) {
   toWave(2);
   ASSERT_NE(start(), nullptr);
   runSeconds(3.0f);
-  const int left = layer->timeLeft;
-  const int32_t shots = layer->shotClock;
+  const int left = layer->snapshot().clock;
+  const int32_t shots = layer->snapshot().shotClock;
   pressBack();
   EXPECT_TRUE(gm().paused);
   ASSERT_TRUE(hud->pauseOverlay);
@@ -157,8 +158,8 @@ TEST_F(BattleWave, PauseStopsTheClockAndTheFrameStepAndTheBackKeyTogglesIt) {
   std::vector<b2Vec2> where;
   for (b2Body* b : bodies(tagHelicopter)) where.push_back(b->GetPosition());
   runSeconds(5.0f);
-  EXPECT_EQ(layer->timeLeft, left);
-  EXPECT_EQ(layer->shotClock, shots);
+  EXPECT_EQ(layer->snapshot().clock, left);
+  EXPECT_EQ(layer->snapshot().shotClock, shots);
   std::vector<b2Vec2> still;
   for (b2Body* b : bodies(tagHelicopter)) still.push_back(b->GetPosition());
   ASSERT_EQ(where.size(), still.size());
@@ -169,7 +170,7 @@ TEST_F(BattleWave, PauseStopsTheClockAndTheFrameStepAndTheBackKeyTogglesIt) {
   EXPECT_FALSE(hud->pauseOverlay);
   EXPECT_TRUE(hud->pauseButton->isEnabled());
   runSeconds(2.0f);
-  EXPECT_EQ(layer->timeLeft, left - 2);
+  EXPECT_EQ(layer->snapshot().clock, left - 2);
 }
 
 TEST_F(BattleWave, ComingBackFromTheBackgroundOpensThePauseOverlayOnce) {
@@ -202,7 +203,7 @@ TEST_F(BattleWave, TheSpawnerSendsFormationsOfThreeAndSinglesInTheirBands) {
   const int maxY = static_cast<int>(H + 0.13 * H);  // above the screen
   auto newHelicopters = [&](unsigned seed, float barrelRotation) {
     const size_t before = bodies(tagHelicopter).size();
-    layer->cannonBarrel->setRotation(barrelRotation);
+    BattleAccess::setBarrelRotation(*layer, barrelRotation);
     engine::seedGameRand(seed);
     layer->gameLogic(0);
     std::vector<engine::Vec2> out;

@@ -5,6 +5,7 @@
 
 #include "menus/weapon_deal_layer.h"
 #include "tests/overlays/around_battle_probe.h"
+#include "tests/support/battle_access.h"
 
 namespace flaktest {
 namespace {
@@ -28,7 +29,7 @@ TEST_F(BetweenWaves, WaveOneEarnsTheFastCannonThatWaveTwoFiresWith) {
   battle->unschedule("gameLogic");  // an empty sky: the shells hit nothing
   const int slowShots = fireFor(2.0f);
   ASSERT_GT(slowShots, 2);
-  battle->waveScore = 30;
+  BattleAccess::setWaveScore(*battle, 30);
   runSeconds(58.5f);
 
   weaponDealLayer* deals = waitForScreen<weaponDealLayer>();
@@ -50,7 +51,7 @@ TEST_F(BetweenWaves, WaveOneEarnsTheFastCannonThatWaveTwoFiresWith) {
   ASSERT_NE(wave2, nullptr);
   battle = wave2;
   EXPECT_EQ(gs().level, 2);
-  EXPECT_EQ(wave2->timeLeft, 60);
+  EXPECT_EQ(wave2->snapshot().clock, 60);
   EXPECT_FALSE(gm().paused);
   wave2->unschedule("gameLogic");
   const int fastShots = fireFor(2.0f);

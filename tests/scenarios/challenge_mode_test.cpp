@@ -16,6 +16,7 @@
 #include "overlays/pause_layer.h"
 #include "tests/menus/screen_probe.h"
 #include "tests/scenarios/battle_scenario.h"
+#include "tests/support/battle_access.h"
 
 namespace flaktest {
 namespace {
@@ -54,7 +55,7 @@ class Challenge : public BattleScenarioOf<challengeModeLayer> {
   // The start positions of the helicopters one spawner run sends for a
   // seed and barrel rotation.
   std::vector<engine::Vec2> spawned(unsigned seed, float barrelRotation) {
-    layer->cannonBarrel->setRotation(barrelRotation);
+    BattleAccess::setBarrelRotation(*layer, barrelRotation);
     const size_t had = bodies(tagHelicopter).size();
     engine::seedGameRand(seed);
     layer->gameLogic(0);
@@ -77,8 +78,8 @@ TEST_F(Challenge, EveryBattleStartsFromTheFixedSetWhateverCameBefore) {
   fake().stones = 7;
   fake().spawnInterval = 0.01f;
   ASSERT_NE(start(), nullptr);
-  EXPECT_EQ(layer->cannonLife, 240);
-  EXPECT_EQ(layer->elapsedSeconds, 0);
+  EXPECT_EQ(layer->snapshot().cannonLife, 240);
+  EXPECT_EQ(layer->snapshot().clock, 0);
   EXPECT_EQ(fake().life, 240);
   EXPECT_EQ(fake().killReward, 8);
   EXPECT_EQ(fake().rocketLauncher, 1);
@@ -95,7 +96,7 @@ TEST_F(Challenge, EveryBattleStartsFromTheFixedSetWhateverCameBefore) {
   EXPECT_TRUE(count(tagHelicopter) == 1 || count(tagHelicopter) == 3) << count(tagHelicopter);
 
   // A battle left with little life, then a new one: full life again.
-  layer->cannonLife = 12;
+  BattleAccess::setCannonLife(*layer, 12);
   fake().life = 1;
   BattleHud* hud = BattleHud::of(layer);
   ASSERT_TRUE(hud);
@@ -109,8 +110,8 @@ TEST_F(Challenge, EveryBattleStartsFromTheFixedSetWhateverCameBefore) {
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again, layer);
   EXPECT_EQ(logCount("dealloc", "challengeModeLayer"), 1);
-  EXPECT_EQ(again->cannonLife, 240);
-  EXPECT_EQ(again->elapsedSeconds, 0);
+  EXPECT_EQ(again->snapshot().cannonLife, 240);
+  EXPECT_EQ(again->snapshot().clock, 0);
   EXPECT_FALSE(gm().paused);
 }
 
@@ -118,17 +119,17 @@ TEST_F(Challenge, TheClockCountsUpFromZeroAndNoWaveEverEnds) {
   startQuiet();
   EXPECT_EQ(hud->timeLabel->getString(), " 0");
   runSeconds(3.0f);
-  EXPECT_EQ(layer->elapsedSeconds, 3);
+  EXPECT_EQ(layer->snapshot().clock, 3);
   EXPECT_EQ(hud->timeLabel->getString(), " 3");
   // Paused time is not survived time.
   hud->actionPause(nullptr);
   runSeconds(2.0f);
-  EXPECT_EQ(layer->elapsedSeconds, 3);
+  EXPECT_EQ(layer->snapshot().clock, 3);
   hud->removePause();
   // Well past a main-mode wave's minute: no deal screen, nothing banked.
   const int level = gs().level, score = gs().score, dollars = gs().dollars;
   runSeconds(62.0f);
-  EXPECT_EQ(layer->elapsedSeconds, 65);
+  EXPECT_EQ(layer->snapshot().clock, 65);
   EXPECT_EQ(hud->timeLabel->getString(), "65");
   EXPECT_EQ(runningLayer<challengeModeLayer>(), layer);
   EXPECT_FALSE(engine::Director::getInstance()->isInTransition());
@@ -180,9 +181,9 @@ class ChallengeProp : public Challenge, public ::testing::WithParamInterface<Pro
       case 1:
         return played("audio/wind.mp3") == 1;
       case 2:
-        return layer->shieldSprite->isVisible();
+        return layer->snapshot().shieldShown;
       default:
-        return layer->cannonLife == 240;
+        return layer->snapshot().cannonLife == 240;
     }
   }
 };
@@ -195,7 +196,7 @@ TEST_P(ChallengeProp, SpendsThePerBattleCountThenTheShopsStockAndNothingWithout)
   *shopStock[c.prop] = c.bought;
   startQuiet();
   *layer->run().perRunProp(c.prop) = c.perBattle;
-  layer->cannonLife = 100;
+  BattleAccess::setCannonLife(*layer, 100);
   layer->actionProps(c.prop);
   runFrames(1);  // the wind blows in the frame step
   EXPECT_EQ(effectSeen(c.prop), c.used);
@@ -208,7 +209,7 @@ TEST_P(ChallengeProp, SpendsThePerBattleCountThenTheShopsStockAndNothingWithout)
   EXPECT_EQ(hud->propCountLabels[size_t(c.prop)]->getString(), shown);
   // The HUD started from FakeState's empty counts plus the stock.
   if (!c.used) {
-    EXPECT_EQ(layer->cannonLife, 100);
+    EXPECT_EQ(layer->snapshot().cannonLife, 100);
   }
 }
 
@@ -229,9 +230,9 @@ TEST_F(Challenge, ARefillSetsTheChallengesFullLifeWhateverTheMainRowSays) {
   for (int row : {1, 9}) {  // main mode's full life below and above 240
     gs().maxLifeLevel = row;
     ASSERT_NE(gm().getMaxLife(), 240);
-    layer->cannonLife = 20;
+    BattleAccess::setCannonLife(*layer, 20);
     layer->actionProps(3);
-    EXPECT_EQ(layer->cannonLife, 240) << row;
+    EXPECT_EQ(layer->snapshot().cannonLife, 240) << row;
     EXPECT_EQ(hud->lifeLabel->getString(), "240 / 240") << row;
   }
   EXPECT_EQ(gs().boughtRestores, 0);
@@ -243,21 +244,21 @@ TEST_F(Challenge, AKillPaysEightAndAPilotHitFourInScoreAndCoins) {
   Helicopter* heli = layer->addTargetInBox2d(engine::Vec2(360, 380));
   ASSERT_NE(heli, nullptr);
   touchDown(0, heli->getPosition());
-  for (int f = 0; f < 6 * 60 && layer->waveScore == 0; ++f) {
+  for (int f = 0; f < 6 * 60 && layer->snapshot().waveScore == 0; ++f) {
     if (heli->getParent()) touchMove(0, heli->getPosition() + engine::Vec2(0, 10));
     runFrames(1);
   }
   // Checked in the frame of the kill: later rockets may find its pilot.
-  ASSERT_EQ(layer->waveScore, 8) << "a rocket kill";
+  ASSERT_EQ(layer->snapshot().waveScore, 8) << "a rocket kill";
   EXPECT_EQ(gs().coins, 18);
   EXPECT_EQ(savedCoins(), 18);
   EXPECT_EQ(hud->dollarsLabel->getString(), "   8000");
 
   // A rocket on a pilot's torso: (8 + 1) / 2.
   layer->addPilotAtPosition(engine::Vec2(300, 300));
-  Pilot* pilot = layer->pilotSlots[size_t(layer->pilotCount - 1)];
+  Pilot* pilot = BattleAccess::pilot(*layer, layer->snapshot().pilotCount - 1);
   ASSERT_NE(pilot, nullptr);
-  layer->shotClock = layer->lastShotClock + 100;
+  BattleAccess::reload(*layer, 100);
   const size_t rocketsBefore = bodies(tagRocket).size();
   layer->cannonAutoFireRocket();
   ASSERT_EQ(bodies(tagRocket).size(), rocketsBefore + 1);
@@ -267,7 +268,7 @@ TEST_F(Challenge, AKillPaysEightAndAPilotHitFourInScoreAndCoins) {
                          pilot->getTorso()->body->GetFixtureList()};
   record->count = 1;
   EXPECT_FALSE(layer->handleCollision());
-  EXPECT_EQ(layer->waveScore, 12);
+  EXPECT_EQ(layer->snapshot().waveScore, 12);
   EXPECT_EQ(gs().coins, 22);
   EXPECT_EQ(savedCoins(), 22);
 }
@@ -276,40 +277,40 @@ TEST_F(Challenge, OneFingerDraggedWhileFiringHalvesTheRemainingAnglePerMove) {
   startQuiet();
   touchDown(0, fromBarrel(0, 300));
   runFrames(1);
-  EXPECT_TRUE(layer->firing);
-  EXPECT_NEAR(layer->cannonBarrel->getRotation(), 0.0f, 1e-4);
-  EXPECT_FLOAT_EQ(layer->spreadAngle, 5.0f);
+  EXPECT_TRUE(layer->snapshot().firing);
+  EXPECT_NEAR(layer->snapshot().barrelRotation, 0.0f, 1e-4);
+  EXPECT_FLOAT_EQ(layer->snapshot().spreadAngle, 5.0f);
   // The finger is 45 degrees right of the barrel: each move closes half of
   // what is left, and the spread is that half.
   const float expected[][2] = {{22.5f, 22.5f}, {33.75f, 11.25f}, {39.375f, 5.625f}};
   for (const auto& e : expected) {
     touchMove(0, fromBarrel(300, 300));
     runFrames(1);
-    EXPECT_NEAR(layer->cannonBarrel->getRotation(), e[0], 1e-3);
-    EXPECT_NEAR(layer->spreadAngle, e[1], 1e-3);
+    EXPECT_NEAR(layer->snapshot().barrelRotation, e[0], 1e-3);
+    EXPECT_NEAR(layer->snapshot().spreadAngle, e[1], 1e-3);
   }
   // Level with the barrel or below: nothing changes.
-  const float r = layer->cannonBarrel->getRotation();
+  const float r = layer->snapshot().barrelRotation;
   touchMove(0, fromBarrel(-200, 0));
   runFrames(1);
-  EXPECT_FLOAT_EQ(layer->cannonBarrel->getRotation(), r);
-  EXPECT_TRUE(layer->firing);
+  EXPECT_FLOAT_EQ(layer->snapshot().barrelRotation, r);
+  EXPECT_TRUE(layer->snapshot().firing);
   // Lifted, the cannon stops; the next touch aims straight at itself.
   touchUp(0, fromBarrel(-200, 0));
   runFrames(1);
-  EXPECT_FALSE(layer->firing);
+  EXPECT_FALSE(layer->snapshot().firing);
   touchDown(1, fromBarrel(-300, 300));
   runFrames(1);
-  EXPECT_NEAR(layer->cannonBarrel->getRotation(), -45.0f, 1e-3);
-  EXPECT_FLOAT_EQ(layer->spreadAngle, 5.0f);
+  EXPECT_NEAR(layer->snapshot().barrelRotation, -45.0f, 1e-3);
+  EXPECT_FLOAT_EQ(layer->snapshot().spreadAngle, 5.0f);
   touchUp(1, fromBarrel(-300, 300));
   runFrames(1);
   // Under the pause overlay the barrel stays put.
   hud->actionPause(nullptr);
   touchDown(2, fromBarrel(300, 420));
   runFrames(1);
-  EXPECT_NEAR(layer->cannonBarrel->getRotation(), -45.0f, 1e-3);
-  EXPECT_FALSE(layer->firing);
+  EXPECT_NEAR(layer->snapshot().barrelRotation, -45.0f, 1e-3);
+  EXPECT_FALSE(layer->snapshot().firing);
 }
 
 TEST_F(Challenge, HelicoptersStartInsideTheScreenBelowTheBandTop) {
@@ -348,7 +349,7 @@ TEST_F(Challenge, AWindowTooShortForTheBandsSpawnsAtTheBandBottom) {
   const int minY = static_cast<int>(88.0 * 1.5 + double(barrel().y));
   ASSERT_GT(minY, layer->spawnBandTop());
   runSeconds(2.0f);  // the battle runs on such a window
-  EXPECT_EQ(layer->elapsedSeconds, 2);
+  EXPECT_EQ(layer->snapshot().clock, 2);
   int formations = 0;
   for (float rotation : {-45.0f, 60.0f}) {
     for (unsigned seed = 1; seed <= 24; ++seed) {
@@ -388,8 +389,8 @@ TEST_F(Challenge, TheHudShowsTheChallengesMoneyLineFullLifeAndCoins) {
   EXPECT_EQ(hud->propCountLabels[0]->getString(), "X0");
   EXPECT_EQ(hud->propCountLabels[2]->getString(), "X3");
 
-  layer->cannonLife = 120;
-  hud->numFiredChanged(5, layer->cannonLife, 7);
+  BattleAccess::setCannonLife(*layer, 120);
+  hud->numFiredChanged(5, layer->snapshot().cannonLife, 7);
   EXPECT_EQ(hud->dollarsLabel->getString(), "   5000");
   EXPECT_EQ(hud->lifeLabel->getString(), "120 / 240");
   EXPECT_FLOAT_EQ(hud->shownLifeFraction, 0.5f);
@@ -406,9 +407,9 @@ TEST_F(Challenge, AfterACompletedMainRunTheChallengeStillShowsItsOwnResultAndNoW
   hud->removePause();
 
   runSeconds(2.0f);
-  layer->cannonLife = 4;
+  BattleAccess::setCannonLife(*layer, 4);
   bulletOnTheCannon();
-  for (int f = 0; f < 60 && layer->cannonLife > 0; ++f) runFrames(1);
+  for (int f = 0; f < 60 && layer->snapshot().cannonLife > 0; ++f) runFrames(1);
   GameOverLayer* over = firstOf<GameOverLayer>(layer);
   ASSERT_NE(over, nullptr);
   EXPECT_EQ(over->resultPicture->getFileName(), "pass_fail.png");
@@ -427,11 +428,11 @@ TEST_F(Challenge, TheGameOverShowsScoreAndSecondsAndItsRestartStartsANewChalleng
   host.defaultGeneAD = 1;  // a revive would be on offer in main mode
   startQuiet();
   runSeconds(3.0f);
-  layer->waveScore = 12;
-  layer->cannonLife = 4;
+  BattleAccess::setWaveScore(*layer, 12);
+  BattleAccess::setCannonLife(*layer, 4);
   bulletOnTheCannon();
-  for (int f = 0; f < 60 && layer->cannonLife > 0; ++f) runFrames(1);
-  ASSERT_LE(layer->cannonLife, 0);
+  for (int f = 0; f < 60 && layer->snapshot().cannonLife > 0; ++f) runFrames(1);
+  ASSERT_LE(layer->snapshot().cannonLife, 0);
   GameOverLayer* over = firstOf<GameOverLayer>(layer);
   ASSERT_NE(over, nullptr);
   EXPECT_EQ(over->getLocalZOrder(), 100);
@@ -447,14 +448,14 @@ TEST_F(Challenge, TheGameOverShowsScoreAndSecondsAndItsRestartStartsANewChalleng
   over->onKeyPressed(engine::KeyCode::BACK);
   EXPECT_EQ(over->reviveMenus, 0);
   runSeconds(2.0f);
-  EXPECT_EQ(layer->elapsedSeconds, 3);
+  EXPECT_EQ(layer->snapshot().clock, 3);
 
   over->actionRestart(nullptr);
   runSeconds(1.0f);
   challengeModeLayer* again = runningLayer<challengeModeLayer>();
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->cannonLife, 240);
-  EXPECT_EQ(again->waveScore, 0);
+  EXPECT_EQ(again->snapshot().cannonLife, 240);
+  EXPECT_EQ(again->snapshot().waveScore, 0);
   EXPECT_EQ(logCount("dealloc", "challengeModeLayer"), 1);
   EXPECT_EQ(logCount("dealloc", "mainModeLayer"), 0);
 }

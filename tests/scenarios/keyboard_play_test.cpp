@@ -11,6 +11,7 @@
 #include "overlays/pause_layer.h"
 #include "shell/app_delegate.h"
 #include "tests/scenarios/battle_scenario.h"
+#include "tests/support/battle_access.h"
 
 namespace flaktest {
 namespace {
@@ -37,7 +38,7 @@ class KeyboardPlay : public BattleScenario {
     backend().queueEvent(e);
     runFrames(1);
   }
-  float rotation() const { return layer->cannonBarrel->getRotation(); }
+  float rotation() const { return layer->snapshot().barrelRotation; }
   bool paused() { return gm().paused; }
 };
 
@@ -47,7 +48,7 @@ TEST_F(KeyboardPlay, TheArrowsAndADTurnTheBarrelAtNinetyDegreesASecondWithinAFin
     float perSecond;
   } cases[] = {{K::RIGHT, 90}, {K::LEFT, -90}, {K::D, 90}, {K::A, -90}};
   for (const Case& c : cases) {
-    layer->cannonBarrel->setRotation(0);
+    BattleAccess::setBarrelRotation(*layer, 0);
     press(c.key);
     runFrames(30);
     release(c.key);
@@ -57,7 +58,7 @@ TEST_F(KeyboardPlay, TheArrowsAndADTurnTheBarrelAtNinetyDegreesASecondWithinAFin
   }
   // Left and right together cancel out; held long, the barrel stops where
   // a finger at the window's edge, one point above it, would put it.
-  layer->cannonBarrel->setRotation(10);
+  BattleAccess::setBarrelRotation(*layer, 10);
   press(K::LEFT);
   press(K::D);
   runFrames(20);
@@ -104,10 +105,10 @@ TEST_F(KeyboardPlay, TheDigitsUseTheFourPropsAsTheirButtonsDo) {
   EXPECT_EQ(*layer->run().perRunProp(0), 1);
   hud->enableButtons(true);
   const int32_t restores = *layer->run().perRunProp(3);
-  layer->cannonLife = 10;
+  BattleAccess::setCannonLife(*layer, 10);
   tapKey(K::DIGIT_4);
   EXPECT_EQ(*layer->run().perRunProp(3), restores - 1);
-  EXPECT_GT(layer->cannonLife, 10);
+  EXPECT_GT(layer->snapshot().cannonLife, 10);
 }
 
 TEST_F(KeyboardPlay, PPausesAndResumesAndThePausedArrowsMoveTheFocusNotTheBarrel) {

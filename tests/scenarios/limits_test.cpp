@@ -21,6 +21,7 @@
 #include "physics/physics.h"
 #include "shell/autoplay.h"
 #include "tests/scenarios/battle_scenario.h"
+#include "tests/support/battle_access.h"
 
 namespace flaktest {
 namespace {
@@ -46,11 +47,11 @@ TEST_F(Limits, ABattleThatUsesEveryPilotSlotGoesOnWithoutPilots) {
   stopSpawner();
   // The battle has had its share of kills already (the slots below were
   // used and their pilots are long gone); the last 150 come in play.
-  layer->pilotCount = BattleLayer::kMaxPilots - 150;
+  BattleAccess::setPilotCount(*layer, BattleLayer::kMaxPilots - 150);
   // Helicopters knocked backwards as they come: the sweep downs each one,
   // with its explosion, its pilot and its three wrecks.
   int frames = 0;
-  while (layer->pilotCount < BattleLayer::kMaxPilots && frames < 1200 && !HasFatalFailure()) {
+  while (layer->snapshot().pilotCount < BattleLayer::kMaxPilots && frames < 1200 && !HasFatalFailure()) {
     if (frames % 2 == 0) {
       Helicopter* h = layer->addTargetInBox2d(
           engine::Vec2(float(60 + engine::gameRand() % 840), float(250 + engine::gameRand() % 300)));
@@ -60,8 +61,8 @@ TEST_F(Limits, ABattleThatUsesEveryPilotSlotGoesOnWithoutPilots) {
     runFrames(1);
     ++frames;
   }
-  EXPECT_EQ(layer->pilotCount, BattleLayer::kMaxPilots);
-  const int32_t scoreAtLimit = layer->waveScore;
+  EXPECT_EQ(layer->snapshot().pilotCount, BattleLayer::kMaxPilots);
+  const int32_t scoreAtLimit = layer->snapshot().waveScore;
 
   // Past the limit the kills still pay, but no pilot bails out, and the
   // old pilots expire from every slot.
@@ -72,8 +73,8 @@ TEST_F(Limits, ABattleThatUsesEveryPilotSlotGoesOnWithoutPilots) {
     }
     runFrames(1);
   }
-  EXPECT_EQ(layer->pilotCount, BattleLayer::kMaxPilots);
-  EXPECT_GT(layer->waveScore, scoreAtLimit);
+  EXPECT_EQ(layer->snapshot().pilotCount, BattleLayer::kMaxPilots);
+  EXPECT_GT(layer->snapshot().waveScore, scoreAtLimit);
   EXPECT_EQ(count(tagPilot), 0);
   EXPECT_TRUE(layer->battleRunning() || !layer->clockRunning());
 }
@@ -93,13 +94,13 @@ TEST_F(Limits, AHeapOfStonesOverflowsTheContactRecordSafely) {
     // One extra step between frames, read before the frame clears it: the
     // record keeps the first 2048 and counts the rest.
     if (f % 30 == 29 && layer->world()) {
-      layer->physicsWorld->step(1.0f / 60);
+      BattleAccess::physics(*layer).step(1.0f / 60);
       const ContactListener& record = *layer->contactRecord();
       ASSERT_LE(record.count, ContactListener::kCapacity);
       mostContacts = std::max(mostContacts, record.count + record.dropped);
       droppedSeen += record.dropped;
-      ASSERT_FALSE(layer->handleCollision() && layer->cannonLife > 0);
-      layer->physicsWorld->contacts().clear();
+      ASSERT_FALSE(layer->handleCollision() && layer->snapshot().cannonLife > 0);
+      BattleAccess::physics(*layer).contacts().clear();
     }
   }
   EXPECT_GT(mostContacts, ContactListener::kCapacity) << "the heap never gave the solver enough contacts";
@@ -128,7 +129,7 @@ TEST_F(LongChallenge, MemoryStaysFlatForAsLongAsTheBattleLasts) {
   for (int m = 0; m < minutes && !HasFatalFailure(); ++m) {
     for (int f = 0; f < 3600; ++f) {
       // The cannon is kept alive, so this one battle runs on and on.
-      if (f % 120 == 0) battle->cannonLife = battle->run().fullLife();
+      if (f % 120 == 0) BattleAccess::setCannonLife(*battle, battle->run().fullLife());
       player.update();
       runFrames(1);
     }
@@ -155,14 +156,14 @@ TEST_F(LongChallenge, MemoryStaysFlatForAsLongAsTheBattleLasts) {
     peakBodies = std::max(peakBodies, b);
     if ((m + 1) % 30 == 0)
       std::printf("[ limits   ] minute %d: %ld nodes, %ld bodies, %zu heap bytes, %d pilots\n", m + 1, n, b,
-                  heap, battle->pilotCount);
+                  heap, battle->snapshot().pilotCount);
   }
   std::printf(
       "[ limits   ] %d simulated minutes of challenge: %d s on the clock, %d pilots, score %d; "
       "nodes %ld at minute %d, at most %ld after; bodies at most %ld; heap %zu -> at most %zu bytes; %s\n",
-      minutes, battle->elapsedSeconds, battle->pilotCount, battle->waveScore, nodesAtWarm, warm, peakNodes,
-      peakBodies, heapAtWarm, peakHeap, player.summary().c_str());
-  EXPECT_GT(battle->waveScore, 0);
+      minutes, battle->snapshot().clock, battle->snapshot().pilotCount, battle->snapshot().waveScore,
+      nodesAtWarm, warm, peakNodes, peakBodies, heapAtWarm, peakHeap, player.summary().c_str());
+  EXPECT_GT(battle->snapshot().waveScore, 0);
   // Flat: a busy battle holds some 100 bodies and 200 nodes at its peaks
   // whatever its age, and the heap does not grow with time. Anything that
   // piles up for good (a body never swept away) crosses these within a

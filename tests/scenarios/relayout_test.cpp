@@ -34,6 +34,7 @@
 #include "shell/about_layer.h"
 #include "shell/reward_card.h"
 #include "shell/splash_layer.h"
+#include "tests/support/battle_access.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/layout_probe.h"
 
@@ -129,7 +130,7 @@ const ScreenCase kScreens[] = {
      [](ScriptedHost&) {
        BattleLayer* battle = runningBattle();
        ASSERT_NE(battle, nullptr);
-       battle->cannonLife = 0;
+       BattleAccess::setCannonLife(*battle, 0);
        battle->loseBattle();
        engine::Director::getInstance()->injectKey(engine::KeyCode::MENU, true);  // a revive offered
      },

@@ -62,8 +62,8 @@ class RunDeterminism : public flaktest::GameFixture {
       h.mix(screen.data(), screen.size());
       if (auto* battle = flaktest::layerOf<BattleLayer>(engine::Director::getInstance()->getRunningScene())) {
         ++out.battleSeconds;
-        h.add(battle->waveScore);
-        h.add(battle->cannonLife);
+        h.add(battle->snapshot().waveScore);
+        h.add(battle->snapshot().cannonLife);
         for (b2Body* b = battle->world() ? battle->world()->GetBodyList() : nullptr; b; b = b->GetNext()) {
           h.add(b->GetPosition().x);
           h.add(b->GetPosition().y);

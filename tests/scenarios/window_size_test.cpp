@@ -18,6 +18,7 @@
 #include "host/host_bridge.h"
 #include "shell/autoplay.h"
 #include "tests/scenarios/monkey.h"
+#include "tests/support/battle_access.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST_P(WindowSizeTest, EveryScreenRunsWithFiniteLayout) {
   // A lost battle: the game-over overlay on this window.
   visit(mainModeLayer::scene(), 2, false);
   if (auto* battle = flaktest::layerOf<BattleLayer>(engine::Director::getInstance()->getRunningScene())) {
-    battle->cannonLife = 0;
+    BattleAccess::setCannonLife(*battle, 0);
     battle->loseBattle();
   }
   visit(nullptr, 6, false);

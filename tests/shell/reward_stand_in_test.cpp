@@ -20,6 +20,7 @@
 #include "shell/autoplay.h"
 #include "shell/reward_card.h"
 #include "tests/menus/screen_probe.h"
+#include "tests/support/battle_access.h"
 
 namespace {
 
@@ -172,10 +173,10 @@ class AfterTheReviveCard : public RewardStandInTest {
     auto* battle = flaktest::runningLayer<mainModeLayer>();
     if (!battle) return nullptr;
     // Down to its last point, the bar nearly empty; then knocked out.
-    battle->cannonLife = 1;
-    if (BattleHud* hud = BattleHud::of(battle)) hud->numFiredChanged(battle->waveScore, 1, 30);
+    BattleAccess::setCannonLife(*battle, 1);
+    if (BattleHud* hud = BattleHud::of(battle)) hud->numFiredChanged(battle->snapshot().waveScore, 1, 30);
     runSeconds(0.6f);
-    battle->cannonLife = 0;
+    BattleAccess::setCannonLife(*battle, 0);
     battle->loseBattle();
     runSeconds(RewardStandIn::kOfferDelay + 0.1f);
     engine::Node* button = flaktest::findNamed(battle, "reviveMenu");
