@@ -13,7 +13,6 @@
 // ("a.b.c" -> "a/b/c/AppActivity", "a/b/c/ADManager").
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "host/host_codes.h"
 
@@ -71,10 +70,10 @@ void notifyAdRequest(int code, int answer);
 
 // --- the test seam ---------------------------------------------------------
 
-// Tests and the soak runner script the host's answers through this: while an
-// override is set, the four calls above go to it instead of JNI (the package
-// name and class paths still come from JNI). Not owned; the caller keeps it
-// alive while it is set and clears it (nullptr) afterwards.
+// Tests script the host's answers through this (the tests' ScriptedHost):
+// while an override is set, the four calls above go to it instead of JNI
+// (the package name and class paths still come from JNI). Not owned; the
+// caller keeps it alive while it is set and clears it (nullptr) afterwards.
 struct HostOverride {
   virtual ~HostOverride() = default;
   virtual int hasGS(int code);                   // default: 1
@@ -85,41 +84,6 @@ struct HostOverride {
 // Returns the override that was set before.
 HostOverride* setHostOverride(HostOverride* host);
 HostOverride* getHostOverride();
-
-// One call that reached the host: method is "hasGS", "geneAD", "openURL" or
-// "shareME"; code is the int argument (0 for the others), text the URL.
-struct HostCall {
-  std::string method;
-  int code = 0;
-  std::string text;
-  int answer = 0;
-};
-
-// A scriptable host that records every call. Answers come from the per-code
-// tables, else the defaults.
-class ScriptedHost : public HostOverride {
- public:
-  int hasGS(int code) override;
-  int geneAD(int code) override;
-  void openURL(const std::string& url) override;
-  void shareME() override;
-
-  void answerHasGS(int code, int answer);
-  void answerGeneAD(int code, int answer);
-  int defaultHasGS = 1;
-  int defaultGeneAD = 1;
-
-  // How often `method` was called with `code` (code ignored for openURL and
-  // shareME when -1).
-  int count(const std::string& method, int code = -1) const;
-  // The codes sent to `method`, in order.
-  std::vector<int> codes(const std::string& method) const;
-  std::vector<HostCall> calls;
-
- private:
-  std::vector<std::pair<int, int>> hasGSAnswers_;
-  std::vector<std::pair<int, int>> geneADAnswers_;
-};
 
 // Sets an override for the lifetime of the object and restores the previous.
 class ScopedHostOverride {

@@ -22,8 +22,11 @@
 #include "host/host_bridge.h"
 #include "shell/desktop_jvm.h"
 #include "tests/scenarios/monkey_soak.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
+
+using flaktest::ScriptedHost;
 
 std::string& jvmMessages() {
   static std::string text;

@@ -19,8 +19,11 @@
 #include "rules/links.h"
 #include "shell/ad_time_layer.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
+
+using flaktest::ScriptedHost;
 
 using flaktest::ProfileBytes;
 

@@ -21,8 +21,11 @@
 #include "shell/reward_stand_in.h"
 #include "tests/support/battle_access.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
+
+using flaktest::ScriptedHost;
 
 class AutoplayTest : public flaktest::GameFixture {
  protected:

@@ -30,6 +30,7 @@
 #include "tests/scenarios/monkey.h"
 #include "tests/scenarios/profile_watch.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/scripted_host.h"
 
 namespace flaktest {
 

@@ -37,8 +37,11 @@
 #include "tests/support/battle_access.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/layout_probe.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
+
+using flaktest::ScriptedHost;
 
 struct Px {
   int w, h;

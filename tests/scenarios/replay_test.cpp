@@ -22,8 +22,11 @@
 #include "shell/scene_hash.h"
 #include "tests/scenarios/monkey.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
+
+using flaktest::ScriptedHost;
 
 constexpr unsigned kSeed = 99;
 constexpr int kFrames = 60 * 150;

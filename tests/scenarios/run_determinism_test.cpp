@@ -18,8 +18,11 @@
 #include "shell/autoplay.h"
 #include "tests/scenarios/monkey.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
+
+using flaktest::ScriptedHost;
 
 struct Hash {
   uint64_t h = 1469598103934665603ull;

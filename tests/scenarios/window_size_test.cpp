@@ -20,8 +20,11 @@
 #include "tests/scenarios/monkey.h"
 #include "tests/support/battle_access.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
+
+using flaktest::ScriptedHost;
 
 struct Window {
   int width, height;

@@ -14,8 +14,11 @@
 #include "host/host_bridge.h"
 #include "rules/game_manager.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
+
+using flaktest::ScriptedHost;
 
 class AdTimeLayerTest : public flaktest::GameFixture {
  protected:

@@ -10,6 +10,7 @@
 #include "engine/backend/headless/headless_backend.h"
 #include "host/host_bridge.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/scripted_host.h"
 
 class GameManager;
 class GameState;
