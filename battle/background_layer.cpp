@@ -5,16 +5,17 @@
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/game_random.h"
-#include "rules/game_manager.h"
 
-BackgroundLayer* BackgroundLayer::create() { return engine::make(new BackgroundLayer()); }
+BackgroundLayer* BackgroundLayer::create(bool debugMode) {
+  return engine::make(new BackgroundLayer(debugMode));
+}
 
 BackgroundLayer::~BackgroundLayer() = default;
 
 bool BackgroundLayer::init() {
   if (!engine::Layer::init()) return false;
   // Debug runs leave the sky bare so bodies and effects stand out.
-  if (GameManager::sharedGameManager()->debugMode) return true;
+  if (debugMode_) return true;
   backgroundPicture = engine::Sprite::create("background1.png");
   placements.add(backgroundPicture, [](engine::Node& n, const engine::Size& win) {
     n.setPosition(win.width / 2, win.height / 2);
@@ -29,7 +30,7 @@ void BackgroundLayer::onFrameResize(const engine::Size& win) {
 }
 
 void BackgroundLayer::blackIt() {
-  if (GameManager::sharedGameManager()->debugMode || !backgroundPicture) return;
+  if (debugMode_ || !backgroundPicture) return;
   const auto v = static_cast<uint8_t>(64 + 32 * (engine::gameRand() % 4));
   if (!darken_) {
     darkenTo_ = engine::TintTo::create(0.2f, v, v, v);

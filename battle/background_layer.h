@@ -1,7 +1,8 @@
 #pragma once
 // The battle's background: one picture at the window centre, left out in
-// the debug mode. The screen shake moves this whole layer; kills darken it
-// for a moment (blackIt).
+// the debug mode (the rule book's debugMode, which the battle hands in).
+// The screen shake moves this whole layer; kills darken it for a moment
+// (blackIt).
 #include "engine/action.h"
 #include "engine/layer.h"
 #include "engine/placements.h"
@@ -10,7 +11,9 @@
 
 class BackgroundLayer : public engine::Layer {
  public:
-  static BackgroundLayer* create();
+  // `debugMode`: GameManager::debugMode of the battle's rule book (it
+  // changes only on the splash screen, never during a battle).
+  static BackgroundLayer* create(bool debugMode);
   ~BackgroundLayer() override;
   [[nodiscard]] bool init() override;
   void onFrameResize(const engine::Size& win) override;  // the picture stays centred
@@ -25,9 +28,10 @@ class BackgroundLayer : public engine::Layer {
   engine::Sprite* backgroundPicture = nullptr;
 
  protected:
-  BackgroundLayer() = default;
+  explicit BackgroundLayer(bool debugMode) : debugMode_(debugMode) {}
 
  private:
+  bool debugMode_ = false;
   engine::RefPtr<engine::TintTo> darkenTo_;
   engine::RefPtr<engine::Sequence> darken_;
   engine::Placements placements;

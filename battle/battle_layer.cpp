@@ -112,7 +112,7 @@ engine::Scene* BattleLayer::makeScene(BattleLayer* layer, BattleView* hud) {
   return scene;
 }
 
-BattleLayer::BattleLayer() = default;
+BattleLayer::BattleLayer(const GameContext& context) : context(context) {}
 
 BattleLayer::~BattleLayer() {
   // The world frees every body and joint still in it, then the record goes
@@ -130,7 +130,7 @@ bool BattleLayer::init() {
   // earlier scene would otherwise swallow every touch and prop of this one.
   gm.paused = false;
 
-  backgroundLayer = BackgroundLayer::create();
+  backgroundLayer = BackgroundLayer::create(gm.debugMode);
   if (!backgroundLayer) return false;
   addChild(backgroundLayer, 0);
 

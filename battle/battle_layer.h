@@ -65,12 +65,13 @@ class BattleLayer : public engine::Layer {
   // A battle scene: the battle layer at z-order 5, its HUD at 6, linked
   // both ways. Null (and one log line) when either is missing.
   static engine::Scene* makeScene(BattleLayer* layer, BattleView* hud);
-  // The same for a mode's own layer and HUD classes. The layer is built
-  // first: its set-up prepares the run values the HUD then shows.
+  // The same for a mode's own layer and HUD classes, both on `context`.
+  // The layer is built first: its set-up prepares the run values the HUD
+  // then shows.
   template <class ModeLayer, class ModeHud>
-  static engine::Scene* makeScene() {
-    ModeLayer* layer = ModeLayer::create();
-    ModeHud* hud = ModeHud::create();
+  static engine::Scene* makeScene(const GameContext& context) {
+    ModeLayer* layer = ModeLayer::create(context);
+    ModeHud* hud = ModeHud::create(context);
     return makeScene(layer, hud);
   }
 
@@ -258,7 +259,7 @@ class BattleLayer : public engine::Layer {
   engine::Size winSize() const { return win_; }
 
  protected:
-  BattleLayer();
+  explicit BattleLayer(const GameContext& context);
 
   // Touch bookkeeping for the main rule: the fingers down, in order of
   // arrival (the engine reports one touch per event).
@@ -269,8 +270,8 @@ class BattleLayer : public engine::Layer {
   // What the two modes' layers use too: the outside world, the HUD, score
   // and life, and what the challenge's aiming rule turns and sets.
   // Everything outside the battle its code reaches: rule book, saved
-  // progress, sounds, director and host (the shared ones unless replaced).
-  GameContext context = sharedGameContext();
+  // progress, sounds, director and host; handed in at creation.
+  const GameContext context;
   engine::ListenerHandle<engine::EventListener> touchListener;
   BattleView* hud = nullptr;
   int32_t waveScore = 0;

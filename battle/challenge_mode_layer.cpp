@@ -11,7 +11,9 @@
 #include "rules/clamped_sum.h"
 #include "rules/game_manager.h"
 
-challengeModeLayer* challengeModeLayer::create() { return engine::make(new challengeModeLayer()); }
+challengeModeLayer* challengeModeLayer::create(const GameContext& context) {
+  return engine::make(new challengeModeLayer(context));
+}
 
 challengeModeLayer::~challengeModeLayer() { engine::logDebug("dealloc", "challengeModeLayer dealloc"); }
 

@@ -10,11 +10,12 @@
 
 class challengeModeLayer : public BattleLayer {
  public:
-  // The battle layer (z 5) and a challengeModeHud (z 6), linked both ways.
-  // Defined with the HUD (overlays/challenge_mode_hud.cpp), the level that knows
-  // both.
+  // The battle layer (z 5) and a challengeModeHud (z 6), linked both ways,
+  // on `context` (or the process's shared one). Defined with the HUD
+  // (overlays/challenge_mode_hud.cpp), the level that knows both.
   static engine::Scene* scene();
-  static challengeModeLayer* create();
+  static engine::Scene* scene(const GameContext& context);
+  static challengeModeLayer* create(const GameContext& context);
   [[nodiscard]] bool init() override;
   ~challengeModeLayer() override;  // "challengeModeLayer dealloc"
 
@@ -37,7 +38,7 @@ class challengeModeLayer : public BattleLayer {
   void aimAtTouch(engine::Vec2 location);
 
  protected:
-  challengeModeLayer() = default;
+  explicit challengeModeLayer(const GameContext& context) : BattleLayer(context) {}
 
  private:
   int32_t elapsedSeconds = 0;  // seconds since the battle began (hudClock)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "battle/layout.h"
 #include "engine/exact_math.h"
@@ -36,15 +37,16 @@ constexpr StarRow kStarRows[9] = {
 }  // namespace
 
 Helicopter::Helicopter() = default;
+Helicopter::Helicopter(const GameContext& context) : rules_(context) {}
 Helicopter::~Helicopter() = default;
 
-Helicopter* Helicopter::create() { return engine::make(new Helicopter()); }
+Helicopter* Helicopter::create(const GameContext& context) { return engine::make(new Helicopter(context)); }
 
 Helicopter* Helicopter::createForWave(int wave) {
   return engine::make(new Helicopter(), [wave](Helicopter& h) { return h.initWithWave(wave); });
 }
 
-bool Helicopter::init() { return initWithWave(GameState::sharedGameState()->level); }
+bool Helicopter::init() { return rules_.getState && initWithWave(rules_.state().level); }
 
 bool Helicopter::initWithWave(int wave) {
   if (!Node::init()) return false;
@@ -178,7 +180,9 @@ void Helicopter::setGunRotation(float degrees) {
 
 float Helicopter::getGunRelatedAlpha() { return engine::exact::atan(7.0f / 12.0f); }
 
-bool Helicopter::canFire() { return canFire(GameManager::sharedGameManager()->fireInterval); }
+bool Helicopter::canFire() {
+  return canFire(rules_.getManager ? rules_.manager().fireInterval : std::numeric_limits<int>::max());
+}
 
 bool Helicopter::canFire(int interval) {
   ++fireTick;

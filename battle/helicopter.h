@@ -9,15 +9,18 @@
 // faces +x; child positions are local (origin bottom-left of the content box).
 #include "engine/node.h"
 #include "engine/sprite.h"
+#include "rules/game_context.h"
 
 class Helicopter : public engine::Node {
  public:
-  // Builds the parts with the stars of GameState's current level (the
-  // rules' form; the battle hands its wave in through createForWave).
-  static Helicopter* create();
-  // Same, with the stars of an explicit wave.
+  // Builds the parts with the stars of the context's saved level
+  // (GameState::level) and keeps the context for canFire() (the rules'
+  // form; the battle hands its wave in through createForWave).
+  static Helicopter* create(const GameContext& context);
+  // Same, with the stars of an explicit wave and no rule book of its own.
   static Helicopter* createForWave(int wave);
 
+  // initWithWave of the kept context's saved level; false without a context.
   [[nodiscard]] bool init() override;
   [[nodiscard]] bool initWithWave(int wave);
   ~Helicopter() override;
@@ -46,8 +49,10 @@ class Helicopter : public engine::Node {
   // Angle (radians) of the muzzle off the gun's axis, seen from the pivot.
   static float getGunRelatedAlpha();
 
-  // Fire-rate gate with GameManager's fireInterval (the rules' form; the
-  // battle's sweep hands its run's interval to canFire(interval)).
+  // Fire-rate gate with the fireInterval of the kept context's GameManager,
+  // read on each call (the rules' form; the battle's sweep hands its run's
+  // interval to canFire(interval)). A helicopter made without a context
+  // (createForWave) counts the call and never fires through it.
   bool canFire();
   // Fire-rate gate with an explicit interval: true on the call where more
   // than `interval` calls have passed since the last granted one.
@@ -67,6 +72,7 @@ class Helicopter : public engine::Node {
 
  protected:
   Helicopter();
+  explicit Helicopter(const GameContext& context);
 
  private:
   engine::Sprite* bladeLeft = nullptr;
@@ -79,5 +85,6 @@ class Helicopter : public engine::Node {
   int heliType = 0;
   engine::Sprite* bladeLeftGhost = nullptr;
   engine::Sprite* bladeRightGhost = nullptr;
-  int wave_ = 0;  // the level whose stars this helicopter wears
+  int wave_ = 0;       // the level whose stars this helicopter wears
+  GameContext rules_;  // create()'s context; empty for createForWave
 };

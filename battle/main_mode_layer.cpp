@@ -8,7 +8,9 @@
 #include "rules/game_state.h"
 #include "rules/screen_exit.h"
 
-mainModeLayer* mainModeLayer::create() { return engine::make(new mainModeLayer()); }
+mainModeLayer* mainModeLayer::create(const GameContext& context) {
+  return engine::make(new mainModeLayer(context));
+}
 
 mainModeLayer::~mainModeLayer() { engine::logDebug("dealloc", "mainModeLayer dealloc"); }
 

@@ -11,11 +11,13 @@ class mainModeLayer : public BattleLayer {
  public:
   static constexpr int kWaveSeconds = 60;
 
-  // The battle layer (z 5) and a mainModeHud (z 6), linked both ways.
-  // Defined with the HUD (overlays/main_mode_hud.cpp), the level that knows
-  // both.
+  // The battle layer (z 5) and a mainModeHud (z 6), linked both ways, on
+  // `context` (or the process's shared one). Defined with the HUD
+  // (overlays/main_mode_hud.cpp), the level that knows both.
   static engine::Scene* scene();
-  static mainModeLayer* create();
+  static engine::Scene* scene(const GameContext& context);
+  // The layer keeps a copy of `context`.
+  static mainModeLayer* create(const GameContext& context);
   [[nodiscard]] bool init() override;
   ~mainModeLayer() override;  // "mainModeLayer dealloc"
 
@@ -28,7 +30,7 @@ class mainModeLayer : public BattleLayer {
   void clockIt(float dt) override;
 
  protected:
-  mainModeLayer() = default;
+  explicit mainModeLayer(const GameContext& context) : BattleLayer(context) {}
 
  private:
   friend struct BattleAccess;  // tests/support/battle_access.h

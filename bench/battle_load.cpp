@@ -148,7 +148,7 @@ bool BattleLoad::start(int wave, bool held) {
   GameState::sharedGameState()->level = wave;
   GameManager::sharedGameManager()->toLevel(wave);
   MeasuredBattleLayer* layer = MeasuredBattleLayer::create();
-  mainModeHud* hud = mainModeHud::create();
+  mainModeHud* hud = mainModeHud::create(sharedGameContext());
   engine::Scene* scene = BattleLayer::makeScene(layer, hud);
   if (!scene) return false;
   engine::Director::getInstance()->runWithScene(scene);

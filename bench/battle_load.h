@@ -56,7 +56,7 @@ class MeasuredBattleLayer : public mainModeLayer {
   bool timing = true;  // off in the instruction-count mode
 
  protected:
-  MeasuredBattleLayer() = default;
+  MeasuredBattleLayer() : mainModeLayer(sharedGameContext()) {}
 };
 
 class BattleLoad {

@@ -278,7 +278,7 @@ void BattleHud::showCoins() {
   addChild(coin);
 
   char text[16];
-  std::snprintf(text, sizeof text, "%d", GameState::sharedGameState()->coins);
+  std::snprintf(text, sizeof text, "%d", run().context().state().coins);
   coinsLabel = makeLabel(text, float(style().coinSize), GameManager::getMenuFontColor());
   placements.add(coinsLabel, [coin, c](engine::Node& n, const engine::Size&) {
     n.setPosition(coin->getPositionX() + 0.1f * c.width, coin->getPositionY());
@@ -388,7 +388,7 @@ void BattleHud::numFiredChanged(int score, int life, int clock) {
     shownLifeFraction = f;
   }
   showLifeText(L, m);
-  const int coins = GameState::sharedGameState()->coins;
+  const int coins = run().context().state().coins;
   if (coins != shownCoins_) {
     overlays::appendInt(text, coins);
     coinsLabel->setString(text);
@@ -432,7 +432,7 @@ void BattleHud::enableButtons(bool on) {
 }
 
 void BattleHud::actionPause(engine::Node*) {
-  GameManager* gm = GameManager::sharedGameManager();
+  GameManager* gm = &run().context().manager();
   if (gm->paused) return;
   if (gameLayer) gameLayer->pauseBattle();
   enableButtons(false);
@@ -457,7 +457,7 @@ void BattleHud::removePause() {
   enableButtons(true);
   // The overlay may already have closed itself (its own resume button).
   if (pauseOverlay && pauseOverlay->getParent() == this) removeChild(pauseOverlay.get(), true);
-  GameManager::sharedGameManager()->paused = false;
+  run().context().manager().paused = false;
   pauseOverlay.reset();
   if (propHint) propHint->setVisible(hintOn);
 }

@@ -3,9 +3,14 @@
 #include "battle/challenge_mode_layer.h"
 
 // The battle names no HUD, so its scene (layer and HUD) is built here.
-engine::Scene* challengeModeLayer::scene() { return makeScene<challengeModeLayer, challengeModeHud>(); }
+engine::Scene* challengeModeLayer::scene() { return scene(sharedGameContext()); }
+engine::Scene* challengeModeLayer::scene(const GameContext& context) {
+  return makeScene<challengeModeLayer, challengeModeHud>(context);
+}
 
-challengeModeHud* challengeModeHud::create() { return engine::make(new challengeModeHud()); }
+challengeModeHud* challengeModeHud::create(const GameContext& context) {
+  return engine::make(new challengeModeHud(context));
+}
 
 const BattleHud::Style& challengeModeHud::style() const {
   // Later money updates use the shared "%7d"; the clock starts as the

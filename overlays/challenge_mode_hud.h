@@ -8,14 +8,15 @@
 
 class challengeModeHud : public BattleHud {
  public:
-  static challengeModeHud* create();
+  // `context`: the battle's (its run values read through it).
+  static challengeModeHud* create(const GameContext& context);
   const RunValues& run() const override { return values_; }
   const Style& style() const override;
 
  protected:
-  challengeModeHud() = default;
+  explicit challengeModeHud(const GameContext& context) : context_(context) {}
 
  private:
-  GameContext context_ = sharedGameContext();
+  const GameContext context_;
   ChallengeRunValues values_{context_};
 };

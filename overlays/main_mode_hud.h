@@ -6,14 +6,15 @@
 
 class mainModeHud : public BattleHud {
  public:
-  static mainModeHud* create();
+  // `context`: the battle's (its run values read through it).
+  static mainModeHud* create(const GameContext& context);
   const RunValues& run() const override { return values_; }
   const Style& style() const override;
 
  protected:
-  mainModeHud() = default;
+  explicit mainModeHud(const GameContext& context) : context_(context) {}
 
  private:
-  GameContext context_ = sharedGameContext();
+  const GameContext context_;
   MainRunValues values_{context_};
 };

@@ -1,13 +1,14 @@
 #pragma once
 // What game code reaches outside itself on its hot paths: the rule book,
 // the saved progress, the sound player, the engine's director and the host
-// application. The battle holds one (BattleLayer::context) and reaches all
-// of them through it: its run values, the helicopters' wave and the pilots'
-// spawn tick come from it, never from the shared accessors, so a test or
-// tool can hand a battle other ones. (Helicopter::create() and canFire()
-// are the rules' own forms over the shared objects; the battle calls the
-// forms that take the wave and the interval. The background's debug switch
-// is still read from the shared rule book.)
+// application. A battle is built on one (mainModeLayer::scene(context); the
+// layer and its HUD keep a copy) and reaches all of them through it, never
+// through the shared accessors: its run values, the helicopters' wave, the
+// pilots' spawn tick, the debug sky, the rewards and their save. The rule
+// book it reaches answers from its own context in turn (GameManager is made
+// on one), so a test or tool can hand a battle other objects throughout.
+// (The challenge's fixed run, FakeState, is the battle's own set, not the
+// rules'; the engine's own nodes use the engine's director as before.)
 //
 // Each is looked up on use, never cached: tests and the soak runner purge
 // and re-create the shared objects between battles. Every lookup answers

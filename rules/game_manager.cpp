@@ -70,12 +70,12 @@ GameManager::AdCardFactory gAdCardFactory = nullptr;
 GameManager* GameManager::sharedGameManager() {
   auto& m = instance();
   if (!m) {
-    m.reset(new GameManager());
-    for (const char* effect : kEffects) engine::Audio::getInstance()->preloadEffect(effect);
+    m.reset(new GameManager(sharedGameContext()));
     // Store first: the wave set-up below may be reached by code that asks
     // for the manager again.
     GameManager* gm = m.get();
-    const int32_t saved = GameState::sharedGameState()->level;
+    for (const char* effect : kEffects) gm->context_.audio().preloadEffect(effect);
+    const int32_t saved = gm->context_.state().level;
     if (saved < 1 || saved > kWaves + 1) {
       // Not a wave, not "run complete": the profile is damaged. Start a
       // fresh run rather than guess; coins and bought props are untouched.
@@ -96,7 +96,7 @@ void GameManager::toLevelIphone(int n) {
   if (n > kWaves) return;
   // There is no wave below 1: a damaged request starts a new run.
   if (n < 1) n = 1;
-  GameState* gs = GameState::sharedGameState();
+  GameState* gs = &context_.state();
   if (n == 1) {
     gs->score = 0;
     gs->dollars = 0;
@@ -122,7 +122,7 @@ void GameManager::toLevelIphone(int n) {
 }
 
 bool GameManager::nextLevel() {
-  GameState* gs = GameState::sharedGameState();
+  GameState* gs = &context_.state();
   // Past the last wave the run stays complete (9); never count further, so
   // a damaged huge level cannot overflow.
   if (gs->level > kWaves) {
@@ -139,14 +139,12 @@ bool GameManager::nextLevel() {
   return true;
 }
 
-int GameManager::getMaxLife() const {
-  return kMaxLifeTable[maxLifeRow(GameState::sharedGameState()->maxLifeLevel) - 1];
-}
+int GameManager::getMaxLife() const { return kMaxLifeTable[maxLifeRow(context_.state().maxLifeLevel) - 1]; }
 
 int GameManager::getPrice(int /*wave*/, int deal) const {
   if (deal == 0 || deal == 1) {
     // Raising and restoring life cost more with every max-life upgrade.
-    return 10 << (maxLifeRow(GameState::sharedGameState()->maxLifeLevel) - 1);
+    return 10 << (maxLifeRow(context_.state().maxLifeLevel) - 1);
   }
   if (deal >= 2 && deal <= 5) return kUpgradePrices[deal - 2];
   return 0;
@@ -164,12 +162,12 @@ int GameManager::getProductsPrice(int index) const {
 
 bool GameManager::havingProduct(int index) const {
   if (index < 1 || index > kProducts) return false;
-  return GameState::sharedGameState()->havingProduct(index);
+  return context_.state().havingProduct(index);
 }
 
 bool GameManager::buyProduct(int index) {
   if (index < 1 || index > kProducts) return false;
-  GameState* gs = GameState::sharedGameState();
+  GameState* gs = &context_.state();
   const int price = getProductsPrice(index);
   return gs->purchaseProduct(index, price);
 }
@@ -181,12 +179,12 @@ int32_t GameManager::getTickCount() const {
 void GameManager::playBgAudio(bool menu) {
   if (menu) {
     if (menuMusicPlaying) return;
-    engine::Audio::getInstance()->playBackgroundMusic("audio/bgaudio.mp3", true);
+    context_.audio().playBackgroundMusic("audio/bgaudio.mp3", true);
     menuMusicPlaying = true;
   } else {
     // The battle track only ever replaces the menu track.
     if (!menuMusicPlaying) return;
-    engine::Audio::getInstance()->playBackgroundMusic("audio/heli.mp3", true);
+    context_.audio().playBackgroundMusic("audio/heli.mp3", true);
     menuMusicPlaying = false;
   }
 }
@@ -227,7 +225,7 @@ void GameManager::showITWrapper(int /*kind*/, engine::Node* node) {
     engine::logWarning("ad.notice", "showITWrapper: no screen to show the ad notice on");
     return;
   }
-  if (geneADJNI(AdCode::InterstitialWanted) == 0) return;
+  if (context_.geneAD(static_cast<int>(AdCode::InterstitialWanted)) == 0) return;
   if (!gAdCardFactory) {
     engine::logWarning("ad.notice", "showITWrapper: no ad notice card installed");
     return;

@@ -4,9 +4,15 @@
 // scenes, HUD and overlays share, the shop and deal prices, the max-life
 // table and the constants every screen uses. Created on first use; it
 // writes the run fields of GameState when a wave is set up.
+//
+// Its rules read the saved progress, play music and ask the host for ads
+// through the context it was made with (the shared one for
+// sharedGameManager(), a test's own for a manager a test makes), never
+// through the shared accessors.
 #include <cstdint>
 
 #include "engine/types.h"
+#include "rules/game_context.h"
 
 namespace engine {
 class Node;
@@ -110,7 +116,11 @@ class GameManager {
   int32_t lastWaveScore = 0;
 
  protected:
-  GameManager() = default;
+  // `context` is kept (its lookups are made on use).
+  explicit GameManager(const GameContext& context) : context_(context) {}
   GameManager(const GameManager&) = delete;
   GameManager& operator=(const GameManager&) = delete;
+
+ private:
+  GameContext context_;
 };

@@ -113,12 +113,14 @@ TEST_F(HelicopterTest, RankStarsByWave) {
   }
 }
 
-TEST_F(HelicopterTest, StarsComeFromTheSavedWave) {
+TEST_F(HelicopterTest, StarsComeFromTheSavedWaveOfTheContext) {
   GameState::sharedGameState()->level = 6;
-  Helicopter* h = Helicopter::create();
+  Helicopter* h = Helicopter::create(sharedGameContext());
   ASSERT_NE(h, nullptr);
   held.emplace_back(h);
   EXPECT_EQ(h->getChildren().size(), 9u);
+  EXPECT_EQ(h->wave(), 6);
+  EXPECT_EQ(Helicopter::create(GameContext{}), nullptr) << "no context, no saved wave to wear";
 }
 
 TEST_F(HelicopterTest, RotorAnimation) {
@@ -180,15 +182,26 @@ TEST_F(HelicopterTest, FireGateSequences) {
   EXPECT_TRUE(grantedCalls(make(1), std::numeric_limits<int>::max(), 1000).empty());
 }
 
-TEST_F(HelicopterTest, FireGateWithoutArgumentUsesTheWaveInterval) {
+TEST_F(HelicopterTest, FireGateWithoutArgumentUsesTheWaveIntervalOfTheContext) {
   GameManager::sharedGameManager()->fireInterval = 2;
-  Helicopter* h = make(1);
+  Helicopter* h = Helicopter::create(sharedGameContext());
+  ASSERT_NE(h, nullptr);
+  held.emplace_back(h);
   std::vector<int> granted;
   for (int i = 1; i <= 9; ++i)
     if (h->canFire()) granted.push_back(i);
   EXPECT_EQ(granted, (std::vector<int>{3, 6, 9}));
   EXPECT_EQ(h->getFireTick(), 9);
   EXPECT_EQ(h->getLastFireTick(), 9);
+  // Read on each call: the wave's interval changed, the gate follows.
+  GameManager::sharedGameManager()->fireInterval = 0;
+  EXPECT_TRUE(h->canFire());
+  EXPECT_TRUE(h->canFire());
+
+  // Made for an explicit wave, it has no rule book: it counts and never fires.
+  Helicopter* bare = make(1);
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(bare->canFire()) << "call " << i + 1;
+  EXPECT_EQ(bare->getFireTick(), 100);
 }
 
 }  // namespace

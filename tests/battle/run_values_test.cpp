@@ -10,6 +10,7 @@
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/own_context.h"
 
 namespace flaktest {
 namespace {
@@ -18,12 +19,6 @@ class RunValuesTest : public GameFixture {
  protected:
   GameContext shared = sharedGameContext();
 };
-
-// A state and a rule book of the test's own, behind a context of its own.
-struct OwnState : GameState {};
-struct OwnManager : GameManager {};
-OwnState* g_ownState = nullptr;
-OwnManager* g_ownManager = nullptr;
 
 TEST_F(RunValuesTest, MainValuesFollowTheSavedRunAndTheCurrentWave) {
   GameManager::sharedGameManager()->toLevel(8);
@@ -73,28 +68,26 @@ TEST_F(RunValuesTest, CountsAddUpWithoutWrappingAndBadIndicesAreNeverUsable) {
 // Handed another context, the values answer from it alone, whatever the
 // shared state holds.
 TEST_F(RunValuesTest, TheValuesAnswerFromTheContextTheyAreHanded) {
-  OwnState state;
-  OwnManager manager;
-  g_ownState = &state;
-  g_ownManager = &manager;
-  GameContext own = shared;
-  own.getState = [] { return static_cast<GameState*>(g_ownState); };
-  own.getManager = [] { return static_cast<GameManager*>(g_ownManager); };
+  OwnContext own;
+  GameState& state = own.state();
+  GameManager& manager = own.manager();
   GameState::sharedGameState()->life = 11;
   GameState::sharedGameState()->boughtStones = 0;
+  GameState::sharedGameState()->maxLifeLevel = 1;
+  state.maxLifeLevel = 4;  // the rule book's full life reads its own context's row
   state.life = 77;
   state.stones = 0;
   state.boughtStones = 2;
   manager.fireInterval = 23;
-  MainRunValues v{own};
+  const GameContext context = own.context();
+  MainRunValues v{context};
   EXPECT_EQ(v.startLife(), 77);
+  EXPECT_EQ(v.fullLife(), 190);
   EXPECT_EQ(v.fireInterval(), 23);
   EXPECT_EQ(v.propCount(0), 2);
   EXPECT_TRUE(v.payProp(0));
   EXPECT_EQ(state.boughtStones, 1);
   EXPECT_EQ(GameState::sharedGameState()->boughtStones, 0);
-  g_ownState = nullptr;
-  g_ownManager = nullptr;
 }
 
 }  // namespace

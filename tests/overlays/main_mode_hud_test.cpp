@@ -26,7 +26,7 @@ class MainModeHud : public GameFixture {
   mainModeHud* startHud(int life = INT32_MIN) {
     GameManager::sharedGameManager()->toLevel(1);
     if (life != INT32_MIN) GameState::sharedGameState()->life = life;
-    hud = mainModeHud::create();
+    hud = mainModeHud::create(sharedGameContext());
     EXPECT_NE(hud, nullptr);
     engine::Scene* scene = engine::Scene::create();
     scene->addChild(hud, 6);
