@@ -118,8 +118,9 @@ class BattleLayer : public engine::Layer {
   virtual void registerTouchInput();
 
   // --- timers ----------------------------------------------------------
-  void gameLogic(float dt);  // spawner
-  void tickCount(float dt);  // shotClock += 3
+  void gameLogic(float dt);  // the spawner, every spawnInterval seconds
+  // Every 0.1 s: the clock the cannon's reload is measured on.
+  void tickCount(float dt);
 
   // --- physics set-up ----------------------------------------------------
   void initBox2dWorld();

@@ -152,7 +152,7 @@ void applyWeightlessForce(b2Body* body);
 //  4. rocket (7): its trail (the rocket sprite's user data, a node) goes
 //     where placeRocketTrail puts it;
 //  5. tags other than 4 and 7: sprite rotation = body angle * -57.29578.
-// No allocation; cheap enough for hundreds of bodies a frame.
+// No allocation (what it costs a frame: bench/README.md).
 void syncBodyAndSprite(b2Body* body, engine::Node* sprite, float winWidth);
 // A rocket's smoke trail 0.029 * winWidth behind the rocket, along the line
 // of its rotation (the picture points along rotation + 90 degrees). Both
