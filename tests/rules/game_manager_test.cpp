@@ -19,6 +19,7 @@
 #include "rules/links.h"
 #include "shell/ad_time_layer.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/own_context.h"
 #include "tests/support/scripted_host.h"
 
 namespace {
@@ -207,6 +208,43 @@ TEST_F(GameManagerTest, NextLevelMovesOnAndEndsTheRunAfterWaveEight) {
   // A finished run stays finished however often it is asked to go on.
   EXPECT_FALSE(gm->nextLevel());
   EXPECT_EQ(gs()->level, 9);
+}
+
+// A manager made on a context of its own sets up waves, reads the max-life
+// row and asks for ads through that context; the shared objects and the
+// host never hear of it.
+TEST_F(GameManagerTest, AManagerOnAContextOfItsOwnWorksOnThatContextAlone) {
+  ScriptedHost host;
+  ScopedHostOverride scoped(&host);
+  GameManager* shared = GameManager::sharedGameManager();
+  const int32_t sharedLevel = gs()->level;
+  const int32_t sharedLife = gs()->life;
+  flaktest::OwnContext own;
+  GameManager& gm = own.manager();
+
+  gm.toLevel(1);
+  EXPECT_EQ(own.state().level, 1);
+  EXPECT_EQ(own.state().life, 100);
+  EXPECT_EQ(own.state().stones, 5);
+  own.state().maxLifeLevel = 4;
+  EXPECT_EQ(gm.getMaxLife(), 190);
+  EXPECT_EQ(gm.getPrice(1, 0), 80);
+  EXPECT_EQ(shared->getMaxLife(), 100);
+  EXPECT_TRUE(gm.nextLevel());
+  EXPECT_EQ(own.state().level, 2);
+  expectRow(&gm, kWaves[1]);
+
+  engine::Node* screen = engine::Node::create();
+  screen->retain();
+  own.adAnswer = 0;
+  gm.showITWrapper(1, screen);
+  EXPECT_EQ(own.adRequests, std::vector<int>{3});
+  EXPECT_TRUE(screen->getChildren().empty());
+  screen->release();
+
+  EXPECT_EQ(gs()->level, sharedLevel);
+  EXPECT_EQ(gs()->life, sharedLife);
+  EXPECT_TRUE(host.calls.empty());
 }
 
 // Damaged saved waves: anything that is neither a wave nor "run complete"
