@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Debian's source packages through a private apt setup, sourced by the
-# scripts that build libraries from them (tools/web/build_libs.sh,
+# scripts that build libraries from them (tools/lib_build.sh,
 # tools/box2d_source.sh, tools/arm64/build_libs.sh). A source list of our own (the deb-src twins of
 # the system's Debian lines) and our own index folders leave the system's
 # apt setup untouched.

@@ -6,24 +6,14 @@
 # Usage: tools/arm64/check.sh BUILD_DIR [CMAKE_OPTION...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-src=$(cd "$here/../.." && pwd)
-[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [CMAKE_OPTION...]" >&2; exit 2; }
-build=$1
+source "$here/../lib_build.sh"
+build=$(flak_build_dir_arg "$0" "$@")
 shift
 prefix=$("$here/build_libs.sh" | tail -1)
-jobs=${FLAK_JOBS:-$(nproc 2>/dev/null || echo 2)}
-mkdir -p "$build"
-if [ -f "$build/CMakeCache.txt" ] && [ "$(cat "$build/.flak-arm64-libs" 2>/dev/null)" != "$prefix" ]; then
-  rm -f "$build/CMakeCache.txt"
-fi
-echo "$prefix" >"$build/.flak-arm64-libs"
-if ! cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/toolchain.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DFLAK_DETERMINISM_ONLY=ON "-DCMAKE_FIND_ROOT_PATH=$prefix" "-DCMAKE_PREFIX_PATH=$prefix" "$@" \
-  >"$build/configure.log" 2>&1; then
-  cat "$build/configure.log" >&2
-  exit 1
-fi
-cmake --build "$build" -j"$jobs" --target test_determinism
+flak_configure_against "$prefix" "$build" arm64 cmake -S "$flak_project_root" -B "$build" \
+  -DCMAKE_TOOLCHAIN_FILE="$here/toolchain.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLAK_DETERMINISM_ONLY=ON \
+  "-DCMAKE_FIND_ROOT_PATH=$prefix" "-DCMAKE_PREFIX_PATH=$prefix" "$@"
+cmake --build "$build" -j"${FLAK_JOBS:-$(nproc 2>/dev/null || echo 2)}" --target test_determinism
 # The hash as arm64 printed it, and the verdict; the whole output on a failure.
 rc=0
 ctest --test-dir "$build" --timeout 600 -V >"$build/test.log" 2>&1 || rc=1

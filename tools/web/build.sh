@@ -5,24 +5,12 @@
 # BUILD_DIR/site.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-src=$(cd "$here/../.." && pwd)
-[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [CMAKE_OPTION...]" >&2; exit 2; }
-build=$1
+source "$here/../lib_build.sh"
+build=$(flak_build_dir_arg "$0" "$@")
 shift
 source "$here/env.sh"
 flak_web_env
 prefix=$("$here/build_libs.sh" | tail -1)
-jobs=${FLAK_JOBS:-$(nproc 2>/dev/null || echo 2)}
-mkdir -p "$build"
-# The libraries' folders are remembered in CMake's cache (SDL2_DIR and the
-# like); a build tree made against other versions starts its cache afresh.
-if [ -f "$build/CMakeCache.txt" ] && [ "$(cat "$build/.flak-web-libs" 2>/dev/null)" != "$prefix" ]; then
-  rm -f "$build/CMakeCache.txt"
-fi
-echo "$prefix" >"$build/.flak-web-libs"
-if ! emcmake cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  "-DCMAKE_FIND_ROOT_PATH=$prefix" "-DCMAKE_PREFIX_PATH=$prefix" "$@" >"$build/configure.log" 2>&1; then
-  cat "$build/configure.log" >&2
-  exit 1
-fi
-cmake --build "$build" -j"$jobs"
+flak_configure_against "$prefix" "$build" web emcmake cmake -S "$flak_project_root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_FIND_ROOT_PATH=$prefix" "-DCMAKE_PREFIX_PATH=$prefix" "$@"
+cmake --build "$build" -j"${FLAK_JOBS:-$(nproc 2>/dev/null || echo 2)}"
