@@ -70,6 +70,61 @@ constexpr float kMenuAwayX = 1.25f;
 // The smoke behind a rocket, as a fraction of the width.
 constexpr float kTrailOffset = 0.03f;
 
+// An upright window (a phone held upright, a tall desktop window: 288
+// points wide at 9:20) stacks the menu instead: the small row along the
+// top, the title, the hint, the sign with its buttons, and the cannon with
+// the music switch at the bottom. The sign, its buttons, the hint and the
+// notices are scaled down to kUprightScale of their size (less on a window
+// narrower than kUprightWidth); heights are fractions of the window.
+constexpr float kUprightScale = 0.6f;
+constexpr float kUprightWidth = 288.0f;
+constexpr float kUprightMargin = 8.0f;  // from the window's edges
+constexpr float kUprightTitleTop = 0.885f;
+constexpr float kUprightHintY = 0.7f;
+constexpr float kUprightSignY = 0.375f;
+constexpr float kUprightMenuY = 0.405f;
+// Off the edges while the exit notice is up (the hint and the buttons are
+// narrower than the window there).
+constexpr float kUprightHintAwayX = -1.0f;
+constexpr float kUprightMenuAwayX = 1.5f;
+
+bool isUpright(const engine::Size& win) { return win.width < win.height; }
+
+// Where the sign, the big buttons and the hint stand in a window, and
+// their scale.
+struct MenuPlaces {
+  engine::Vec2 sign;
+  engine::Vec2 menuRest, menuAway;
+  engine::Vec2 hintRest, hintAway;
+  float scale = 1.0f;
+};
+
+MenuPlaces placesFor(const engine::Size& win) {
+  MenuPlaces p;
+  if (!isUpright(win)) {
+    p.sign = engine::Vec2(kSignX * win.width, kSignY * win.height);
+    p.menuRest = engine::Vec2(kMenuRestX * win.width, kMenuRestY * win.height);
+    p.menuAway = engine::Vec2(kMenuAwayX * win.width, kMenuRestY * win.height);
+    p.hintRest = engine::Vec2(kHintX * win.width, kHintY * win.height);
+    p.hintAway = engine::Vec2(-kHintX * win.width, kHintY * win.height);
+    return p;
+  }
+  p.scale = kUprightScale * std::min(1.0f, win.width / kUprightWidth);
+  p.sign = engine::Vec2(0.5f * win.width, kUprightSignY * win.height);
+  p.menuRest = engine::Vec2(0.5f * win.width, kUprightMenuY * win.height);
+  p.menuAway = engine::Vec2(kUprightMenuAwayX * win.width, kUprightMenuY * win.height);
+  p.hintRest = engine::Vec2(0.5f * win.width, kUprightHintY * win.height);
+  p.hintAway = engine::Vec2(kUprightHintAwayX * win.width, kUprightHintY * win.height);
+  return p;
+}
+
+// A notice's scale in an upright window: as wide as the window allows
+// (within its margins), never enlarged. 1 in a landscape window.
+float uprightFit(const engine::Size& win, float width) {
+  if (!isUpright(win) || width <= 0) return 1.0f;
+  return std::min(1.0f, (win.width - 2 * kUprightMargin) / width);
+}
+
 std::string localised(const char* name) { return GameManager::localeImage(name); }
 
 using Quad = std::array<engine::Vec2, 4>;
@@ -103,13 +158,27 @@ bool quadsOverlap(const Quad& a, const Quad& b) {
 // The sign's board where it stands in a window: turned clockwise about the
 // sign's centre.
 Quad signBoard(const engine::Size& win) {
-  const engine::Vec2 centre(kSignX * win.width, kSignY * win.height);
+  const MenuPlaces places = placesFor(win);
+  const engine::Vec2 centre = places.sign;
   const float a = -kSignTurn * 3.14159265f / 180.0f;  // clockwise
   Quad q = cornersOf(kSignBoard);
-  for (engine::Vec2& p : q)
+  for (engine::Vec2& p : q) {
+    p = p * places.scale;
     p = centre + engine::Vec2(p.x * engine::exact::cos(a) - p.y * engine::exact::sin(a),
                               p.x * engine::exact::sin(a) + p.y * engine::exact::cos(a));
+  }
   return q;
+}
+
+// Between the yes and no of the exit notice and the restart question.
+constexpr float kAnswerPadding = 64.0f;
+// The restart question's panel.
+constexpr float kRestartPanelW = 520, kRestartPanelH = 230;
+
+// The yes-and-no row's width (what an upright window fits).
+float answerRowWidth(const engine::Node* yes, const engine::Node* no) {
+  return (yes ? yes->getContentSize().width : 0.0f) + kAnswerPadding +
+         (no ? no->getContentSize().width : 0.0f);
 }
 
 // The challenge battle comes from its own screen; the menu reaches it
@@ -160,7 +229,9 @@ bool mainMenuLayer::init() {
   // Where the hint rests, or off the left edge while the exit notice is up.
   placements.add(tipsSprite, [this](engine::Node& n, const engine::Size& win) {
     n.stopActionByTag(kSlideTag);
-    n.setPosition((menuShown ? kHintX : -kHintX) * win.width, kHintY * win.height);
+    const MenuPlaces places = placesFor(win);
+    n.setScale(places.scale);
+    n.setPosition(menuShown ? places.hintRest : places.hintAway);
   });
   tipsSprite->setOpacity(128);
   addChild(tipsSprite, 2);
@@ -281,8 +352,8 @@ float mainMenuLayer::placeTitle(const engine::Size& win, engine::Vec2* at) {
     const engine::Size size = titleTiles[i]->getContentSize();
     const float half = 0.5f * k * size.width;
     if (i == 0) {
-      rest[i] = engine::Vec2((win.width - k * kTitleRowWidth) * 0.5f + half,
-                             win.height - 0.15f * win.height - 0.5f * k * size.height);
+      const float top = isUpright(win) ? kUprightTitleTop * win.height : win.height - 0.15f * win.height;
+      rest[i] = engine::Vec2((win.width - k * kTitleRowWidth) * 0.5f + half, top - 0.5f * k * size.height);
     } else {
       const float gap = i == 2 ? betweenWords : inWord;  // the second word starts at tile 3
       rest[i] = engine::Vec2(prev.x + prevHalf + gap + half, rest[0].y);
@@ -298,8 +369,10 @@ float mainMenuLayer::placeTitle(const engine::Size& win, engine::Vec2* at) {
     const Quad sign = signBoard(win);
     engine::Rect hint;
     if (tipsSprite) {
-      const engine::Size t = tipsSprite->getContentSize();
-      hint = engine::Rect(kHintX * win.width - 0.5f * t.width, kHintY * win.height - 0.5f * t.height, t.width,
+      const MenuPlaces places = placesFor(win);
+      const engine::Size t(places.scale * tipsSprite->getContentSize().width,
+                           places.scale * tipsSprite->getContentSize().height);
+      hint = engine::Rect(places.hintRest.x - 0.5f * t.width, places.hintRest.y - 0.5f * t.height, t.width,
                           t.height);
     }
     for (int i = kTitleTiles - 1; i >= 0; --i) {
@@ -426,7 +499,9 @@ void mainMenuLayer::displayMainMenu() {
   const engine::Size win = engine::Director::getInstance()->getWinSize();
   engine::Sprite* bar = engine::Sprite::create("menu_bar.png");
   placements.add(bar, [](engine::Node& n, const engine::Size& win) {
-    n.setPosition(kSignX * win.width, kSignY * win.height);
+    const MenuPlaces places = placesFor(win);
+    n.setScale(places.scale);
+    n.setPosition(places.sign);
   });
   bar->setRotation(kSignTurn);
   addChild(bar, 6);
@@ -453,12 +528,18 @@ void mainMenuLayer::displayMainMenu() {
   // up); a resize puts them there at once, ending any slide.
   placements.add(mainMenu, [this](engine::Node& n, const engine::Size& win) {
     n.stopActionByTag(kSlideTag);
-    n.setPosition((menuShown ? kMenuRestX : kMenuAwayX) * win.width, kMenuRestY * win.height);
+    const MenuPlaces places = placesFor(win);
+    n.setScale(places.scale);
+    n.setPosition(menuShown ? places.menuRest : places.menuAway);
   });
+  // An upright window scales the buttons about the menu's origin, where
+  // they are centred (a menu covers the window: its anchor is the window's
+  // centre).
+  mainMenu->setAnchorPoint(engine::Vec2(0, 0));
   // A fresh menu slides in from the right.
+  mainMenu->setScale(placesFor(win).scale);
   mainMenu->setPosition(2.0f * win.width, 0.52f * win.height);
-  engine::Action* slide = engine::EaseIn::create(
-      engine::MoveTo::create(0.5f, engine::Vec2(kMenuRestX * win.width, kMenuRestY * win.height)), 1.0f);
+  engine::Action* slide = engine::EaseIn::create(engine::MoveTo::create(0.5f, placesFor(win).menuRest), 1.0f);
   slide->setTag(kSlideTag);
   mainMenu->runAction(slide);
   addChild(mainMenu, 20);
@@ -485,6 +566,14 @@ void mainMenuLayer::showFTMenu() {
   const engine::Size first = facebook ? facebook->getContentSize() : engine::Size();
   placements.add(row, [this, first](engine::Node& n, const engine::Size& win) {
     auto& row = static_cast<engine::Menu&>(n);
+    if (isUpright(win)) {
+      // Along the top, centred, closed up to the width.
+      const float padding =
+          std::clamp((win.width - 2 * kUprightMargin - 4 * first.width) / 3, 0.0f, 0.5f * first.width);
+      row.alignItemsHorizontallyWithPadding(padding);
+      row.setPosition(0.5f * win.width, win.height - kUprightMargin - 0.5f * first.height);
+      return;
+    }
     row.alignItemsHorizontallyWithPadding(0.5f * first.width);
     row.setPosition(4.5f * first.width + 0.01f * win.width, cannonDown->getPositionY() - 0.1f * first.height);
     // A narrow window brings the cannon closer: the row keeps its left end
@@ -534,6 +623,7 @@ void mainMenuLayer::musicButtonTapped(engine::Node* sender) {
 void mainMenuLayer::showExitNotice() {
   exitNotice = engine::Sprite::create(localised("exitnotice.png"));
   placements.add(exitNotice, [](engine::Node& n, const engine::Size& win) {
+    n.setScale(uprightFit(win, n.getContentSize().width));
     n.setPosition(0.5f * win.width, 0.65f * win.height);
   });
   addChild(exitNotice, 91);
@@ -544,8 +634,11 @@ void mainMenuLayer::showExitNotice() {
   exitNoButton = ZoomButton::initFromNormalImage3(localised("exit_no.png"), "", font,
                                                   [this](engine::Node* sender) { actionNo(sender); });
   engine::Menu* menu = engine::Menu::create({exitYesButton, exitNoButton});
-  menu->alignItemsHorizontallyWithPadding(64);
-  placements.add(menu, [](engine::Node& n, const engine::Size& win) {
+  menu->alignItemsHorizontallyWithPadding(kAnswerPadding);
+  menu->setAnchorPoint(engine::Vec2(0, 0));  // scaled about the row's centre, as the big buttons
+  const float answersWidth = answerRowWidth(exitYesButton, exitNoButton);
+  placements.add(menu, [answersWidth](engine::Node& n, const engine::Size& win) {
+    n.setScale(uprightFit(win, answersWidth));
     n.setPosition(0.5f * win.width, 0.5f * win.height);
   });
   menu->setName("exitMenu");
@@ -555,8 +648,8 @@ void mainMenuLayer::showExitNotice() {
 void mainMenuLayer::showRestartQuestion() {
   if (!restartQuestion) {
     restartQuestion = engine::Node::create();
-    constexpr float kPanelW = 520, kPanelH = 230;
-    auto* panel = engine::LayerColor::create(engine::Color4B(12, 24, 40, 235), kPanelW, kPanelH);
+    auto* panel =
+        engine::LayerColor::create(engine::Color4B(12, 24, 40, 235), kRestartPanelW, kRestartPanelH);
     panel->setIgnoreAnchorPointForPosition(false);
     panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     restartQuestion->addChild(panel);
@@ -564,7 +657,7 @@ void mainMenuLayer::showRestartQuestion() {
     engine::Label* text = engine::Label::createWithTTF("Start again from wave 1?", "fonts/space.ttf", font);
     if (text) {
       text->setColor(GameManager::getMenuFontColor());
-      text->setPosition(0, 0.22f * kPanelH);
+      text->setPosition(0, 0.22f * kRestartPanelH);
       restartQuestion->addChild(text);
     }
     restartYesButton = ZoomButton::initFromNormalImage3(
@@ -572,12 +665,13 @@ void mainMenuLayer::showRestartQuestion() {
     restartNoButton = ZoomButton::initFromNormalImage3(
         localised("exit_no.png"), "", int(font), [this](engine::Node* sender) { actionRestartNo(sender); });
     engine::Menu* buttons = engine::Menu::create({restartYesButton, restartNoButton});
-    buttons->alignItemsHorizontallyWithPadding(64);
-    buttons->setPosition(0, -0.2f * kPanelH);
+    buttons->alignItemsHorizontallyWithPadding(kAnswerPadding);
+    buttons->setPosition(0, -0.2f * kRestartPanelH);
     buttons->setName("restartMenu");
     restartQuestion->addChild(buttons);
     restartQuestion->setName("restartQuestion");
     placements.add(restartQuestion, [](engine::Node& n, const engine::Size& win) {
+      n.setScale(uprightFit(win, kRestartPanelW));
       n.setPosition(0.5f * win.width, 0.55f * win.height);
     });
     addChild(restartQuestion, 91);
@@ -587,10 +681,10 @@ void mainMenuLayer::showRestartQuestion() {
 }
 
 void mainMenuLayer::setMenuEnabled(bool enabled) {
-  const engine::Size win = engine::Director::getInstance()->getWinSize();
+  const MenuPlaces places = placesFor(engine::Director::getInstance()->getWinSize());
   menuShown = enabled;
-  const engine::Vec2 menuAt((enabled ? kMenuRestX : kMenuAwayX) * win.width, kMenuRestY * win.height);
-  const engine::Vec2 tipsAt((enabled ? kHintX : -kHintX) * win.width, kHintY * win.height);
+  const engine::Vec2 menuAt = enabled ? places.menuRest : places.menuAway;
+  const engine::Vec2 tipsAt = enabled ? places.hintRest : places.hintAway;
   auto slide = [](engine::Node* node, engine::Vec2 to) {
     if (!node) return;
     node->stopActionByTag(kSlideTag);

@@ -1,5 +1,6 @@
 // Every screen at every window shape a phone or a desktop gives it, from 3:2
-// and 4:3 to 21:9 and small phone pages, each launched the way the game
+// and 4:3 to 21:9 and small phone pages (the menu's screens upright too),
+// each launched the way the game
 // launches (the picture set the frame height chooses): nothing the player
 // needs lies outside the window, no two buttons overlap, every number sits
 // inside its plate, and a picture covers the whole window behind it (no
@@ -24,6 +25,7 @@
 #include "engine/particle.h"
 #include "engine/sprite.h"
 #include "engine/view.h"
+#include "host/host_codes.h"
 #include "menus/main_menu_layer.h"
 #include "menus/purchase_board_layer.h"
 #include "menus/purchase_layer.h"
@@ -51,8 +53,12 @@ struct Frame {
   int w, h;
 };
 
-const Frame kFrames[] = {{960, 640},   {1024, 768},  {1136, 640}, {1280, 720}, {1920, 1080},
-                         {2400, 1080}, {2560, 1080}, {915, 412},  {740, 360}};
+// The landscape frames every screen lays out for, then the upright ones (a
+// phone held upright, a tall desktop or browser window), which the menu's
+// screens lay out for (kUprightScreens).
+const Frame kFrames[] = {{960, 640},   {1024, 768}, {1136, 640}, {1280, 720}, {1920, 1080}, {2400, 1080},
+                         {2560, 1080}, {915, 412},  {740, 360},  {412, 915},  {360, 740}};
+constexpr size_t kLandscapeFrames = 9;
 
 // Half a point either way: positions come from float sums.
 constexpr float kTolerance = 0.5f;
@@ -300,6 +306,31 @@ void plateOffTheSign(engine::Scene* scene) {
         << "the sign's corner is on the version plate " << boxText(plate);
 }
 
+// The big buttons stand on the sign's board, the version plate clear of it.
+void signTogether(engine::Scene* scene) {
+  plateOffTheSign(scene);
+  mainMenuLayer* menu = find<mainMenuLayer>(scene);
+  const Node* sign = namedPicture(scene, "menu_bar.png");
+  ASSERT_TRUE(menu && menu->mainMenu && sign);
+  const Rect boardInSign(6, 460 - 386, 288, 374);
+  for (const Node* b : menu->mainMenu->getChildren()) {
+    if (!shown(b)) continue;
+    const Rect box = flaktest::boxOnScreen(b);
+    for (engine::Vec2 corner :
+         {engine::Vec2(box.getMinX(), box.getMinY()), engine::Vec2(box.getMaxX(), box.getMaxY()),
+          engine::Vec2(box.getMinX(), box.getMaxY()), engine::Vec2(box.getMaxX(), box.getMinY())})
+      EXPECT_TRUE(boardInSign.containsPoint(sign->convertToNodeSpace(corner)))
+          << "the button " << b->getName() << " " << boxText(box) << " is off the sign's board";
+  }
+}
+
+// The back key brought the exit notice and its answers up.
+void exitNoticeShown(engine::Scene* scene) {
+  mainMenuLayer* menu = find<mainMenuLayer>(scene);
+  ASSERT_TRUE(menu && menu->exitNotice && menu->exitYesButton && menu->exitNoButton);
+  EXPECT_TRUE(shown(menu->exitNotice) && shown(menu->exitYesButton) && shown(menu->exitNoButton));
+}
+
 // The bottom row of buttons stays below the deal panel.
 void rowOffThePanel(engine::Scene* scene) {
   weaponDealLayer* deals = find<weaponDealLayer>(scene);
@@ -317,6 +348,13 @@ void rowOffThePanel(engine::Scene* scene) {
 
 bool movedByTheMenuWorld(const Node* n) {
   return n->getTag() == tagCannonShell || dynamic_cast<const engine::ParticleSystem*>(n) != nullptr;
+}
+
+// While the exit notice is up the big buttons and the hint wait off the
+// edges.
+bool awayForTheExitNotice(const Node* n) {
+  auto* menu = dynamic_cast<const mainMenuLayer*>(n->getParent());
+  return movedByTheMenuWorld(n) || (menu && (n == menu->mainMenu || n == menu->tipsSprite));
 }
 
 // The battle's world flies in from beyond the edges; its HUD and overlays
@@ -378,7 +416,7 @@ const ScreenCase kScreens[] = {
      movedByTheMenuWorld,
      {},
      Backdrop::Picture,
-     plateOffTheSign},
+     signTogether},
     {"menu_exit_notice",
      [] { return mainMenuLayer::scene(); },
      [](flaktest::HostedGameFixture& f) {
@@ -389,8 +427,10 @@ const ScreenCase kScreens[] = {
        }
        (void)f;
      },
-     movedByTheMenuWorld,
-     {}},
+     awayForTheExitNotice,
+     {},
+     Backdrop::Picture,
+     exitNoticeShown},
     {"shop_page1", [] { return PurchaseLayer::scene(); }, shopPage(0), offPageBoard, shopPlates,
      Backdrop::Picture, coinsOffTheFrame},
     {"shop_page4", [] { return PurchaseLayer::scene(); }, shopPage(3), offPageBoard, shopPlates,
@@ -414,7 +454,7 @@ const ScreenCase kScreens[] = {
      movedByTheMenuWorld,
      {},
      Backdrop::Picture,
-     plateOffTheSign,
+     signTogether,
      true},
     {"game_over_not_saving",
      [] { return mainModeLayer::scene(); },
@@ -456,6 +496,8 @@ class WindowShapes : public flaktest::HostedGameFixture,
 
   // Builds the screen and replays what the player did on it.
   void show(const ScreenCase& screen) {
+    // The back key is the game's (the menu's exit notice), not the host's.
+    host.answerHasGS(static_cast<int>(HostQuery::BackKeyTaken), 0);
     if (screen.notSaving) {
       flaktest::purgeGameSingletons();
       ASSERT_TRUE(std::filesystem::create_directory(profilePath()));
@@ -552,13 +594,28 @@ TEST_P(WindowShapes, EverythingFitsAfterTheWindowChanges) {
   checkFits(screen);
 }
 
+std::string caseName(const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& info) {
+  const Frame& f = kFrames[std::get<1>(info.param)];
+  return std::string(kScreens[std::get<0>(info.param)].name) + "_" + std::to_string(f.w) + "x" +
+         std::to_string(f.h);
+}
+
+// The menu, its notices and the cards shown over it.
+std::vector<size_t> uprightScreens() {
+  std::vector<size_t> out;
+  for (size_t i = 0; i < std::size(kScreens); ++i)
+    for (const char* name : {"menu", "menu_exit_notice", "menu_not_saving", "ad_card", "reward_card"})
+      if (std::string(kScreens[i].name) == name) out.push_back(i);
+  return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, WindowShapes,
                          ::testing::Combine(::testing::Range(size_t(0), std::size(kScreens)),
-                                            ::testing::Range(size_t(0), std::size(kFrames))),
-                         [](const auto& info) {
-                           const Frame& f = kFrames[std::get<1>(info.param)];
-                           return std::string(kScreens[std::get<0>(info.param)].name) + "_" +
-                                  std::to_string(f.w) + "x" + std::to_string(f.h);
-                         });
+                                            ::testing::Range(size_t(0), kLandscapeFrames)),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Upright, WindowShapes,
+                         ::testing::Combine(::testing::ValuesIn(uprightScreens()),
+                                            ::testing::Range(kLandscapeFrames, std::size(kFrames))),
+                         caseName);
 
 }  // namespace
