@@ -57,6 +57,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "autoplay/autoplay.h"
 #include "battle/battle_world.h"
 #include "battle/challenge_mode_layer.h"
 #include "bench/alloc_counter.h"
@@ -69,7 +70,6 @@
 #include "physics/physics.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
-#include "shell/autoplay.h"
 #include "shell/screens.h"
 #include "tests/support/battle_access.h"
 
@@ -310,7 +310,7 @@ void BM_ProfileSave(benchmark::State& state) {
 BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMicrosecond);
 
 // Headless simulation speed: whole main-mode waves played by the built-in
-// player (shell/autoplay.h) from a fresh run at that wave, frame by frame
+// player (autoplay/autoplay.h) from a fresh run at that wave, frame by frame
 // at 1/60 s, until the wave's clock runs out. The cannon's life is held at
 // full (a fresh run's cannon would fall within seconds at wave 8). Every
 // whole frame is timed, and the game's own world Step inside it; the bare

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "autoplay/autoplay.h"
 #include "engine/backend/headless/headless_backend.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/director.h"
@@ -20,7 +22,6 @@
 #include "host/host_bridge.h"
 #include "rules/game_state.h"
 #include "shell/app_delegate.h"
-#include "shell/autoplay.h"
 #include "shell/build_id.h"
 #include "shell/desktop_jvm.h"
 #include "shell/desktop_setup.h"
@@ -385,7 +386,9 @@ void playFrames(Run& r) {
   // Demo mode's offers come up on the Menu key only (no stand-in presses
   // it): the built-in player presses it as the person at the keyboard would.
   if (r.o.autoplay) r.autoplay = std::make_unique<Autoplay>(!r.rewards && r.o.ads == "demo");
-  FrameStep step(&r.script, r.autoplay.get(), r.fixedStep(), &r.recorder);
+  Autoplay* player = r.autoplay.get();
+  FrameStep step(&r.script, player ? std::function<void()>([player] { player->update(); }) : nullptr,
+                 r.fixedStep(), &r.recorder);
   // A finished recording replays for as many game frames as it ran (a
   // frame in the background runs none), unless --frames says otherwise.
   const unsigned long recorded = r.o.frames == 0 ? r.script.recordedFrames() : 0;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "autoplay/autoplay.h"
 #include "battle/battle_layer.h"
 #include "engine/backend/sdl/sdl_backend.h"
 #include "engine/director.h"
@@ -27,7 +28,6 @@
 #include "rules/game_state.h"
 #include "rules/screen_exit.h"
 #include "shell/app_delegate.h"
-#include "shell/autoplay.h"
 #include "shell/build_id.h"
 #include "shell/frame_step.h"
 #include "shell/input_script.h"

@@ -8,6 +8,9 @@
 #     screens library may include each other only one way),
 #   - an include climbs out of its folder with "..", which would get past
 #     the include roots.
+# The programs' mains (shell/*_main.cpp) stand outside the layers, as in
+# CMakeLists.txt (FLAK_NOT_IN_LAYERS): each puts the whole game together, the
+# built-in player above the shell included, so they are not read here.
 # Usage: tools/include_graph.sh [source root]   (default: this checkout)
 set -uo pipefail
 root=${1:-"$(dirname "$0")/.."}
@@ -51,7 +54,7 @@ for folder in "${!sees[@]}"; do
       status=1
     fi
   done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' --include='*.h' --include='*.cpp' "$folder" |
-    grep -v "^$folder/backend/.*/tests/")
+    grep -v "^$folder/backend/.*/tests/" | grep -vE '^[^:]*_main\.cpp:')
 done
 
 echo "folder -> folder (includes):"

@@ -3,6 +3,7 @@
 // while the battle is paused; a battle after all four have shown has none.
 #include <gtest/gtest.h>
 
+#include "autoplay/autoplay.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/menu.h"
@@ -10,7 +11,6 @@
 #include "menus/zoom_button.h"
 #include "overlays/battle_hud.h"
 #include "overlays/pause_layer.h"
-#include "shell/autoplay.h"
 #include "tests/overlays/around_battle_probe.h"
 
 namespace flaktest {

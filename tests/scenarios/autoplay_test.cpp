@@ -2,7 +2,7 @@
 // reaches a battle by taps alone, shoots helicopters down, clears waves and
 // buys deals between them; after a lost battle it revives when offered and
 // otherwise plays again.
-#include "shell/autoplay.h"
+#include "autoplay/autoplay.h"
 
 #include <gtest/gtest.h>
 

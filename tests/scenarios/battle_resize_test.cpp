@@ -12,10 +12,10 @@
 #include <set>
 #include <string>
 
+#include "autoplay/autoplay.h"
 #include "battle/layout.h"
 #include "engine/game_random.h"
 #include "engine/view.h"
-#include "shell/autoplay.h"
 #include "tests/scenarios/battle_scenario.h"
 #include "tests/support/battle_access.h"
 #include "tests/support/layout_probe.h"

@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "autoplay/autoplay.h"
 #include "battle/challenge_mode_layer.h"
 #include "battle/helicopter.h"
 #include "engine/game_random.h"
 #include "physics/physics.h"
-#include "shell/autoplay.h"
 #include "tests/scenarios/battle_scenario.h"
 #include "tests/support/battle_access.h"
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "autoplay/autoplay.h"
 #include "battle/challenge_mode_layer.h"
 #include "battle/main_mode_layer.h"
 #include "engine/director.h"
@@ -25,7 +26,6 @@
 #include "menus/purchase_layer.h"
 #include "shell/about_layer.h"
 #include "shell/app_delegate.h"
-#include "shell/autoplay.h"
 #include "shell/splash_layer.h"
 #include "tests/scenarios/monkey.h"
 #include "tests/scenarios/profile_watch.h"

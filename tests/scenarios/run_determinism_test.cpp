@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "autoplay/autoplay.h"
 #include "engine/game_random.h"
 #include "host/host_bridge.h"
-#include "shell/autoplay.h"
 #include "tests/scenarios/monkey.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/scripted_host.h"

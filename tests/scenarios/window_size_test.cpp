@@ -12,11 +12,11 @@
 #include <set>
 #include <string>
 
+#include "autoplay/autoplay.h"
 #include "battle/challenge_mode_layer.h"
 #include "engine/game_random.h"
 #include "engine/view.h"
 #include "host/host_bridge.h"
-#include "shell/autoplay.h"
 #include "tests/scenarios/monkey.h"
 #include "tests/support/battle_access.h"
 #include "tests/support/game_fixture.h"

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "autoplay/autoplay.h"
 #include "battle/main_mode_layer.h"
 #include "engine/director.h"
 #include "host/host_store.h"
@@ -17,7 +18,6 @@
 #include "overlays/battle_hud.h"
 #include "overlays/game_over_layer.h"
 #include "overlays/pause_layer.h"
-#include "shell/autoplay.h"
 #include "shell/reward_card.h"
 #include "tests/menus/screen_probe.h"
 #include "tests/support/battle_access.h"

@@ -6,10 +6,12 @@
 // uses props when they help, buys deals between waves in a sensible order,
 // revives when the game-over screen offers it and starts again after a run.
 //
-// It looks at the running scene to decide, but it acts only through the
-// touches and key presses a player makes (Director::inject*), so every
-// screen sees exactly what it would see from a person. Call update() once a
-// frame, before the director's frame; all on the game's thread.
+// It looks at the running scene to decide (a battle through its read-only
+// BattleLayer::snapshot()), but it acts only through the touches and key
+// presses a player makes (Director::inject*), so every screen sees exactly
+// what it would see from a person. Call update() once a frame, before the
+// director's frame (FrameStep's player callback); all on the game's thread.
+// A library of its own, above the shell: the shell never names it.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "shell/autoplay.h"
+#include "autoplay/autoplay.h"
 
 #include <box2d/box2d.h>
 
