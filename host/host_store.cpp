@@ -28,7 +28,14 @@ std::string body(int version, float coinsWait, unsigned hints) {
   return text;
 }
 
+std::function<void()>& saveObserver() {
+  static std::function<void()> observer;
+  return observer;
+}
+
 }  // namespace
+
+void HostStore::setSaveObserver(std::function<void()> observer) { saveObserver() = std::move(observer); }
 
 HostStore& HostStore::shared() {
   static HostStore store;
@@ -112,5 +119,6 @@ bool HostStore::save() {
                        "host: can not write %s (%s); further failures are not logged until a save succeeds",
                        path_.c_str(), std::strerror(errno));
   saveFailing_ = !ok;
+  if (ok && saveObserver()) saveObserver()();
   return ok;
 }

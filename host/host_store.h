@@ -9,6 +9,7 @@
 // damaged or written by a newer game is reported by status() (with a log
 // line at load) and read as a fresh store; the next save writes it anew.
 // Engine thread only.
+#include <functional>
 #include <string>
 
 class HostStore {
@@ -35,6 +36,9 @@ class HostStore {
   bool save();
   // Reads the file again (the hosts read it once; tests change it).
   void load();
+  // Called after every successful save (the web main tells the page, which
+  // keeps the folder in the browser's storage). Empty: none.
+  static void setSaveObserver(std::function<void()> observer);
 
  private:
   HostStore() = default;

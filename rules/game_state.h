@@ -29,8 +29,9 @@ class GameState {
   // next sharedGameState() creates it again and re-reads the file. Pointers
   // to the old object dangle afterwards.
   static void purge();
-  // For tests and the soak runner only: called after every successful save
-  // with the state just written (the file holds the same bytes). Empty: none.
+  // Called after every successful save with the state just written (the
+  // file holds the same bytes): tests and the soak runner watch saves with
+  // it, and the web main tells the page. One at a time; empty: none.
   using SaveObserver = std::function<void(const GameState&)>;
   static void setSaveObserver(SaveObserver observer);
 

@@ -1,8 +1,8 @@
 // The web program: the game in a browser page, on SDL's Emscripten driver.
-// The page (host/web) has mounted the saved data folder and read it from
-// IndexedDB before main runs, put what the address asks for (language,
-// seed, ads mode) and the window's size into Module.flakConfig, and
-// installed the JavaScript host the bridge asks.
+// The page (host/web) has filled the saved data folder from IndexedDB
+// before main runs (and is told of every save, to keep it there), put what
+// the address asks for (language, seed, ads mode) and the window's size
+// into Module.flakConfig, and installed the JavaScript host the bridge asks.
 // Frames come from the browser's animation-frame callback, one call of the
 // shared frame step each: the browser must get its thread back between
 // frames, so there is no loop of our own (and no ASYNCIFY to fake one).
@@ -23,6 +23,7 @@
 #include "engine/game_random.h"
 #include "engine/log.h"
 #include "engine/settings.h"
+#include "host/host_store.h"
 #include "menus/main_menu_layer.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
@@ -69,6 +70,13 @@ EM_JS(void, flak_js_config_text, (const char* key, char* out, int size), {
 // blank canvas.
 EM_JS(void, flak_js_fatal, (const char* why), {
   if (Module['flakFatal']) Module['flakFatal'](UTF8ToString(why));
+});
+
+// A save has been written to the data folder (file: its name there, the
+// profile's or the host store's): the page (pre.js) copies the profile at
+// once and writes the folder to IndexedDB soon after.
+EM_JS(void, flak_js_saved, (const char* file), {
+  if (Module['flakSaved']) Module['flakSaved'](UTF8ToString(file));
 });
 
 // Whether the page has put a download stage's files in place
@@ -404,6 +412,9 @@ int main() {
   director->setBackend(engine::createSdlBackend(kDataDir, settings));
   flakNativeAppInit(nullptr);  // the page is the host: no JNI environment
   AppDelegate::setHostPictureSet(configText("pictureSet"));
+  // Every save is told to the page as it is made, before the frame ends.
+  GameState::setSaveObserver([](const GameState&) { flak_js_saved(GameState::kFileName); });
+  HostStore::setSaveObserver([] { flak_js_saved(HostStore::kFileName); });
   setScreenGate(screenFilesIn);
   // An ads mode without rewarded videos of the host's own (rewards,
   // generous) has the native stand-in bring the offers up, as on the desktop.

@@ -1,7 +1,10 @@
 // Runs inside the game's module, before main: the saved data folder. The
 // page (flak.js) has already decided, in Module.flakStorage, whether
 // IndexedDB can be used, and starts the game only in the one tab that holds
-// the profile (Module.flakHoldsProfile says whether it still does).
+// the profile (Module.flakHoldsProfile says whether it still does). The
+// game tells us of each save it makes (Module.flakSaved, called by
+// shell/web_main.cpp after the save's write), and only then is anything
+// written.
 //
 // The folder lives in memory and is kept in two places:
 // - IndexedDB, in the layout the game's saves have always had there (one
@@ -32,7 +35,7 @@
   var synced = {};       // path -> the bytes (or 'dir') IndexedDB holds
   var timer = 0, syncing = false, again = false, retryMs = 0;
   var copyDue = false, copyWarned = false;
-  var watching = false;  // false while the stored folder is being loaded
+  var watching = false;  // false until the stored folder is loaded
 
   function notice(text) {
     if (Module['flakNotice']) Module['flakNotice'](text);
@@ -259,8 +262,10 @@
     }
     timer = setTimeout(sync, retryMs);
   }
-  function saved(path) {
+  // A save of the file `name` in the data folder, just written.
+  function saved(name) {
     if (!watching) return;
+    var path = DATA_DIR + '/' + name;
     if (path === PROFILE) {
       saves++;
       if (!copyDue) {
@@ -274,6 +279,7 @@
     else if (syncing) again = true;
   }
 
+  Module['flakSaved'] = saved;
   Module['flakFlushSaves'] = function () {
     if (copyDue) writeCopy();
     sync();
@@ -345,28 +351,6 @@
   // array already, and dropping it would lose every resource.
   Module['preRun'].push(function () {
     FS.mkdir(DATA_DIR);
-    // A change in the data folder is what starts a write to IndexedDB; a
-    // write of the profile (in place, or beside and renamed) is a save.
-    function inData(path) {
-      return typeof path === 'string' && path.indexOf(DATA_DIR + '/') === 0;
-    }
-    var paths = {
-      write: function (stream) { return stream && stream.path; },
-      ftruncate: function (fd) { var s = FS.getStream(fd); return s && s.path; },
-      rename: function (from, to) { return to; },
-      unlink: function (path) { return path; },
-      mkdir: function (path) { return path; },
-      rmdir: function (path) { return path; },
-    };
-    Object.keys(paths).forEach(function (name) {
-      var original = FS[name];
-      FS[name] = function () {
-        var result = original.apply(this, arguments);
-        var path = paths[name].apply(null, arguments);
-        if (inData(path) || (name === 'rename' && inData(arguments[0]))) saved(path);
-        return result;
-      };
-    });
     addRunDependency('flak-saved-data');
     if (Module['flakStorage'] !== 'indexeddb') {
       if (copies()) {

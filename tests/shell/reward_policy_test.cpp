@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -136,6 +137,29 @@ TEST_F(RewardPolicyTest, HintsShownAreRememberedOnePerPropButton) {
   store.markHintShown(7);  // no such button: ignored
   HostStore& again = restarted();
   for (int prop = 0; prop < HostStore::kHints; ++prop) EXPECT_EQ(again.hintShown(prop), prop == 2) << prop;
+}
+
+// The web host keeps the folder in the browser's storage when it is told
+// of a save: every save that reached the file is told, and no other.
+TEST_F(RewardPolicyTest, TheSaveObserverHearsOfEverySaveThatReachedTheFile) {
+  int told = 0;
+  HostStore::setSaveObserver([&told] { ++told; });
+  struct Unset {
+    ~Unset() { HostStore::setSaveObserver(nullptr); }
+  } unset;
+  HostStore& store = restarted();
+  store.markHintShown(1);
+  store.markHintShown(1);  // shown already: nothing to save
+  EXPECT_EQ(told, 1);
+  // A folder where the save writes its new copy first: the save fails (as
+  // root too) and is not told.
+  const std::string beside = storePath() + ".new";
+  std::filesystem::create_directory(beside);
+  EXPECT_FALSE(store.save());
+  EXPECT_EQ(told, 1);
+  std::filesystem::remove(beside);
+  EXPECT_TRUE(store.save());
+  EXPECT_EQ(told, 2);
 }
 
 }  // namespace
