@@ -8,6 +8,7 @@ import {spawn, execFileSync} from 'node:child_process';
 import path from 'node:path';
 import {createRequire} from 'node:module';
 import {fileURLToPath} from 'node:url';
+import {launchChromium} from '../../tests/web/chromium.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const require = createRequire(path.join(here, '../../tests/web/package.json'));
@@ -17,16 +18,13 @@ if (!webBuild || !native) {
   console.error('usage: node frame_ratio.mjs WEB_BUILD_DIR NATIVE_PROGRAM [EPOCHS]');
   process.exit(2);
 }
-const chromiumPath = process.env.FLAK_CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
 const server = spawn('python3', [path.join(here, '../../tools/web/serve.py'), path.join(webBuild, 'bench-web'),
   '--port', '0', '--quiet'], {stdio: ['ignore', 'pipe', 'inherit']});
 const url = await new Promise((resolve) => server.stdout.on('data', (c) => {
   const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(c.toString());
   if (m) resolve(`http://127.0.0.1:${m[1]}/`);
 }));
-const browser = await chromium.launch({executablePath: chromiumPath, headless: true,
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic']});
+const browser = await launchChromium(chromium);
 let web;
 try {
   const page = await browser.newPage();

@@ -14,6 +14,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
+import {chromiumPath, launchChromium} from '../../tests/web/chromium.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = process.argv[2];
@@ -23,7 +24,6 @@ if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
   console.error('usage: node load.mjs SITE_FOLDER [--no-lighthouse]');
   process.exit(2);
 }
-const chromiumPath = process.env.FLAK_CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
 // The links measured: downstream rate in bits per second, round trip in ms.
 const LINKS = [{name: '1.6 Mbps / 150 ms', bitsPerSecond: 1.6e6, rttMs: 150},
   {name: '9 Mbps / 60 ms', bitsPerSecond: 9e6, rttMs: 60}];
@@ -93,9 +93,7 @@ function shapedLink(upstreamPort, {bitsPerSecond, rttMs}) {
   }));
 }
 
-const browser = await chromium.launch({executablePath: chromiumPath, headless: true,
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic']});
+const browser = await launchChromium(chromium);
 const server = await serve(site);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -141,7 +139,7 @@ function lighthouse(url) {
   const bin = path.join(here, 'node_modules/.bin/lighthouse');
   execFileSync(bin, [url, '--only-categories=performance,accessibility', '--output=json', `--output-path=${out}`,
     '--quiet', '--chrome-flags=--headless --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader'],
-  {env: {...process.env, CHROME_PATH: chromiumPath}, stdio: ['ignore', 'ignore', 'inherit']});
+  {env: {...process.env, CHROME_PATH: chromiumPath()}, stdio: ['ignore', 'ignore', 'inherit']});
   const report = JSON.parse(fs.readFileSync(out));
   fs.rmSync(path.dirname(out), {recursive: true, force: true});
   return report;

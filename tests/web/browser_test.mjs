@@ -10,13 +10,14 @@
 // Usage: node browser_test.mjs SITE_FOLDER [--figures]
 //   FLAK_CHROMIUM names the browser when it is not "chromium" on PATH.
 //   --figures prints the load-time figures for bench/README.md.
-import {spawn, execFileSync} from 'node:child_process';
+import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
+import {launchChromium, launchChromiumWithProfile} from './chromium.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = process.argv[2];
@@ -24,16 +25,6 @@ const figures = process.argv.includes('--figures');
 if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
   console.error('usage: node browser_test.mjs SITE_FOLDER (with index.html in it)');
   process.exit(2);
-}
-
-function findChromium() {
-  if (process.env.FLAK_CHROMIUM) return process.env.FLAK_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch (e) { /* next */ }
-  }
-  throw new Error('no chromium on PATH; set FLAK_CHROMIUM to the browser to use');
 }
 
 // Our own server on a free loopback port, in a copy of the site so the
@@ -57,9 +48,7 @@ function check(ok, what) {
 }
 
 const phone = {viewport: {width: 915, height: 412}, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true};
-const browserArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
-const browser = await chromium.launch({executablePath: findChromium(), headless: true, args: browserArgs});
+const browser = await launchChromium(chromium);
 const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'flak-web-'));
 fs.cpSync(site, copy, {recursive: true});
 const server = await serve(copy);
@@ -233,6 +222,25 @@ async function tapButton(page, stem, seconds = 20) {
   }
   return false;
 }
+// Taps the menu's Continue when it offers one (a run saved mid-battle),
+// else New game, once the menu has come to rest (it slides in): the name
+// of the button tapped, or null when no menu came.
+async function tapRunAgain(page, seconds = 20) {
+  const end = Date.now() + seconds * 1000;
+  let before = null;
+  while (Date.now() < end) {
+    const now = {continue: await button(page, 'continue'), newgame: await button(page, 'newgame')};
+    // Both are in the one menu, which slides as one.
+    if (now.newgame && before && near(now.newgame, before.newgame, 0.5) && near(now.continue, before.continue, 0.5)) {
+      const stem = now.continue ? 'continue' : 'newgame';
+      await tap(page, now[stem]);
+      return stem;
+    }
+    before = now;
+    await page.waitForTimeout(300);
+  }
+  return null;
+}
 // A finger held down on the canvas through CDP, moved about, lifted later.
 // A touch sent while the page reloads can be left unanswered by the browser;
 // it then fails after a few seconds instead of holding the whole test.
@@ -348,10 +356,12 @@ try {
   const again = await waitFor(page, 'the menu after a reload', (s) => s.screen === 'menu', 90);
   check(again.coins === saved, `a reload keeps the coins (${saved} -> ${again.coins})`);
 
+  let againWith = null;  // the menu's button that took the run up again
   // A kill in the very last moment: the page reloads itself in the same
   // task in which it sees the coins rise, battle running, so the save has
   // had no time to reach IndexedDB.
-  check(await tapButton(page, 'continue') || await tapButton(page, 'newgame'), 'the menu offers the run again');
+  againWith = await tapRunAgain(page);
+  check(againWith, `the menu offers the run again (${againWith})`);
   await waitFor(page, 'a battle', (s) => s.screen === 'battle' && !s.paused, 20);
   await page.waitForTimeout(2500);
   const lastFrom = (await state(page)).coins;
@@ -412,7 +422,8 @@ try {
   // A tab killed right after a kill (the renderer crashes: no pagehide, no
   // hidden page, the IndexedDB write not yet due) keeps that kill.
   const older = await page.evaluate(() => localStorage.getItem('flak/flak/profiledata'));
-  check(await tapButton(page, 'continue') || await tapButton(page, 'newgame'), 'the menu offers the run again');
+  againWith = await tapRunAgain(page);
+  check(againWith, `the menu offers the run again (${againWith})`);
   await waitFor(page, 'a battle', (s) => s.screen === 'battle' && !s.paused, 20);
   await page.waitForTimeout(2500);
   const shown = await crashAfterKill(page, sky);
@@ -437,7 +448,8 @@ try {
 
   // --- back button and hidden page pause the battle --------------------------
   const startUrl = page.url();
-  check(await tapButton(page, 'continue') || await tapButton(page, 'newgame'), 'the menu offers the run again');
+  againWith = await tapRunAgain(page);
+  check(againWith, `the menu offers the run again (${againWith})`);
   await waitFor(page, 'a battle', (s) => s.screen === 'battle' && !s.paused, 20);
   await page.waitForTimeout(1500);
   await page.goBack();
@@ -680,8 +692,7 @@ try {
   // browser profile on disk: the quota of a private context stays as it is.
   {
     const profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'flak-web-profile-'));
-    const ctx = await chromium.launchPersistentContext(profileDir, {...phone, executablePath: findChromium(),
-      headless: true, args: browserArgs});
+    const ctx = await launchChromiumWithProfile(chromium, profileDir, phone);
     const p = ctx.pages()[0] || await ctx.newPage();
     // Before the first save: a write that makes the stored data no larger
     // (a profile written over itself) gets through even a full quota.
@@ -766,6 +777,54 @@ try {
     await ctx.close();
   }
 
+  // The keyboard alone plays, as on the desktop: Tab and Enter on the menu
+  // start a battle (Tab puts the focus on its first button), Space held
+  // with the arrows fires and earns coins, and F11 asks the browser for
+  // full screen and leaves it again, the battle playing on. The host's own
+  // file (the reward wait, the hints shown) is kept beside the profile.
+  {
+    const ctx = await browser.newContext({viewport: phone.viewport});
+    const p = await ctx.newPage();
+    await p.goto(server.url + '?seed=7');
+    await waitFor(p, 'the menu for the keyboard', (s) => s.screen === 'menu', 90);
+    await restingButtons(p, MENU_BUTTONS);
+    await p.keyboard.press('Tab');
+    await p.keyboard.press('Enter');
+    await waitFor(p, 'a battle from the keyboard', (s) => s.screen === 'battle', 10);
+    await p.waitForTimeout(2500);  // the wave caption, helicopters flying in
+    const from = (await state(p)).coins;
+    let coins = from;
+    await p.keyboard.down('Space');
+    try {
+      for (let i = 0; i < 60 && coins === from; i++) {
+        const arrow = i % 4 < 2 ? 'ArrowLeft' : 'ArrowRight';
+        await p.keyboard.down(arrow);
+        await p.waitForTimeout(400);
+        await p.keyboard.up(arrow);
+        coins = (await state(p)).coins;
+      }
+    } finally {
+      await p.keyboard.up('Space');
+    }
+    const before = await state(p);
+    const fullScreen = (on) => p.waitForFunction((want) => !!document.fullscreenElement === want, on, {timeout: 5000})
+      .then(() => true, () => false);
+    await p.keyboard.press('F11');
+    const full = await fullScreen(true);
+    await p.keyboard.press('F11');
+    const left = await fullScreen(false);
+    await p.waitForTimeout(1000);
+    const after = await state(p);
+    check(coins > from && full && left && after.screen === 'battle' && !after.paused && after.frames > before.frames + 10,
+      `the keyboard alone plays: Tab and Enter start a battle, Space and the arrows earn coins (${from} -> ${coins}), ` +
+      `F11 goes full screen (${full}) and back (${left}), the battle playing on (${after.screen}, paused ${after.paused}, ` +
+      `${after.frames - before.frames} frames)`);
+    const stored = (await p.evaluate(`(${readAll})('/flak', 'FILE_DATA')`)).map((r) => r.key);
+    check(stored.includes('/flak/hoststate') && stored.includes('/flak/profiledata'),
+      `the host's own file is saved beside the profile (${stored.join(', ')})`);
+    await ctx.close();
+  }
+
   // An error while the page itself starts (a browser without
   // URLSearchParams, which the page reads its address with first): its
   // message on the page, not a blank page, and the Reload button reloads.
@@ -844,9 +903,7 @@ try {
 
   // A browser without WebGL: a message, and the game draws in software
   // over the whole page.
-  const plain = await chromium.launch({executablePath: findChromium(), headless: true,
-    args: ['--disable-3d-apis', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--no-first-run', '--disable-quic']});
+  const plain = await launchChromium(chromium, {webgl: false});
   try {
     const p4 = await (await plain.newContext(phone)).newPage();
     const p4Lines = [];

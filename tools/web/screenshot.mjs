@@ -5,10 +5,10 @@
 // Usage: node tools/web/screenshot.mjs URL FILE.png [SECONDS]
 //   SECONDS: how long the page runs first (default 8: the splash, then the menu)
 //   FLAK_CHROMIUM names the browser when it is not "chromium" on PATH.
-import {execFileSync} from 'node:child_process';
 import path from 'node:path';
 import {createRequire} from 'node:module';
 import {fileURLToPath} from 'node:url';
+import {launchChromium} from '../../tests/web/chromium.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const {chromium} = createRequire(path.join(here, '../../tests/web/package.json'))('playwright-core');
@@ -17,10 +17,7 @@ if (!url || !file || !/^\d+(\.\d+)?$/.test(seconds)) {
   console.error('usage: node tools/web/screenshot.mjs URL FILE.png [SECONDS]');
   process.exit(2);
 }
-const executablePath = process.env.FLAK_CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
-const browser = await chromium.launch({executablePath, headless: true,
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic']});
+const browser = await launchChromium(chromium);
 try {
   const context = await browser.newContext({viewport: {width: 915, height: 412}, deviceScaleFactor: 2.625,
     hasTouch: true, isMobile: true});
