@@ -438,7 +438,7 @@ void BattleHud::actionPause(engine::Node*) {
   enableButtons(false);
   // A hint waits out the pause unseen: the overlay's buttons come first.
   if (propHint) propHint->setVisible(false);
-  PauseLayer* overlay = PauseLayer::create();
+  PauseLayer* overlay = PauseLayer::create(run().context());
   if (overlay) {
     overlay->gameLayer = gameLayer;
     overlay->setChallengeMode(style().challengeMode);

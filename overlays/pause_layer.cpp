@@ -26,7 +26,7 @@ constexpr float kLabelGap = 0.75f;       // of the label's / button's own height
 
 }  // namespace
 
-PauseLayer* PauseLayer::create() { return engine::make(new PauseLayer()); }
+PauseLayer* PauseLayer::create(const GameContext& context) { return engine::make(new PauseLayer(context)); }
 
 PauseLayer::~PauseLayer() = default;
 
@@ -44,7 +44,7 @@ bool PauseLayer::init() {
   gameLayer = nullptr;
   challengeMode = false;
   setupAll();
-  geneADJNI(AdCode::ScreenOpens);
+  context_.geneAD(static_cast<int>(AdCode::ScreenOpens));
   showMusicButton();
   return true;
 }
@@ -67,7 +67,7 @@ void PauseLayer::setupAll() {
   }
 
   char text[32];
-  std::snprintf(text, sizeof text, "WAVE %d", GameState::sharedGameState()->level);
+  std::snprintf(text, sizeof text, "WAVE %d", context_.state().level);
   waveLabel = engine::Label::createWithTTF(text, kFont, 1.5f * f);
   if (waveLabel) {
     waveLabel->setColor(GameManager::getMenuFontColor());
@@ -134,13 +134,13 @@ void PauseLayer::actionResume(engine::Node*) {
   if (gameLayer) gameLayer->resumeBattle();
   if (onResume) onResume();
   removeFromParentAndCleanup(true);
-  GameManager::sharedGameManager()->paused = false;
+  context_.manager().paused = false;
 }
 
 void PauseLayer::leaveFor(engine::Scene* next) {
   // A screen that cannot be built leaves the battle paused under the
   // overlay, so the player can still resume or pick another button.
-  if (fadeToScene(next)) GameManager::sharedGameManager()->paused = false;
+  if (fadeToScene(next)) context_.manager().paused = false;
 }
 
 void PauseLayer::actionMenu(engine::Node*) {

@@ -3,7 +3,8 @@
 // "paused" picture with the wave number, a row of five buttons (resume,
 // main menu, restart, shop, share) and the sound switch. Every button but
 // share ends the pause, by resuming the battle or by leaving it, and clears
-// GameManager::paused.
+// GameManager::paused. The wave, the pause flag and the ad request at opening
+// are the paused battle's context's.
 //
 // The HUD creates it, sets gameLayer, the challenge mode and onResume and adds
 // it as its child; the HUD owns it through the node tree.
@@ -12,12 +13,14 @@
 #include "engine/layer.h"
 #include "engine/menu.h"
 #include "engine/placements.h"
+#include "rules/game_context.h"
 
 class BattleLayer;
 
 class PauseLayer : public engine::LayerColor {
  public:
-  static PauseLayer* create();
+  // `context`: the paused battle's (kept as a copy).
+  static PauseLayer* create(const GameContext& context);
   [[nodiscard]] bool init() override;
   ~PauseLayer() override;
   // The window changed size: the overlay stays open, laid out again.
@@ -55,10 +58,11 @@ class PauseLayer : public engine::LayerColor {
   engine::MenuItemToggle* musicToggle = nullptr;
 
  protected:
-  PauseLayer() = default;
+  explicit PauseLayer(const GameContext& context) : context_(context) {}
 
  private:
   // Leaves the battle for `next` through a 0.5 s fade (nothing when null).
   void leaveFor(engine::Scene* next);
   engine::Placements placements;
+  const GameContext context_;
 };

@@ -1,5 +1,6 @@
 // A whole battle on a context of the test's own: the main battle's layer,
-// world and HUD built on it, played through a kill and the frame's save.
+// world and HUD built on it, played through a kill and the frame's save,
+// then paused and resumed.
 // The shared rule book and saved progress hold other values all along, so a
 // part of the battle that still reached them would show (or spend, or save)
 // the wrong ones; the host is a recording one that must hear nothing.
@@ -19,6 +20,7 @@
 #include "engine/label.h"
 #include "host/host_codes.h"
 #include "overlays/battle_hud.h"
+#include "overlays/pause_layer.h"
 #include "physics/physics.h"
 #include "rules/game_manager.h"
 #include "rules/game_state.h"
@@ -127,6 +129,19 @@ TEST_F(BattleOnItsOwnContext, PlaysAKillAndSavesItThroughTheContextAlone) {
   EXPECT_EQ(hud->coinsLabel->getString(), "12");
   ASSERT_FALSE(saved.empty()) << "the kill's frame saves";
   for (const GameState* s : saved) EXPECT_EQ(s, &own.state()) << "a save of another state";
+
+  // A pause and its overlay's resume: the flag, the wave shown and the
+  // overlay's ad request are the context's too.
+  hud->actionPause(nullptr);
+  EXPECT_TRUE(own.manager().paused);
+  PauseLayer* pause = hud->pauseOverlay.get();
+  ASSERT_NE(pause, nullptr);
+  EXPECT_EQ(pause->waveLabel->getString(), "WAVE 2");
+  EXPECT_EQ(own.adRequests.back(), static_cast<int>(AdCode::ScreenOpens));
+  pause->actionResume(nullptr);
+  EXPECT_FALSE(own.manager().paused);
+  EXPECT_TRUE(sharedRules->paused);
+  runFrames(1);
 
   // The shared objects are as they were, and nothing asked the host.
   EXPECT_EQ(shared->coins, 4321);
