@@ -2,9 +2,9 @@
 // page (flak.js) has already decided, in Module.flakStorage, whether
 // IndexedDB can be used, and starts the game only in the one tab that holds
 // the profile (Module.flakHoldsProfile says whether it still does). The
-// game tells us of each save it makes (Module.flakSaved, called by
-// shell/web_main.cpp after the save's write), and only then is anything
-// written.
+// game tells us of each save it has written (Module.flakSaved, called by
+// shell/web_main.cpp), which is what starts the quick copy and the write
+// to IndexedDB.
 //
 // The folder lives in memory and is kept in two places:
 // - IndexedDB, in the layout the game's saves have always had there (one
