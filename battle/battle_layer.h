@@ -231,7 +231,7 @@ class BattleLayer : public engine::Layer {
     bool shieldShown = false;
     int shieldOpacity = 0;
     bool windPending = false;
-    std::array<bool, 4> propUsable{};
+    std::array<bool, RunValues::kProps> propUsable{};
     // The run values the player weighs.
     bool rocketLauncher = false;
     bool doubleCannon = false;
