@@ -844,7 +844,7 @@ void BattleLayer::openGameOver(int score, int seconds, BattleLayer* reviveTarget
     hud->enableButtons(false);
     hud->viewNode()->setVisible(false);
   }
-  engine::Node* over = gGameOverFactory ? gGameOverFactory(score, seconds, reviveTarget) : nullptr;
+  engine::Node* over = gGameOverFactory ? gGameOverFactory(context, score, seconds, reviveTarget) : nullptr;
   if (!over) {
     engine::logError("screen.build_failed", "battle: the game-over overlay could not be built");
     return;

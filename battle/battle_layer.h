@@ -173,7 +173,9 @@ class BattleLayer : public engine::Layer {
   // The game-over overlay is a screen of the level above; the screen table
   // hands its factory in here (installScreens). The factory returns an
   // autoreleased node with its parameters set, or null when it fails.
-  using GameOverFactory = engine::Node* (*)(int score, int seconds, BattleLayer* reviveTarget);
+  // `context` is the battle's.
+  using GameOverFactory = engine::Node* (*)(const GameContext& context, int score, int seconds,
+                                            BattleLayer* reviveTarget);
   static void setGameOverFactory(GameOverFactory factory);
   // Revive after a lost battle: full life, HUD back, clock running again,
   // then the pause overlay.

@@ -36,11 +36,15 @@ constexpr int kNoticeZ = kScoreZ + 1;
 
 // Past the eighth wave the saved run is complete; the result screen says
 // so in either mode.
-bool runComplete() { return GameState::sharedGameState()->level > GameManager::kWaves; }
+bool runComplete(const GameState& state) { return state.level > GameManager::kWaves; }
+
+int askHost(const GameContext& context, AdCode code) { return context.geneAD(static_cast<int>(code)); }
 
 }  // namespace
 
-GameOverLayer* GameOverLayer::create() { return engine::make(new GameOverLayer()); }
+GameOverLayer* GameOverLayer::create(const GameContext& context) {
+  return engine::make(new GameOverLayer(context));
+}
 
 GameOverLayer::~GameOverLayer() { engine::logDebug("dealloc", "GameOverLayer dealloc"); }
 
@@ -57,7 +61,7 @@ bool GameOverLayer::init() {
   // Shown over the paused battle (a child of its layer), it runs on.
   setRunsWhileTreePaused(true);
 
-  GameManager::sharedGameManager()->playBgAudio(true);
+  context_.manager().playBgAudio(true);
 
   if (engine::Sprite* background = engine::Sprite::create("background_menu.png")) {
     placements.add(background, [](engine::Node& n, const engine::Size& win) {
@@ -72,10 +76,10 @@ bool GameOverLayer::init() {
     addChild(ground);
   }
 
-  showResult(runComplete());
+  showResult(runComplete(context_.state()));
   if (SaveNotice* notice = SaveNotice::createIfNotSaving()) addChild(notice, kNoticeZ);
 
-  geneADJNI(AdCode::OfferScreenOpens);
+  askHost(context_, AdCode::OfferScreenOpens);
 
   // Keys go on to the battle layer's own listener too: the battle checks
   // whether it is still running before it reacts.
@@ -84,8 +88,8 @@ bool GameOverLayer::init() {
   keys->onKeyReleased = [this](engine::KeyCode key) { onKeyReleased(key); };
   keyListener = engine::Director::getInstance()->getEventDispatcher()->listen(keys, kKeyPriority);
 
-  GameManager::sharedGameManager()->showITWrapper(1, this);
-  geneADJNI(AdCode::ScreenOpens);
+  context_.manager().showITWrapper(1, this);
+  askHost(context_, AdCode::ScreenOpens);
   return true;
 }
 
@@ -187,7 +191,7 @@ void GameOverLayer::displayGameOverMenu(bool complete) {
 
 void GameOverLayer::displayReviveMenu() {
   if (!gameLayer) return;
-  if (geneADJNI(AdCode::RewardAvailable) == 0) return;
+  if (askHost(context_, AdCode::RewardAvailable) == 0) return;
   ZoomButton* revive = ZoomButton::initFromNormalImage3(
       GameManager::localeImage("revive.png"), "", GameManager::getMenuFontSize(),
       [this](engine::Node* sender) { actionRevive(sender); });
@@ -212,7 +216,7 @@ void GameOverLayer::actionRevive(engine::Node*) {
   if (!gameLayer) return;
   // A second tap on another revive button must not revive again.
   gameLayer = nullptr;
-  geneADJNI(AdCode::RewardTaken);
+  askHost(context_, AdCode::RewardTaken);
   if (onRevive) onRevive();
   removeFromParentAndCleanup(true);
 }

@@ -6,7 +6,9 @@
 // may offer a revive, which continues the same battle with full life.
 //
 // The battle layer creates it, calls setParams once and adds it as its own
-// child; it lives until the scene is replaced or a revive removes it.
+// child; it lives until the scene is replaced or a revive removes it. The
+// saved run it reads, the music and its ad requests are the battle's
+// context's.
 #include <functional>
 
 #include "engine/event.h"
@@ -14,12 +16,14 @@
 #include "engine/layer.h"
 #include "engine/menu.h"
 #include "engine/placements.h"
+#include "rules/game_context.h"
 
 class BattleLayer;
 
 class GameOverLayer : public engine::LayerColor {
  public:
-  static GameOverLayer* create();
+  // `context`: the battle's (kept as a copy).
+  static GameOverLayer* create(const GameContext& context);
   [[nodiscard]] bool init() override;
   ~GameOverLayer() override;  // "GameOverLayer dealloc"
   // The window changed size: the overlay stays up, laid out again.
@@ -66,10 +70,11 @@ class GameOverLayer : public engine::LayerColor {
   int reviveMenus = 0;  // revive menus added so far
 
  protected:
-  GameOverLayer() = default;
+  explicit GameOverLayer(const GameContext& context) : context_(context) {}
 
  private:
   void leaveFor(engine::Scene* next);
   bool shownComplete_ = false;
   engine::Placements placements;
+  const GameContext context_;
 };

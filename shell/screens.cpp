@@ -51,8 +51,8 @@ engine::Node* emptyScreen() { return engine::Scene::create(); }
 
 engine::Node* newAdCard() { return adTimeLayer::create(); }
 
-engine::Node* newGameOver(int score, int seconds, BattleLayer* reviveTarget) {
-  GameOverLayer* over = GameOverLayer::create();
+engine::Node* newGameOver(const GameContext& context, int score, int seconds, BattleLayer* reviveTarget) {
+  GameOverLayer* over = GameOverLayer::create(context);
   if (!over) return nullptr;
   over->setParams(score, seconds, reviveTarget);
   // The overlay is a child of the battle it would revive, so the battle

@@ -13,6 +13,7 @@
 #include "engine/view.h"
 #include "menus/main_menu_layer.h"
 #include "overlays/game_over_layer.h"
+#include "rules/game_context.h"
 #include "tests/menus/screen_probe.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST_P(SaveNoticeShapes, TheMenuAndTheGameOverSayWhyProgressIsNotSaved) {
   expectPlaced(notice(), nullptr);
 
   engine::Scene* scene = engine::Scene::create();
-  GameOverLayer* over = GameOverLayer::create();
+  GameOverLayer* over = GameOverLayer::create(sharedGameContext());
   ASSERT_NE(over, nullptr);
   over->setParams(120, 30, nullptr);
   scene->addChild(over);
@@ -80,7 +81,7 @@ TEST_P(SaveNoticeShapes, NothingIsShownWhileSavesWork) {
   run(mainMenuLayer::scene());
   EXPECT_EQ(notice(), nullptr);
   engine::Scene* scene = engine::Scene::create();
-  GameOverLayer* over = GameOverLayer::create();
+  GameOverLayer* over = GameOverLayer::create(sharedGameContext());
   ASSERT_NE(over, nullptr);
   scene->addChild(over);
   run(scene);

@@ -29,7 +29,7 @@ class GameOver : public AroundBattleTest {
   // An overlay on an empty screen, with the given result.
   GameOverLayer* showAlone(int score, int seconds) {
     engine::Scene* scene = engine::Scene::create();
-    GameOverLayer* over = GameOverLayer::create();
+    GameOverLayer* over = GameOverLayer::create(sharedGameContext());
     EXPECT_NE(over, nullptr);
     if (!over) return nullptr;
     over->setParams(score, seconds, nullptr);

@@ -1,6 +1,6 @@
 // A whole battle on a context of the test's own: the main battle's layer,
 // world and HUD built on it, played through a kill and the frame's save,
-// then paused and resumed.
+// paused and resumed, then lost.
 // The shared rule book and saved progress hold other values all along, so a
 // part of the battle that still reached them would show (or spend, or save)
 // the wrong ones; the host is a recording one that must hear nothing.
@@ -20,6 +20,7 @@
 #include "engine/label.h"
 #include "host/host_codes.h"
 #include "overlays/battle_hud.h"
+#include "overlays/game_over_layer.h"
 #include "overlays/pause_layer.h"
 #include "physics/physics.h"
 #include "rules/game_manager.h"
@@ -142,6 +143,22 @@ TEST_F(BattleOnItsOwnContext, PlaysAKillAndSavesItThroughTheContextAlone) {
   EXPECT_FALSE(own.manager().paused);
   EXPECT_TRUE(sharedRules->paused);
   runFrames(1);
+
+  // The battle lost: the game-over overlay reads the context's run, starts
+  // the context's menu music and asks for its ads through the context.
+  own.adRequests.clear();
+  layer->loseBattle();
+  runFrames(1);
+  bool overlay = false;
+  for (engine::Node* n : layer->getChildren()) overlay = overlay || dynamic_cast<GameOverLayer*>(n);
+  EXPECT_TRUE(overlay);
+  const std::vector<int> gameOverAsks = {static_cast<int>(AdCode::OfferScreenOpens),
+                                         static_cast<int>(AdCode::InterstitialWanted),
+                                         static_cast<int>(AdCode::ScreenOpens)};
+  ASSERT_GE(own.adRequests.size(), gameOverAsks.size());
+  EXPECT_EQ(std::vector<int>(own.adRequests.begin(), own.adRequests.begin() + 3), gameOverAsks);
+  EXPECT_TRUE(own.manager().menuMusicPlaying);
+  EXPECT_FALSE(sharedRules->menuMusicPlaying);
 
   // The shared objects are as they were, and nothing asked the host.
   EXPECT_EQ(shared->coins, 4321);
