@@ -44,6 +44,7 @@ constexpr int kProductPrices[] = {1000, 1000, 3000, 3000, 1000, 3000, 4000, 8000
 // Deal prices in dollars of deals 2..5 (0 and 1 follow the max-life row).
 constexpr int kUpgradePrices[] = {25, 60, 120, 240};
 
+constexpr const char* kMenuTrack = "audio/bgaudio.mp3";
 constexpr const char* kEffects[] = {
     "audio/click.mp3",    "audio/expose.mp3",    "audio/gun.mp3",
     "audio/hitpilot.mp3", "audio/hitpilot2.mp3", "audio/littleexpose.mp3",
@@ -179,7 +180,7 @@ int32_t GameManager::getTickCount() const {
 void GameManager::playBgAudio(bool menu) {
   if (menu) {
     if (menuMusicPlaying) return;
-    context_.audio().playBackgroundMusic("audio/bgaudio.mp3", true);
+    context_.audio().playBackgroundMusic(kMenuTrack, true);
     menuMusicPlaying = true;
   } else {
     // The battle track only ever replaces the menu track.
@@ -187,6 +188,13 @@ void GameManager::playBgAudio(bool menu) {
     context_.audio().playBackgroundMusic("audio/heli.mp3", true);
     menuMusicPlaying = false;
   }
+}
+
+void GameManager::menuMusicArrived() {
+  engine::Audio& audio = context_.audio();
+  if (!menuMusicPlaying || !audio.currentMusic().empty()) return;
+  audio.playBackgroundMusic(kMenuTrack, true);
+  if (!context_.director().isAnimating()) audio.pauseBackgroundMusic();
 }
 
 bool GameManager::isCN() { return engine::getCurrentLanguage() == engine::LanguageType::CHINESE; }

@@ -66,6 +66,10 @@ class GameManager {
   // menu = true: the looping menu track, unless it already plays.
   // menu = false: the looping battle track, only if the menu track plays.
   void playBgAudio(bool menu);
+  // The menu track asked for while its file was not there yet (a first web
+  // visit brings it just after the menu shows): started now that it is, or
+  // left paused for the return from the background. Nothing otherwise.
+  void menuMusicArrived();
   static bool isCN();
   // Language-specific image name: on a Chinese-language device "x.png"
   // becomes "x-cn.png" in one of three rotating static buffers, so three

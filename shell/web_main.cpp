@@ -192,6 +192,8 @@ bool gWaitingForReplay = false;
 std::string gOptions;  // the options a replay of this page's game needs
 void launch(bool fixedStep);
 int gBackPresses = 0;
+// Set when the page has put more files in place; the next frame acts on it.
+bool gFilesArrived = false;
 // "Yes" on the menu's exit notice ends the game, but a page cannot close
 // itself: ending here leaves what the next start would show, the game
 // saved and a fresh menu, never the last frame frozen on the page.
@@ -214,6 +216,10 @@ void frame() {
   for (; gBackPresses > 0; --gBackPresses) {
     director->injectKey(engine::KeyCode::BACK, true);
     director->injectKey(engine::KeyCode::BACK, false);
+  }
+  if (gFilesArrived) {
+    gFilesArrived = false;
+    GameManager::sharedGameManager()->menuMusicArrived();
   }
   if (!gStep->run()) {
     if (director->isEnding() && director->getBackend()->windowOpen() && startAgain()) return;
@@ -265,6 +271,10 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void flak_web_frame_now() {
   if (gStep) frame();
 }
+
+// The page's word that a download stage's files are in place: the menu's
+// music comes just after the menu, which may already have asked for it.
+EMSCRIPTEN_KEEPALIVE void flak_web_files_in() { gFilesArrived = true; }
 
 // The browser's back button: one back-key press at the next frame.
 EMSCRIPTEN_KEEPALIVE void flak_web_back() { ++gBackPresses; }
@@ -366,6 +376,13 @@ EMSCRIPTEN_KEEPALIVE const char* flak_web_state() {
       engine::Director::getInstance()->getFrameCount(), folders.empty() ? "" : folders[0].c_str(),
       double(win.width), double(win.height));
   return text;
+}
+
+// "cn" when the game will play in Chinese with the page's ?lang= (forced:
+// "zh", "en" or "" for the browser's own), else "": the page asks before
+// main runs, so that it fetches only that language's pictures.
+EMSCRIPTEN_KEEPALIVE const char* flak_web_picture_language(const char* forced) {
+  return engine::sdlLanguage(forced ? forced : "") == engine::LanguageType::CHINESE ? "cn" : "";
 }
 
 // The picture folder the game's rule picks for a frame heightPx pixels

@@ -1,7 +1,8 @@
 // Puts the web version together in its site folder, what a web server
 // serves: the page, the compiled game and the game's resources in packs,
-// one pack per download stage and picture set (host/web/stages.txt), so a
-// phone fetches only the picture set it uses and the splash's files first.
+// one pack per download stage, picture set and language (host/web/stages.txt),
+// so a phone fetches only the picture set and language it uses and the
+// splash's files first (a "-cn" picture is in a pack of its own, "lang": "cn").
 //
 // Files that never change under their name carry their content's hash in it
 // (game.0123456789.wasm), so a server may let browsers keep them for a year;
@@ -28,7 +29,7 @@ for (const need of ['page', 'game', 'resources', 'site']) {
   }
 }
 const PAGE_FILES = ['index.html', 'flak.js', 'manifest.webmanifest'];
-const STAGES = ['splash', 'menu', 'later'];
+const STAGES = ['splash', 'menu', 'music', 'later'];
 const HASH_DIGITS = 10;  // tools/web/serve.py knows a hashed name by these
 // Written compressed when that saves at least this share of the bytes.
 const WORTH_COMPRESSING = 0.05;
@@ -49,8 +50,9 @@ fs.readFileSync(path.join(args.page, 'stages.txt'), 'utf8').split('\n').forEach(
   if (!STAGES.includes(stage) || !name || extra) fail(`stages.txt line ${i + 1} is not "STAGE NAME": ${line}`);
   stageOf.set(name, stage);
 });
+const CN = /-cn(\.[a-z0-9]+)$/;
 function stageFor(name) {
-  const plain = name.replace(/-cn(\.[a-z0-9]+)$/, '$1');
+  const plain = name.replace(CN, '$1');
   return stageOf.get(name) || stageOf.get(plain) || 'later';
 }
 
@@ -74,7 +76,7 @@ const topDirs = fs.readdirSync(args.resources, {withFileTypes: true}).filter((e)
 const sets = topDirs.filter((d) => fs.existsSync(path.join(args.resources, d, 'Default.png')))
   .sort((a, b) => pngHeight(path.join(args.resources, b, 'Default.png')) - pngHeight(path.join(args.resources, a, 'Default.png')));
 if (!sets.length) fail('no picture set (a resources folder with Default.png) found');
-const packFiles = new Map();  // "stage" or "stage-set" -> [relative path]
+const packFiles = new Map();  // "stage", "stage-set" or "stage-set-cn" -> [relative path]
 const named = new Set();
 for (const rel of walk(args.resources)) {
   if (rel === 'MANIFEST') continue;
@@ -83,7 +85,7 @@ for (const rel of walk(args.resources)) {
   const name = set ? rest.join('/') : rel;
   const stage = stageFor(name);
   named.add(name);
-  const key = set ? `${stage}-${set}` : stage;
+  const key = (set ? `${stage}-${set}` : stage) + (CN.test(name) ? '-cn' : '');
   if (!packFiles.has(key)) packFiles.set(key, []);
   packFiles.get(key).push(rel);
 }
@@ -120,8 +122,8 @@ for (const ext of ['js', 'wasm']) {
 
 const packs = [];
 for (const stage of STAGES) {
-  for (const set of [null, ...sets]) {
-    const key = set ? `${stage}-${set}` : stage;
+  for (const [set, lang] of [null, ...sets].flatMap((s) => [[s, null], [s, 'cn']])) {
+    const key = (set ? `${stage}-${set}` : stage) + (lang ? `-${lang}` : '');
     const files = packFiles.get(key);
     if (!files) continue;
     const parts = files.map((rel) => fs.readFileSync(path.join(args.resources, rel)));
@@ -134,7 +136,7 @@ for (const stage of STAGES) {
       offset += parts[i].length;
       return at;
     });
-    packs.push({...entry(name, bytes), stage, set, files: contents});
+    packs.push({...entry(name, bytes), stage, set, lang, files: contents});
   }
 }
 const build = sha256(Buffer.from(JSON.stringify({game, packs}) +

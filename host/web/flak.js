@@ -510,7 +510,10 @@ function unpack(pack, bytes) {
     state.game.FS.writeFile(`${RESOURCE_ROOT}/${name}`, bytes.subarray(offset, offset + size));
   }
 }
-const packsOf = (list, stage, set) => list.packs.filter((p) => p.stage === stage && (p.set === null || p.set === set));
+// A stage's packs for a picture set and a language ("cn" or ""): a "-cn"
+// picture comes in a pack of its own, fetched only for a Chinese game.
+const packsOf = (list, stage, set, lang) => list.packs.filter((p) => p.stage === stage &&
+  (p.set === null || p.set === set) && (!p.lang || p.lang === lang));
 const sizeOf = (files) => files.reduce((n, f) => n + f.size, 0);
 
 // The picture sets to try, best first: the one the game's own rule
@@ -530,9 +533,9 @@ function setsToTry(list) {
 }
 // The splash's pictures of the first set that downloads whole; a set that
 // cannot be had is named and the next one tried.
-async function firstSetThatLoads(list, sets) {
+async function firstSetThatLoads(list, sets, lang) {
   for (let i = 0; i < sets.length; i++) {
-    const packs = list.packs.filter((p) => p.stage === 'splash' && p.set === sets[i]);
+    const packs = packsOf(list, 'splash', sets[i], lang).filter((p) => p.set !== null);
     try {
       return {set: sets[i], packs, bytes: await Promise.all(packs.map((p) => download(p)))};
     } catch (e) {
@@ -553,8 +556,8 @@ function fetchPack(pack) {
   return state.fetching.get(pack.name);
 }
 // A later stage's packs, in the file system before the stage is marked in.
-async function loadStage(list, stage, set) {
-  const packs = packsOf(list, stage, set);
+async function loadStage(list, stage, set, lang) {
+  const packs = packsOf(list, stage, set, lang);
   const bytes = await Promise.all(packs.map(fetchPack));
   packs.forEach((p, i) => unpack(p, bytes[i]));
   state.stagesIn.add(stage);
@@ -663,8 +666,8 @@ async function start() {
   const profileHeld = takeProfile();
   const list = await fileList();
   if (window.caches && window.isSecureContext) state.offlineCache = caches.open('flak-' + list.build);
-  const common = list.packs.filter((p) => p.stage === 'splash' && p.set === null);
-  const firstSet = list.packs.filter((p) => p.stage === 'splash' && p.set === list.sets[0]);
+  const common = list.packs.filter((p) => p.stage === 'splash' && p.set === null && !p.lang);
+  const firstSet = list.packs.filter((p) => p.stage === 'splash' && p.set === list.sets[0] && !p.lang);
   state.meter.total = sizeOf([list.game.js, list.game.wasm, ...common, ...firstSet]);
   progress(0);
   const storage = probeIndexedDB();
@@ -673,16 +676,21 @@ async function start() {
   const wasm = downloadWasm(list.game.wasm);
   const script = await download(list.game.js);
   const wasmModule = await wasm;
-  // The menu's own files (the same for every picture set) while the game
-  // starts up, so that the link is not idle meanwhile; the picture set's
-  // splash first once it is chosen, so that the game starts soonest.
-  packsOf(list, 'menu', null).forEach(fetchPack);
   // The game's runtime reads the saved data as it starts: only once this
   // tab holds the profile.
   await profileHeld;
   await loadGame(script, wasmModule, await storage, await webgl);
 
-  const {set, packs, bytes} = await firstSetThatLoads(list, setsToTry(list));
+  // The game's own rules pick the pictures: the set for this canvas, the
+  // language for ?lang= (or the browser's).
+  const lang = state.game.ccall('flak_web_picture_language', 'string', ['string'], [config.lang]);
+  const {set, packs, bytes} = await firstSetThatLoads(list, setsToTry(list), lang);
+  // Then the menu's pictures, while the game starts (the splash waits for
+  // them), then its music (the menu starts it when it comes: no sound plays
+  // before the first tap of a first visit anyway). One download at a time,
+  // in the order they are needed, so that none slows the one before it.
+  const menuIn = loadStage(list, 'menu', set, lang);
+  const musicIn = menuIn.then(() => loadStage(list, 'music', set, lang));
   const got = await commonBytes;
   common.forEach((p, i) => unpack(p, got[i]));
   packs.forEach((p, i) => unpack(p, bytes[i]));
@@ -700,10 +708,11 @@ async function start() {
   $('canvas').focus();
   warnIfPrivate();
   const menuShows = watchForMenu();
-  await loadStage(list, 'menu', set);
+  await musicIn;
+  state.game._flak_web_files_in();
   // The rest while the menu shows, so that nothing holds up the menu.
   await menuShows;
-  await loadStage(list, 'later', set);
+  await loadStage(list, 'later', set, lang);
 }
 // Resolves when the menu first shows (also the load-time figure's end).
 function watchForMenu() {

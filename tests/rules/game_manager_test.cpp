@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/audio.h"
+#include "engine/director.h"
 #include "engine/file_utils.h"
 #include "engine/node.h"
 #include "host/host_bridge.h"
@@ -381,6 +382,39 @@ TEST_F(GameManagerTest, BuyingOutsideTheShopDoesNothingAndFreeProductsStillSave)
   EXPECT_EQ(gs()->coins, 100000);
   EXPECT_EQ(gs()->boughtStones + gs()->boughtStorms + gs()->boughtShields + gs()->boughtRestores, 0);
   EXPECT_TRUE(profileExists());
+}
+
+// The web page may bring the menu's music after the menu has asked for it.
+TEST_F(GameManagerTest, MenuMusicThatArrivesLateStartsThenOrWaitsForTheForeground) {
+  useSilentSounds();
+  const std::string track = tempDir() + "/res/audio/bgaudio.mp3";
+  std::filesystem::rename(track, track + ".away");
+  GameManager* gm = GameManager::sharedGameManager();
+  auto* director = engine::Director::getInstance();
+  auto* audio = engine::Audio::getInstance();
+  gm->playBgAudio(true);  // no file yet: nothing plays, the menu's wish is kept
+  EXPECT_TRUE(gm->menuMusicPlaying);
+  EXPECT_EQ(audio->currentMusic(), "");
+  gm->menuMusicArrived();  // still not there
+  EXPECT_EQ(backend().music, "");
+
+  std::filesystem::rename(track + ".away", track);
+  director->stopAnimation();  // in the background when it arrives: paused until the return
+  gm->menuMusicArrived();
+  EXPECT_EQ(audio->currentMusic(), "audio/bgaudio.mp3");
+  EXPECT_TRUE(backend().musicPaused);
+  director->startAnimation();
+  audio->resumeBackgroundMusic();
+  EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+
+  // Once it plays, or once the battle track has replaced it, a late word changes nothing.
+  backend().music = "marker";
+  gm->menuMusicArrived();
+  EXPECT_EQ(backend().music, "marker");
+  gm->playBgAudio(false);
+  audio->stopBackgroundMusic();
+  gm->menuMusicArrived();
+  EXPECT_EQ(audio->currentMusic(), "");
 }
 
 TEST_F(GameManagerTest, BackgroundMusicSwitchesOnlyBetweenTheTwoTracks) {

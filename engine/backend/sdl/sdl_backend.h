@@ -22,4 +22,9 @@ std::unique_ptr<Backend> createSdlBackend(const std::string& writableDir, const 
 // back. Call from the main thread, between frames.
 void setSdlAppAway(bool away);
 
+// The language an SDL backend made with Settings::language = forced plays
+// in ("zh", "en", or "" for the system's own), before one is made: the web
+// page asks it to fetch only that language's pictures.
+LanguageType sdlLanguage(const std::string& forced);
+
 }  // namespace engine

@@ -98,9 +98,13 @@ SDL_Texture* SdlTextures::makePageTexture() {
     logError("backend.texture", "cannot make a %dx%d atlas page (%s)", pageSize_, pageSize_, SDL_GetError());
     return nullptr;
   }
+#ifndef __EMSCRIPTEN__
   // A new texture holds whatever the driver had; start from transparent.
+  // (WebGL hands out every new texture transparent already, and there the
+  // page's 16 MB upload was a good part of the game's first frame.)
   std::vector<Uint32> clear(size_t(pageSize_) * size_t(pageSize_), 0);
   SDL_UpdateTexture(t, nullptr, clear.data(), pageSize_ * 4);
+#endif
   return t;
 }
 

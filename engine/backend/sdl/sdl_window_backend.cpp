@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/backend/png/png_file.h"
+#include "engine/backend/sdl/sdl_backend.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -106,6 +107,8 @@ InputEvent plainEvent(InputEvent::Type type) {
 
 }  // namespace
 
+LanguageType sdlLanguage(const std::string& forced) { return preferredLanguage(forced); }
+
 SdlWindowBackend::SdlWindowBackend(const std::string& writableDir)
     : SdlWindowBackend(writableDir, settingsFromEnvironment()) {}
 
@@ -135,7 +138,7 @@ SdlWindowBackend::SdlWindowBackend(const std::string& writableDir, const Setting
   frequency_ = double(SDL_GetPerformanceFrequency());
 
   settings_ = settings;
-  language_ = preferredLanguage(settings.language);
+  language_ = sdlLanguage(settings.language);
   screenshotPath_ = settings.screenshotPath;
   screenshotFrame_ = settings.screenshotFrame;
 
@@ -294,6 +297,10 @@ bool SdlWindowBackend::windowPlacement(WindowPlacement& out) const {
 }
 
 void SdlWindowBackend::setWindowIcon(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+  // A page shows its own icon; decoding this one only held up the start.
+  (void)path;
+#else
   if (!window_) return;
   SDL_Surface* icon = IMG_Load(path.c_str());
   if (!icon) {
@@ -302,6 +309,7 @@ void SdlWindowBackend::setWindowIcon(const std::string& path) {
   }
   SDL_SetWindowIcon(window_, icon);
   SDL_FreeSurface(icon);
+#endif
 }
 
 void SdlWindowBackend::updateFrameSize() {
