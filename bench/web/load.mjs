@@ -5,7 +5,8 @@
 // throttling is not used: it does not slow a service worker's fetches.
 // Prints each figure; no assertion (bench/README.md has the goals).
 //
-// Usage: node bench/web/load.mjs SITE_FOLDER [--no-lighthouse | --only-lighthouse]
+// Usage: node bench/web/load.mjs SITE_FOLDER [--no-lighthouse | --only-lighthouse] [--downloads]
+//   --downloads: also each download's span before the menu
 //   (bench/web/load.sh installs the npm packages first.)
 import {spawn, execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -126,8 +127,12 @@ async function firstVisit(linkShape) {
       timings = await ask('window.flakTimings');
       await sleep(50);
     }
+    // Each download's span before the menu (from the navigation's start), to
+    // see what the link carried while the game started.
+    const downloads = await ask(`performance.getEntriesByType('resource').filter((e) => e.responseEnd <= ${timings.menu})
+      .map((e) => [e.name.split('/').pop(), e.startTime, e.responseEnd, e.encodedBodySize])`);
     while (Date.now() - link.lastByteAt < QUIET_MS) await sleep(200);
-    return {menuSeconds: timings.menu / 1000, menuBytes, allBytes: link.bytes, timings};
+    return {menuSeconds: timings.menu / 1000, menuBytes, allBytes: link.bytes, timings, downloads};
   } finally {
     await context.close();
     link.close();
@@ -153,6 +158,11 @@ try {
     const at = (key) => (v.timings[key] === undefined ? '-' : (v.timings[key] / 1000).toFixed(2) + ' s');
     console.log(`load: ${shape.name}: the game started at ${at('started')}, the menu's files in at ${at('files-menu')}` +
       (v.timings.pictureSet ? `, ${v.timings.pictureSet} pictures` : ''));
+    if (process.argv.includes('--downloads')) {
+      console.log(`load: ${shape.name}: downloads before the menu (s from navigation, bytes as sent): ` + v.downloads
+        .sort((a, b) => a[1] - b[1])
+        .map(([name, from, to, size]) => `${name || 'page'} ${(from / 1000).toFixed(2)}-${(to / 1000).toFixed(2)} (${size})`).join(', '));
+    }
   }
   if (withLighthouse) {
     const report = lighthouse(`http://127.0.0.1:${server.port}/`);

@@ -735,7 +735,27 @@ function afterFirstPaint(then) {
   // painted, the second one once the first is on screen.
   const picture = document.querySelector('#loading img');
   const decoded = picture && picture.decode ? picture.decode().catch(() => {}) : Promise.resolve();
-  const go = () => decoded.then(() => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(then, 0))));
+  const twoFrames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0))));
+  // A busy machine may show a frame well after its callbacks ran: where
+  // the browser reports the picture's paint (largest-contentful-paint,
+  // which it does once that frame is shown), that is waited for as well,
+  // for at most PAINT_WAIT_MS.
+  const PAINT_WAIT_MS = 1000;
+  const painted = new Promise((resolve) => {
+    if (!picture || !window.PerformanceObserver || !(PerformanceObserver.supportedEntryTypes || []).includes('largest-contentful-paint')) {
+      resolve();
+      return;
+    }
+    const seen = new PerformanceObserver((list) => {
+      if (list.getEntries().some((e) => e.element === picture)) {
+        seen.disconnect();
+        resolve();
+      }
+    });
+    seen.observe({type: 'largest-contentful-paint', buffered: true});
+    setTimeout(() => { seen.disconnect(); resolve(); }, PAINT_WAIT_MS);
+  });
+  const go = () => decoded.then(() => Promise.all([painted, twoFrames()])).then(then);
   if (document.readyState === 'complete') go();
   else window.addEventListener('load', go, {once: true});
 }
