@@ -156,7 +156,7 @@ async function hideAndShow(page) {
 }
 // The menu's buttons, to compare a menu laid out again after a resize with
 // one started at that size.
-const MENU_BUTTONS = ['newgame', 'challenge', 'moregames', 'shopNormal', 'facebookNormal', 'twitterNormal'];
+const MENU_BUTTONS = ['newgame', 'challenge', 'moregames', 'shopMenuNormal', 'facebookNormal', 'twitterNormal'];
 // Where each named button is once none moves any more (menus slide in):
 // {stem: {x, y} or null}.
 async function restingButtons(page, stems) {
@@ -345,9 +345,10 @@ try {
   }
   check(coins > menu.coins, `a held finger fires and earns coins (${menu.coins} -> ${coins})`);
 
-  // The game saves at every kill; the page writes IndexedDB within a
-  // second. Paused first (Escape, the back key), so that no shell still in
-  // the air makes a kill in the last moment before the reload.
+  // The game saves once in every frame with kills; the page writes
+  // IndexedDB within a second. Paused first (Escape, the back key), so that
+  // no shell still in the air makes a kill in the last moment before the
+  // reload.
   await page.keyboard.press('Escape');
   await waitFor(page, 'the pause after Escape', (s) => s.paused, 10);
   await page.waitForTimeout(1500);
@@ -664,7 +665,8 @@ try {
     const turned = await restingButtons(p, MENU_BUTTONS);
     const size = await state(p);
     await shot(p, 'menu-2-turned-sideways.png');
-    const off = MENU_BUTTONS.filter((b) => !near(turned[b], freshMenu[b]));
+    // A button missing on either side counts as off: two nulls are no match.
+    const off = MENU_BUTTONS.filter((b) => !turned[b] || !freshMenu[b] || !near(turned[b], freshMenu[b]));
     check(off.length === 0 && MENU_BUTTONS.some((b) => !near(upright[b], turned[b])) &&
       size.width === menu.width && size.height === menu.height,
       `a menu turned from upright to sideways matches one started sideways (${size.width}x${size.height} points; ` +
@@ -715,6 +717,10 @@ try {
     };
     const said = await p.waitForFunction(troubleShown, null, {timeout: 10000}).then(() => true, () => false);
     check(coins > 0 && said, `a refused IndexedDB write is said on the page while it lasts (${coins} coins earned meanwhile)`);
+    // Paused first, so that no kill saves again between the two reads below
+    // (the quick copy is written at once, IndexedDB within a second).
+    await p.keyboard.press('Escape');
+    await waitFor(p, 'the pause after Escape', (s) => s.paused, 10);
     await client.send('Storage.overrideQuotaForOrigin', {origin});
     const cleared = await p.waitForFunction(`!(${troubleShown})()`, null, {timeout: 45000}).then(() => true, () => false);
     await p.waitForTimeout(500);
