@@ -96,14 +96,6 @@ engine::MenuItem* firstButton(engine::Node* root) {
   return nullptr;
 }
 
-template <class T>
-T* childOfType(engine::Node* parent) {
-  if (!parent) return nullptr;
-  for (engine::Node* n : parent->getChildren())
-    if (auto* t = dynamic_cast<T*>(n)) return t;
-  return nullptr;
-}
-
 // Earliest t > 0 with |r + u t| = L + s t: a projectile leaving at speed s
 // from distance L along its line meets a target at r moving at u.
 bool interceptTime(b2Vec2 r, b2Vec2 u, float s, float L, float& t) {
@@ -170,22 +162,22 @@ void Autoplay::update() {
   // A fade ignores input; decide again once the new screen is in.
   if (!scene_ || d->isInTransition()) return;
 
-  BattleLayer* battle = childOfType<BattleLayer>(scene_);
+  BattleLayer* battle = engine::firstChildOfType<BattleLayer>(scene_);
   if (battle) {
     playBattle(battle);
     return;
   }
-  if (auto* deals = childOfType<weaponDealLayer>(scene_)) {
+  if (auto* deals = engine::firstChildOfType<weaponDealLayer>(scene_)) {
     buyDeals(deals);
     return;
   }
-  if (auto* menu = childOfType<mainMenuLayer>(scene_)) {
+  if (auto* menu = engine::firstChildOfType<mainMenuLayer>(scene_)) {
     chooseOnMenu(menu);
     return;
   }
   // The splash moves on by itself (and taps there mean something else).
-  if (childOfType<splashLayer>(scene_)) return;
-  if (auto* shop = childOfType<PurchaseLayer>(scene_)) {
+  if (engine::firstChildOfType<splashLayer>(scene_)) return;
+  if (auto* shop = engine::firstChildOfType<PurchaseLayer>(scene_)) {
     shopFor(shop);
     return;
   }
@@ -210,12 +202,12 @@ void Autoplay::onSceneChanged() {
   claims_.clear();
   target_ = nullptr;
   lastShotClock_ = -1;
-  closeRecord(scene_ && childOfType<weaponDealLayer>(scene_));
-  if (scene_ && childOfType<BattleLayer>(scene_)) {
+  closeRecord(scene_ && engine::firstChildOfType<weaponDealLayer>(scene_));
+  if (scene_ && engine::firstChildOfType<BattleLayer>(scene_)) {
     ++stats_.waves;
     shopVisited_ = false;
     const GameState* gs = GameState::sharedGameState();
-    BattleLayer* battle = childOfType<BattleLayer>(scene_);
+    BattleLayer* battle = engine::firstChildOfType<BattleLayer>(scene_);
     record_ = Record{};
     record_.open = true;
     record_.wave = gs->level;
@@ -241,7 +233,7 @@ void Autoplay::closeRecord(bool won) {
 bool Autoplay::uiReady() const {
   // The card that stands in for a reward video holds the screen meanwhile.
   return frame_ >= nextUiFrame_ && tapReleaseFrame_ < 0 && keyReleaseFrame_ < 0 &&
-         !director()->isInTransition() && !(scene_ && childOfType<RewardCard>(scene_));
+         !director()->isInTransition() && !(scene_ && engine::firstChildOfType<RewardCard>(scene_));
 }
 
 bool Autoplay::tapAt(engine::Vec2 point) {
@@ -294,7 +286,7 @@ void Autoplay::playBattle(BattleLayer* battle) {
     record_.kills = v.kills;
     if (v.running && !GameManager::sharedGameManager()->paused) ++record_.frames;
   }
-  if (auto* over = childOfType<GameOverLayer>(battle); over && shown(over)) {
+  if (auto* over = engine::firstChildOfType<GameOverLayer>(battle); over && shown(over)) {
     releaseFire();
     finishGameOver(over);
     return;

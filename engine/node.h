@@ -308,4 +308,14 @@ class Node : public Ref {
   bool scheduled_ = false;
 };
 
+// The first direct child of `parent` that is a T, or null (also when
+// `parent` is null). Not owned: the child belongs to its parent.
+template <class T>
+T* firstChildOfType(Node* parent) {
+  if (!parent) return nullptr;
+  for (Node* n : parent->getChildren())
+    if (auto* t = dynamic_cast<T*>(n)) return t;
+  return nullptr;
+}
+
 }  // namespace engine

@@ -87,14 +87,6 @@ std::vector<std::string> screenNames() {
 
 namespace {
 
-template <class T>
-T* layerIn(engine::Scene* scene) {
-  if (!scene) return nullptr;
-  for (engine::Node* n : scene->getChildren())
-    if (auto* t = dynamic_cast<T*>(n)) return t;
-  return nullptr;
-}
-
 bool shown(const engine::Node* n) {
   if (!n || !n->isRunning()) return false;
   for (; n; n = n->getParent())
@@ -108,18 +100,18 @@ std::string runningScreenName() {
   engine::Director* d = engine::Director::getInstance();
   if (d->isInTransition()) return "fade";
   engine::Scene* s = d->getRunningScene();
-  if (auto* b = layerIn<BattleLayer>(s)) {
+  if (auto* b = engine::firstChildOfType<BattleLayer>(s)) {
     for (engine::Node* n : b->getChildren())
       if (dynamic_cast<GameOverLayer*>(n) && shown(n)) return "game over";
     BattleHud* hud = BattleHud::of(b);
     if (hud && hud->pauseOverlay.get() && hud->pauseOverlay->isRunning()) return "pause";
     return dynamic_cast<mainModeLayer*>(b) ? "battle" : "challenge";
   }
-  if (auto* m = layerIn<mainMenuLayer>(s))
+  if (auto* m = engine::firstChildOfType<mainMenuLayer>(s))
     return m->exitNotice && shown(m->exitNotice) ? "exit notice" : "menu";
-  if (layerIn<weaponDealLayer>(s)) return "deals";
-  if (layerIn<PurchaseLayer>(s)) return "shop";
-  if (layerIn<AboutLayer>(s)) return "about";
-  if (layerIn<splashLayer>(s)) return "splash";
+  if (engine::firstChildOfType<weaponDealLayer>(s)) return "deals";
+  if (engine::firstChildOfType<PurchaseLayer>(s)) return "shop";
+  if (engine::firstChildOfType<AboutLayer>(s)) return "about";
+  if (engine::firstChildOfType<splashLayer>(s)) return "splash";
   return "other";
 }

@@ -38,9 +38,7 @@ class Challenge : public BattleScenarioOf<challengeModeLayer> {
   }
   template <class T>
   T* firstOf(engine::Node* parent) const {
-    for (engine::Node* n : parent->getChildren())
-      if (auto* t = dynamic_cast<T*>(n)) return t;
-    return nullptr;
+    return engine::firstChildOfType<T>(parent);
   }
   // A helicopter bullet that falls straight down onto the cannon.
   void bulletOnTheCannon() {

@@ -22,10 +22,7 @@ engine::Vec2 screenCentre(const engine::Node* node);
 // The first child of type T of a scene (a screen's layer), or null.
 template <class T>
 T* layerOf(engine::Scene* scene) {
-  if (!scene) return nullptr;
-  for (engine::Node* n : scene->getChildren())
-    if (auto* t = dynamic_cast<T*>(n)) return t;
-  return nullptr;
+  return engine::firstChildOfType<T>(scene);
 }
 
 // The same in the running scene.
