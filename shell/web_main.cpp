@@ -209,7 +209,7 @@ bool startAgain() {
 }
 
 void frame() {
-  if (!gStep) return;  // a replay's recording is still on its way
+  if (!gStep) return;  // not launched yet, or a replay's recording is still on its way
   auto* director = engine::Director::getInstance();
   // The browser's back button arrives between frames; it is pressed here,
   // where the frame's own input is handled, like any other key.
@@ -463,7 +463,9 @@ int main() {
   if (replaying)
     gWaitingForReplay = true;  // flak_web_replay launches
   else
-    launch(gRecorder != nullptr);
+    // A task of its own after main's, so that main's set-up and the launch
+    // (canvas, splash, sounds) are two tasks of the page, not one long one.
+    emscripten_async_call([](void*) { launch(gRecorder != nullptr); }, nullptr, 0);
   emscripten_set_main_loop(frame, 0, true);
   return 0;
 }
@@ -476,6 +478,10 @@ void launch(bool fixedStep) {
     flak_js_fatal("The game could not open its canvas.");
     return;
   }
+  // The renderer's swap interval, set as it opens, also sets the running
+  // main loop's timing (no vsync: timers back to back, which starve the
+  // page's input); the frames keep to the browser's own rate.
+  emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
   static FrameStep step(gReplay, nullptr, fixedStep, gRecorder);
   gStep = &step;
 }

@@ -502,12 +502,26 @@ function downloadWasm(file) {
   return checked.then((bytes) => compiled.catch(() => WebAssembly.compile(bytes)));
 }
 
-// A pack's files into the game's file system, where the game looks.
-function unpack(pack, bytes) {
-  for (const [name, offset, size] of pack.files) {
-    const at = name.lastIndexOf('/');
-    state.game.FS.createPath('/', RESOURCE_ROOT.slice(1) + (at > 0 ? '/' + name.slice(0, at) : ''), true, true);
-    state.game.FS.writeFile(`${RESOURCE_ROOT}/${name}`, bytes.subarray(offset, offset + size));
+// The page's thread back to the browser now and then (input, paint): one
+// long task is what makes a page feel stuck. A timer, not a promise: a
+// promise's callback runs in the same task.
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+// Measured on a fast machine: a phone's thread is several times slower.
+const TASK_MS = 8;
+// Packs' files into the game's file system, where the game looks; a few
+// at a time, each batch a task of its own.
+async function unpackAll(packs, bytes) {
+  let since = performance.now();
+  for (let i = 0; i < packs.length; i++) {
+    for (const [name, offset, size] of packs[i].files) {
+      if (performance.now() - since > TASK_MS) {
+        await nextTask();
+        since = performance.now();
+      }
+      const at = name.lastIndexOf('/');
+      state.game.FS.createPath('/', RESOURCE_ROOT.slice(1) + (at > 0 ? '/' + name.slice(0, at) : ''), true, true);
+      state.game.FS.writeFile(`${RESOURCE_ROOT}/${name}`, bytes[i].subarray(offset, offset + size));
+    }
   }
 }
 // A stage's packs for a picture set and a language ("cn" or ""): a "-cn"
@@ -559,7 +573,7 @@ function fetchPack(pack) {
 async function loadStage(list, stage, set, lang) {
   const packs = packsOf(list, stage, set, lang);
   const bytes = await Promise.all(packs.map(fetchPack));
-  packs.forEach((p, i) => unpack(p, bytes[i]));
+  await unpackAll(packs, bytes);
   state.stagesIn.add(stage);
   state.timings['files-' + stage] = performance.now();
   console.log(`flak: the ${stage} files are in (${sizeOf(packs)} bytes, ${set} pictures)`);
@@ -692,14 +706,14 @@ async function start() {
   const menuIn = loadStage(list, 'menu', set, lang);
   const musicIn = menuIn.then(() => loadStage(list, 'music', set, lang));
   const got = await commonBytes;
-  common.forEach((p, i) => unpack(p, got[i]));
-  packs.forEach((p, i) => unpack(p, bytes[i]));
+  await unpackAll([...common, ...packs], [...got, ...bytes]);
   state.stagesIn.add('splash');
   state.timings.downloaded = performance.now();
   state.timings.bytes = state.meter.done;
   state.timings.pictureSet = set;
   state.game.flakConfig.pictureSet = set;
 
+  await nextTask();  // main is a long task of its own
   state.started = true;
   state.game.callMain([]);
   followTurn();
