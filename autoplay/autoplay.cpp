@@ -203,11 +203,10 @@ void Autoplay::onSceneChanged() {
   target_ = nullptr;
   lastShotClock_ = -1;
   closeRecord(scene_ && engine::firstChildOfType<weaponDealLayer>(scene_));
-  if (scene_ && engine::firstChildOfType<BattleLayer>(scene_)) {
+  if (BattleLayer* battle = engine::firstChildOfType<BattleLayer>(scene_)) {
     ++stats_.waves;
     shopVisited_ = false;
     const GameState* gs = GameState::sharedGameState();
-    BattleLayer* battle = engine::firstChildOfType<BattleLayer>(scene_);
     record_ = Record{};
     record_.open = true;
     record_.wave = gs->level;

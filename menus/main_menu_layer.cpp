@@ -537,9 +537,10 @@ void mainMenuLayer::displayMainMenu() {
   // centre).
   mainMenu->setAnchorPoint(engine::Vec2(0, 0));
   // A fresh menu slides in from the right.
-  mainMenu->setScale(placesFor(win).scale);
+  const MenuPlaces places = placesFor(win);
+  mainMenu->setScale(places.scale);
   mainMenu->setPosition(2.0f * win.width, 0.52f * win.height);
-  engine::Action* slide = engine::EaseIn::create(engine::MoveTo::create(0.5f, placesFor(win).menuRest), 1.0f);
+  engine::Action* slide = engine::EaseIn::create(engine::MoveTo::create(0.5f, places.menuRest), 1.0f);
   slide->setTag(kSlideTag);
   mainMenu->runAction(slide);
   addChild(mainMenu, 20);
